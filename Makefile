@@ -1,0 +1,62 @@
+# The two set-up commands, and a few more for developers. Each installs what
+# it needs with apt-get (scripts/install-deps.sh) before it configures.
+#   make run    build, then start the dialog (headless: screenshot on a virtual display)
+#   make test   build, then every test: normal build, ASan+UBSan build, fuzz smoke runs
+#   make fuzz   run each fuzz target longer (FUZZ_SECONDS, default 600)
+#   make bench  build, then the benchmarks (see bench/README.md)
+
+SHELL := /bin/bash
+BUILD ?= build
+ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 600
+CMAKE ?= cmake
+
+.PHONY: build run test test-normal test-asan test-fuzz fuzz bench install format clean
+
+build:
+	@scripts/install-deps.sh build test gui bench
+	$(CMAKE) -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	$(CMAKE) --build $(BUILD) -j$(JOBS)
+
+run: build
+	@scripts/install-deps.sh run
+	@scripts/run.sh $(BUILD)
+
+test: test-normal test-asan test-fuzz
+
+test-normal: build
+	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+
+test-asan:
+	@scripts/install-deps.sh build test gui
+	$(CMAKE) -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	    -DZENDREL_SANITIZE=ON -DZENDREL_BENCH=OFF
+	$(CMAKE) --build $(ASAN_BUILD) -j$(JOBS)
+	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
+
+# The fuzz targets under ASan+UBSan for a few seconds each.
+test-fuzz:
+	@scripts/install-deps.sh build fuzz
+	$(CMAKE) -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DCMAKE_CXX_COMPILER=clang++-14 -DZENDREL_FUZZ=ON \
+	    -DZENDREL_GUI=OFF -DZENDREL_TESTS=OFF -DZENDREL_BENCH=OFF
+	$(CMAKE) --build $(FUZZ_BUILD) -j$(JOBS)
+	ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j$(JOBS)
+
+fuzz: test-fuzz
+	@scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+bench: build
+	@scripts/install-deps.sh bench
+	@bench/run.sh $(BUILD)
+
+install: build
+	$(CMAKE) --install $(BUILD)
+
+format:
+	git ls-files '*.h' '*.cpp' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

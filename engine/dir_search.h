@@ -1,0 +1,52 @@
+// The platform's directory listing, behind one small facade.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+// What tells two directories apart however they were reached.
+struct DirIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t node = 0;
+    friend bool operator==(const DirIdentity&, const DirIdentity&) = default;
+};
+
+// Lists one directory at a time. Open it, call Next until it returns false,
+// then Close (or Open the next one; the same object can be reused, which keeps
+// its buffers). "." and ".." are never yielded.
+//
+// An entry is a directory when it is one, or when it is a symbolic link that
+// leads to one; a dangling link, or a link to a file, is a file. The type
+// comes from the listing itself and costs a stat only for links and for file
+// systems that do not report types.
+//
+// Names are UTF-16; on POSIX the bytes of a name that are not valid UTF-8 map
+// to lone surrogates (see engine/utf.h), so each name converts back exactly.
+class CDirSearch {
+public:
+    CDirSearch();
+    ~CDirSearch();
+    CDirSearch(const CDirSearch&) = delete;
+    CDirSearch& operator=(const CDirSearch&) = delete;
+
+    // False, with nothing to list, when path does not exist, is not a
+    // directory, cannot be read, or is longer than the platform allows.
+    bool Open(const std::u16string& path);
+    // The next entry; false at the end, and also when reading breaks off.
+    bool Next(std::u16string& name, bool& isDirectory);
+    // The identity of the open directory.
+    DirIdentity Identity() const;
+    void Close();
+
+    // Tests only: a fault to simulate. Called with the directory's path on
+    // Open (entry == -1) and before each entry (entry = 0, 1, ...); returning
+    // true makes that Open fail or that Next report the end of the listing.
+    using FaultHook = std::function<bool(const std::u16string& path, long entry)>;
+    static void SetFaultHookForTesting(FaultHook hook);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_pImpl;
+};

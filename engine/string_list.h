@@ -1,0 +1,56 @@
+// An ordered list of UTF-16 strings, stored compactly, that grows at its end.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+// StringList holds the pattern lists and the result lists of a scan. Its
+// strings live in large shared blocks rather than one allocation each, so a
+// million paths cost little more than their characters, and appending never
+// moves what is already stored.
+//
+// Every string handed out is NUL-terminated in place: At(i).data()[At(i).size()]
+// is u'\0', so an entry can go straight to MatchWildcard. An entry may itself
+// contain NUL characters; only the view's size tells where it ends.
+//
+//   StringList list;
+//   list.Append(u"b.txt");
+//   list.Append(u"B.txt");
+//   list.SortOrdinal();       // B.txt, b.txt: by code unit, upper case first
+class StringList {
+public:
+    StringList() = default;
+    StringList(const StringList&) = delete;
+    StringList& operator=(const StringList&) = delete;
+    StringList(StringList&&) noexcept = default;
+    StringList& operator=(StringList&&) noexcept = default;
+
+    // Appends a copy of text. Throws std::bad_alloc when memory runs out.
+    void Append(std::u16string_view text);
+    // Appends copies of every entry of other, in order.
+    void AppendAll(const StringList& other);
+
+    std::size_t Count() const { return m_arrEntries.size(); }
+    bool IsEmpty() const { return m_arrEntries.empty(); }
+    std::u16string_view At(std::size_t index) const { return m_arrEntries[index]; }
+
+    // Sorts stably by ordinal order: code units compared as unsigned 16-bit
+    // values, a prefix before the longer string. Never folds case.
+    void SortOrdinal();
+    // Drops every entry and frees the storage.
+    void RemoveAll();
+
+    using const_iterator = std::vector<std::u16string_view>::const_iterator;
+    const_iterator begin() const { return m_arrEntries.begin(); }
+    const_iterator end() const { return m_arrEntries.end(); }
+
+private:
+    char16_t* Reserve(std::size_t units);
+
+    std::vector<std::u16string_view> m_arrEntries;
+    std::vector<std::unique_ptr<char16_t[]>> m_arrBlocks;
+    char16_t* m_pFree = nullptr;
+    std::size_t m_nFree = 0;
+};

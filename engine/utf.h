@@ -1,0 +1,27 @@
+// Conversions between bytes and the engine's UTF-16, in one place.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// File names are bytes on POSIX. They decode as UTF-8 (strictly: no overlong
+// forms, no encoded surrogates, nothing above U+10FFFF), and each byte that is
+// not part of a valid sequence becomes the lone surrogate U+DC00 + byte
+// (U+DC80..U+DCFF). Encoding maps those back, so any byte string survives the
+// round trip exactly:
+//
+//   Utf16FromFsBytes("caf\xC3\xA9") == u"caf\u00E9"
+//   Utf16FromFsBytes("caf\xE9")     == u"caf\xDCE9"
+//   FsBytesFromUtf16(Utf16FromFsBytes(b)) == b   for every b
+//
+// A lone surrogate outside U+DC80..U+DCFF (which no decoded name holds) is
+// encoded as its three-byte form.
+std::u16string Utf16FromFsBytes(std::string_view bytes);
+std::string FsBytesFromUtf16(std::u16string_view text);
+// Appends the encoding of text to out, for callers that build large buffers.
+void AppendFsBytes(std::string& out, std::u16string_view text);
+
+// Text files (the self-test's) decode as UTF-8, and each byte that is not
+// part of a valid sequence becomes the character of the same value
+// (0xE9 -> U+00E9), as an 8-bit reader would show it.
+std::u16string Utf16FromTextBytes(std::string_view bytes);

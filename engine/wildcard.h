@@ -1,0 +1,35 @@
+// Wildcard matching of names against patterns, and pattern lists.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/string_list.h"
+
+// Matches a NUL-terminated name against a NUL-terminated pattern. '*' matches
+// any run of code units, the empty run included; '?' matches exactly one
+// UTF-16 code unit; every other unit, '.' included, matches itself. There is
+// no escape, no character class, and no special meaning for a leading dot or
+// for the path separator.
+//
+// With ignoreCase, ordinary units compare equal when towlower() under the
+// process locale maps them to the same unit; '*' and '?' keep their meaning.
+//
+// A single-backtrack matcher: it remembers only the last '*', allocates
+// nothing, never recurses, and takes at most name length × pattern length
+// steps.
+//
+//   MatchWildcard(u"readme", u"*.*", false)        == false  (no dot)
+//   MatchWildcard(u"", u"**", false)               == true
+//   MatchWildcard(u"File.TXT", u"*.txt", true)     == true
+//   a character outside the BMP is two units, so it needs "??".
+bool MatchWildcard(const char16_t* name, const char16_t* pattern, bool ignoreCase);
+
+// True as soon as one pattern of the list, tried in order, matches name;
+// false for an empty list.
+bool MatchAny(const StringList& patterns, const std::u16string& name, bool ignoreCase);
+
+// Appends to out, in order, every maximal run of text that holds no ';'.
+// Leading, trailing and repeated separators give no token, and nothing is
+// trimmed: "*.cpp; *.h" gives "*.cpp" and " *.h". Does not clear out.
+void SplitPatterns(StringList& out, std::u16string_view text);

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs, with apt-get, whichever of the named package groups is missing.
+# A second run finds everything installed and changes nothing.
+#   scripts/install-deps.sh build test gui run bench fuzz
+set -euo pipefail
+
+declare -A groups=(
+    [build]="make cmake ninja-build g++ pkg-config"
+    [test]="libgtest-dev libgmock-dev"
+    [gui]="qt6-base-dev fonts-dejavu-core"
+    [run]="xvfb xauth xdotool imagemagick"
+    [bench]="libbenchmark-dev hyperfine bfs findutils"
+    [fuzz]="clang-14 libclang-rt-14-dev"
+)
+
+missing=()
+for group in "$@"; do
+    [[ -v "groups[$group]" ]] || { echo "install-deps: unknown group '$group'" >&2; exit 2; }
+    for pkg in ${groups[$group]}; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$pkg")
+        fi
+    done
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "install-deps: installing ${missing[*]}"
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || { echo "install-deps: need root (or sudo) to install ${missing[*]}" >&2; exit 1; }
+    sudo=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
