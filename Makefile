@@ -16,7 +16,7 @@ CMAKE ?= cmake
 .PHONY: build run test test-normal test-asan test-fuzz fuzz bench install format clean
 
 build:
-	@scripts/install-deps.sh build test gui bench
+	@scripts/install-deps.sh build test gui benchlib
 	$(CMAKE) -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
 	$(CMAKE) --build $(BUILD) -j$(JOBS)
 

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, whichever of the named package groups is missing.
 # A second run finds everything installed and changes nothing.
-#   scripts/install-deps.sh build test gui run bench fuzz
+#   scripts/install-deps.sh build test gui benchlib run bench fuzz
 set -euo pipefail
 
 declare -A groups=(
     [build]="make cmake ninja-build g++ pkg-config"
-    [test]="libgtest-dev libgmock-dev"
+    [test]="libgtest-dev libgmock-dev valgrind"
     [gui]="qt6-base-dev fonts-dejavu-core"
     [run]="xvfb xauth xdotool imagemagick"
-    [bench]="libbenchmark-dev hyperfine bfs findutils"
+    [benchlib]="libbenchmark-dev"
+    [bench]="hyperfine bfs findutils time"
     [fuzz]="clang-14 libclang-rt-14-dev"
 )
 
