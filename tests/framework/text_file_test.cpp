@@ -119,6 +119,9 @@ TEST_F(CStdioFileTest, UnreadableFileRaisesAFileException) {
 TEST_F(CStdioFileTest, ReadingThatBreaksOffRaisesAFileException) {
     // The process's own memory opens fine, but reading at offset 0 (an
     // unmapped address) fails with an I/O error.
+    if (!fs::exists("/proc/self/mem")) {
+        GTEST_SKIP() << "needs /proc";
+    }
     const CString path(u"/proc/self/mem");
     CStdioFile file(path, CStdioFile::modeRead);
     CString line;
