@@ -1,0 +1,175 @@
+#!/usr/bin/env bash
+# Runs the benchmarks of bench/README.md on the binaries of an existing build
+# (make bench builds first) and prints the figures as ratios.
+#   bench/run.sh BUILD_DIR
+# Environment, all optional:
+#   ZENDREL_BENCH_DIR    scratch directory for the tree (/tmp/zendrel-bench-tree)
+#   ZENDREL_BENCH_FILES  files in the tree (1000000)
+#   ZENDREL_BENCH_DIRS   directories in the tree (100000)
+#   ZENDREL_BENCH_RUNS   timed runs per command (10)
+#   ZENDREL_BENCH_SKIP   words to leave out: matcher full filtered dialog
+set -euo pipefail
+
+build=${1:?usage: bench/run.sh BUILD_DIR}
+bin=$(cd "$build/bin" && pwd)
+scratch=${ZENDREL_BENCH_DIR:-/tmp/zendrel-bench-tree}
+files=${ZENDREL_BENCH_FILES:-1000000}
+dirs=${ZENDREL_BENCH_DIRS:-100000}
+runs=${ZENDREL_BENCH_RUNS:-10}
+skip=" ${ZENDREL_BENCH_SKIP:-} "
+tree=$scratch/tree-$files-$dirs
+out=$scratch/results
+scan=$bin/zendrel-scan
+
+for tool in hyperfine bfs find /usr/bin/time; do
+    command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (make bench installs it)" >&2; exit 1; }
+done
+for tool in zendrel-scan bare_walk gen_tree matcher_bench; do
+    [ -x "$bin/$tool" ] || { echo "run.sh: $bin/$tool is missing; build first" >&2; exit 1; }
+done
+wanted() { [[ $skip != *" $1 "* ]]; }
+
+echo "== $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(uname -r)"
+
+if wanted matcher; then
+    echo "== MatchWildcard against fnmatch"
+    "$bin/matcher_bench" --benchmark_counters_tabular=false
+fi
+
+# A tree left half-written by an interrupted run has no marker: start again.
+mkdir -p "$scratch" "$out"
+if [ -d "$tree" ] && [ ! -e "$tree.done" ]; then
+    echo "== removing the incomplete tree $tree"
+    rm -rf -- "$tree"
+fi
+"$bin/gen_tree" "$tree" "$files" "$dirs"
+
+echo "== warming the cache"
+"$bin/bare_walk" "$tree" >/dev/null
+find "$tree" >/dev/null
+
+q() { printf '%q' "$1"; }
+
+# Lists of the same files in different orders: compare them as sorted sets.
+# Usage: same_set NAME_A FILE_A NAME_B FILE_B
+same_set() {
+    if cmp -s "$2" "$4"; then
+        echo "   same set: $1 and $3 ($(tr -cd '\0' <"$2" | wc -c) files)"
+        return 0
+    fi
+    echo "   DIFFERENT: $1 lists $(tr -cd '\0' <"$2" | wc -c) files, $3 $(tr -cd '\0' <"$4" | wc -c)"
+    echo "   only in $1:"; comm -z -23 "$2" "$4" | head -z -n 5 | tr '\0' '\n' | sed 's/^/     /'
+    echo "   only in $3:"; comm -z -13 "$2" "$4" | head -z -n 5 | tr '\0' '\n' | sed 's/^/     /'
+    return 1
+}
+
+# Peak resident set of one run, in MB, its output discarded.
+peak_mb() {
+    /usr/bin/time -f '%M' -o "$out/rss" "$@" >/dev/null
+    awk '{ printf "%.1f", $1 / 1024 }' "$out/rss"
+}
+
+# The mean wall time, in seconds, of NAME in a hyperfine CSV export.
+mean_of() {
+    awk -F, -v name="$2" 'NR > 1 && $1 == name { print $2 }' "$1"
+}
+
+ratio() {
+    awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'
+}
+
+# Usage: compare LABEL -- NAME COMMAND... -- NAME COMMAND... ; the first
+# command is zendrel-scan. Each command is checked, timed and measured.
+compare() {
+    local label=$1
+    shift 2
+    local names=() commands=() args=()
+    while [ $# -gt 0 ]; do
+        local name=$1 cmd=()
+        shift
+        while [ $# -gt 0 ] && [ "$1" != -- ]; do cmd+=("$(q "$1")"); shift; done
+        [ $# -gt 0 ] && shift
+        names+=("$name")
+        commands+=("${cmd[*]}")
+        args+=(-n "$name" "${cmd[*]}")
+    done
+
+    echo "== $label: timing"
+    hyperfine -N --warmup 2 --runs "$runs" --export-csv "$out/$label.csv" "${args[@]}"
+
+    echo "== $label: peak memory"
+    local i
+    for i in "${!names[@]}"; do
+        local -a cmd
+        eval "cmd=(${commands[i]})" # quoted word by word above
+        peak[$label/${names[i]}]=$(peak_mb "${cmd[@]}")
+        printf '   %-14s %8s MB\n' "${names[i]}" "${peak[$label/${names[i]}]}"
+    done
+}
+
+failed=0
+summary=()
+declare -A peak=()
+
+# Usage: report LABEL ; prints the ratios of zendrel-scan to each other tool.
+report() {
+    local label=$1 csv=$out/$1.csv base
+    base=$(mean_of "$csv" zendrel-scan)
+    summary+=("$label: zendrel-scan $(printf '%.3f' "$base") s, peak ${peak[$label/zendrel-scan]} MB")
+    for other in bfs find bare_walk; do
+        local mean
+        mean=$(mean_of "$csv" "$other")
+        [ -n "$mean" ] || continue
+        summary+=("   zendrel-scan / $other = $(ratio "$base" "$mean")")
+    done
+}
+
+if wanted full; then
+    echo "== full listing: same files?"
+    "$scan" -r -f -0 "$tree" | sort -z >"$out/full.scan"
+    find "$tree" -type f -print0 | sort -z >"$out/full.find"
+    bfs "$tree" -type f -print0 | sort -z >"$out/full.bfs"
+    same_set zendrel-scan "$out/full.scan" find "$out/full.find" || failed=1
+    same_set zendrel-scan "$out/full.scan" bfs "$out/full.bfs" || failed=1
+    counted=$("$bin/bare_walk" "$tree")
+    listed=$(tr -cd '\0' <"$out/full.scan" | wc -c)
+    if [ "$counted" = "$listed" ]; then
+        echo "   same count: zendrel-scan and bare_walk ($counted files)"
+    else
+        echo "   DIFFERENT: zendrel-scan lists $listed files, bare_walk counts $counted"
+        failed=1
+    fi
+
+    compare full -- \
+        zendrel-scan "$scan" -r -f "$tree" -- \
+        find find "$tree" -type f -- \
+        bfs bfs "$tree" -type f -- \
+        bare_walk "$bin/bare_walk" "$tree"
+    report full
+fi
+
+if wanted filtered; then
+    # find's equivalent of --exclude-dirs '.svn;obj' --include-files '*.cpp;*.h':
+    # the start directory's own name is never tested, hence -mindepth 1.
+    prune=(-mindepth 1 -type d '(' -name .svn -o -name obj ')' -prune -o
+           -type f '(' -name '*.cpp' -o -name '*.h' ')')
+    echo "== filtered listing: same files?"
+    "$scan" -r -f -0 --exclude-dirs '.svn;obj' --include-files '*.cpp;*.h' "$tree" |
+        sort -z >"$out/filtered.scan"
+    find "$tree" "${prune[@]}" -print0 | sort -z >"$out/filtered.find"
+    bfs "$tree" "${prune[@]}" -print0 | sort -z >"$out/filtered.bfs"
+    same_set zendrel-scan "$out/filtered.scan" find "$out/filtered.find" || failed=1
+    same_set zendrel-scan "$out/filtered.scan" bfs "$out/filtered.bfs" || failed=1
+
+    compare filtered -- \
+        zendrel-scan "$scan" -r -f --exclude-dirs '.svn;obj' --include-files '*.cpp;*.h' "$tree" -- \
+        find find "$tree" "${prune[@]}" -print -- \
+        bfs bfs "$tree" "${prune[@]}" -print -- \
+        bare_walk "$bin/bare_walk" "$tree"
+    report filtered
+fi
+
+echo
+echo "== summary ($files files in $dirs directories; targets: / bfs <= 0.9, / bare_walk <= 1.3, peak < 250 MB)"
+printf '%s\n' "${summary[@]}"
+[ "$failed" = 0 ] || { echo "run.sh: some listings differ (see above)" >&2; exit 1; }
