@@ -2,11 +2,11 @@
 #pragma once
 
 #include <concepts>
-#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 // CString holds UTF-16 code units exactly as given, lone surrogates and
 // embedded NULs included, so it passes to and from the engine's
