@@ -69,9 +69,11 @@ peak_mb() {
     awk '{ printf "%.1f", $1 / 1024 }' "$out/rss"
 }
 
-# The mean wall time, in seconds, of NAME in a hyperfine CSV export.
-mean_of() {
-    awk -F, -v name="$2" 'NR > 1 && $1 == name { print $2 }' "$1"
+# The mean (or with a third argument "median") wall time, in seconds, of
+# NAME in a hyperfine CSV export.
+time_of() {
+    awk -F, -v name="$2" -v column="$([ "${3:-}" = median ] && echo 4 || echo 2)" \
+        'NR > 1 && $1 == name { print $column }' "$1"
 }
 
 ratio() {
@@ -111,16 +113,18 @@ failed=0
 summary=()
 declare -A peak=()
 
-# Usage: report LABEL ; prints the ratios of zendrel-scan to each other tool.
+# Usage: report LABEL ; the ratios of zendrel-scan to each other tool, of
+# the means and, less disturbed by other load on the machine, the medians.
 report() {
-    local label=$1 csv=$out/$1.csv base
-    base=$(mean_of "$csv" zendrel-scan)
+    local label=$1 csv=$out/$1.csv base median
+    base=$(time_of "$csv" zendrel-scan)
+    median=$(time_of "$csv" zendrel-scan median)
     summary+=("$label: zendrel-scan $(printf '%.3f' "$base") s, peak ${peak[$label/zendrel-scan]} MB")
     for other in bfs find bare_walk; do
         local mean
-        mean=$(mean_of "$csv" "$other")
+        mean=$(time_of "$csv" "$other")
         [ -n "$mean" ] || continue
-        summary+=("   zendrel-scan / $other = $(ratio "$base" "$mean")")
+        summary+=("   zendrel-scan / $other = $(ratio "$base" "$mean") (medians $(ratio "$median" "$(time_of "$csv" "$other" median)"))")
     done
 }
 
