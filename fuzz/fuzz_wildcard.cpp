@@ -1,0 +1,92 @@
+// MatchWildcard against the dynamic-programming model and, where both apply,
+// against fnmatch.
+//
+// Input: one flag byte, then the name and the pattern. The flags choose case
+// folding and how the rest is read: as raw UTF-16 units (name, unit 0,
+// pattern), or byte by byte through a small alphabet (name, byte 0, pattern)
+// that makes stars, question marks, case pairs and surrogates common.
+#include <algorithm>
+#include <clocale>
+#include <cstddef>
+#include <cstdint>
+#include <fnmatch.h>
+#include <string>
+
+#include "engine/wildcard.h"
+#include "fuzz/reference.h"
+
+namespace {
+
+constexpr std::uint8_t kIgnoreCase = 1;
+constexpr std::uint8_t kAlphabet = 2;
+constexpr std::uint8_t kAscii = 4;
+
+// Letters with case pairs (Latin-1, Greek with its final sigma), a sharp s
+// that has no one-unit upper case, and the two halves of a surrogate pair.
+constexpr char16_t kWideAlphabet[16] = {u'a',    u'b',     u'A',     u'B',    u'*',   u'?',
+                                        u'.',    u'*',     u'\xE9',  u'\xC9', 0xD83D, 0xDE00,
+                                        u'\xDF', u'\x3A3', u'\x3C3', u'\x3C2'};
+// Printable ASCII only, without '[', ']' and '\', so fnmatch applies.
+constexpr char16_t kAsciiAlphabet[16] = {u'a', u'b', u'A', u'B', u'*', u'?', u'.', u'*',
+                                         u'/', u'-', u' ', u'z', u'Z', u'~', u'?', u'a'};
+
+bool FnmatchApplies(const std::u16string& name, const std::u16string& pattern) {
+    // glibc's fnmatch backtracks recursively: keep it to small cases.
+    if (name.size() > 40 || pattern.size() > 40 ||
+        std::count(pattern.begin(), pattern.end(), u'*') > 4)
+        return false;
+    const auto plain = [](const std::u16string& text) {
+        return std::all_of(text.begin(), text.end(), [](char16_t unit) {
+            return unit >= 0x20 && unit < 0x7F && unit != u'[' && unit != u']' && unit != u'\\';
+        });
+    };
+    return plain(name) && plain(pattern);
+}
+
+std::string Narrow(const std::u16string& text) {
+    return {text.begin(), text.end()};
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    std::setlocale(LC_ALL, "C.UTF-8");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0)
+        return 0;
+    const std::uint8_t flags = data[0];
+    const bool ignoreCase = (flags & kIgnoreCase) != 0;
+    std::u16string name;
+    std::u16string pattern;
+    if ((flags & (kAlphabet | kAscii)) != 0) {
+        const char16_t* alphabet = (flags & kAscii) != 0 ? kAsciiAlphabet : kWideAlphabet;
+        std::u16string* target = &name;
+        for (std::size_t i = 1; i < size; ++i) {
+            if (data[i] == 0 && target == &name)
+                target = &pattern;
+            else if (data[i] != 0)
+                target->push_back(alphabet[data[i] % 16]);
+        }
+    } else {
+        const std::u16string units = fuzzref::UnitsFromBytes(data + 1, size - 1);
+        const std::size_t split = std::min(units.find(u'\0'), units.size());
+        name = units.substr(0, split);
+        if (split < units.size())
+            pattern = units.substr(split + 1, units.find(u'\0', split + 1) - (split + 1));
+    }
+
+    const bool actual = MatchWildcard(name.c_str(), pattern.c_str(), ignoreCase);
+    fuzzref::Expect(actual == fuzzref::ReferenceMatch(name, pattern, ignoreCase),
+                    ignoreCase ? "MatchWildcard (ignoring case) vs model"
+                               : "MatchWildcard vs model",
+                    name, pattern);
+    if (FnmatchApplies(name, pattern)) {
+        const int fnFlags = FNM_NOESCAPE | (ignoreCase ? FNM_CASEFOLD : 0);
+        const bool expected = fnmatch(Narrow(pattern).c_str(), Narrow(name).c_str(), fnFlags) == 0;
+        fuzzref::Expect(actual == expected, "MatchWildcard vs fnmatch", name, pattern);
+    }
+    return 0;
+}
