@@ -13,7 +13,6 @@ import pathlib
 import struct
 import subprocess
 import sys
-import tempfile
 
 RES = pathlib.Path(__file__).resolve().parent.parent / "app" / "res"
 PNG_SIZES = (16, 32, 48, 64, 128, 256)
@@ -32,6 +31,10 @@ def run(args, data=None):
     return subprocess.run(args, input=data, stdout=subprocess.PIPE, check=True).stdout
 
 
+def png_path(size):
+    return RES / "icons" / str(size) / "zendrel.png"
+
+
 def render_png(size, path):
     path.parent.mkdir(parents=True, exist_ok=True)
     run(["rsvg-convert", "-w", str(size), "-h", str(size), "-o", str(path), str(source_for(size))])
@@ -45,7 +48,8 @@ def read_rgba(path, size):
 
 
 def quantise(rgb, size, colours):
-    """Returns (palette, indices) for the pixels, reduced to at most `colours` colours."""
+    """Returns (palette, indices) for the pixels, reduced to at most `colours` colours.
+    The drawings have fewer than 255 colours at 48 px and below, so 256 colours lose none."""
     raw = b"".join(bytes(p) for p in rgb)
     # No dithering: the art is flat, and dither noise would only blur the letters.
     out = run(
@@ -153,22 +157,18 @@ def write_ico(path, images):
 
 def main():
     for size in PNG_SIZES:
-        render_png(size, RES / "icons" / str(size) / "zendrel.png")
+        render_png(size, png_path(size))
 
-    images = []
-    with tempfile.TemporaryDirectory() as tmp:
-        renders = {}
-        for size in ICO_SIZES:
-            png = pathlib.Path(tmp) / f"{size}.png"
-            render_png(size, png)
-            renders[size] = read_rgba(png, size)
-        # The 16 px drawing is pixel art without blends: exactly the icon's flat colours.
-        art_colours = sorted({p[:3] for p in renders[16] if p[3] >= OPAQUE})
-        if len(art_colours) > 15:
-            sys.exit(f"make-icon: zendrel-16.svg has {len(art_colours)} colours, at most 15 fit")
-        for size in ICO_SIZES:
-            for depth in ICO_DEPTHS:
-                images.append((size, depth, bitmap_image(renders[size], size, depth, art_colours)))
+    renders = {size: read_rgba(png_path(size), size) for size in ICO_SIZES}
+    # The 16 px drawing is pixel art without blends: exactly the icon's flat colours.
+    art_colours = sorted({p[:3] for p in renders[16] if p[3] >= OPAQUE})
+    if len(art_colours) > 15:
+        sys.exit(f"make-icon: zendrel-16.svg has {len(art_colours)} colours, at most 15 fit")
+    images = [
+        (size, depth, bitmap_image(renders[size], size, depth, art_colours))
+        for size in ICO_SIZES
+        for depth in ICO_DEPTHS
+    ]
     write_ico(RES / "zendrel.ico", images)
     print(f"make-icon: wrote {len(images)} images to {RES / 'zendrel.ico'} and the PNGs")
 
