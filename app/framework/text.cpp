@@ -121,19 +121,19 @@ void CString::FormatFrom(const char16_t* format, std::span<const FormatArg> args
             continue;
         }
         const FormatArg& arg = args[next++];
-        switch (arg.kind) {
+        switch (arg.m_eKind) {
         case FormatArg::Kind::Signed:
             // Negating in unsigned arithmetic keeps LLONG_MIN exact.
             AppendDecimal(out,
-                          arg.nSigned < 0 ? 0ULL - static_cast<unsigned long long>(arg.nSigned)
-                                          : static_cast<unsigned long long>(arg.nSigned),
-                          arg.nSigned < 0);
+                          arg.m_nSigned < 0 ? 0ULL - static_cast<unsigned long long>(arg.m_nSigned)
+                                            : static_cast<unsigned long long>(arg.m_nSigned),
+                          arg.m_nSigned < 0);
             break;
         case FormatArg::Kind::Unsigned:
-            AppendDecimal(out, arg.nUnsigned, false);
+            AppendDecimal(out, arg.m_nUnsigned, false);
             break;
         case FormatArg::Kind::Text:
-            out += arg.text;
+            out += arg.m_strText;
             break;
         case FormatArg::Kind::None:
             break;

@@ -96,10 +96,10 @@ public:
 private:
     struct FormatArg {
         enum class Kind { None, Signed, Unsigned, Text };
-        Kind kind = Kind::None;
-        long long nSigned = 0;
-        unsigned long long nUnsigned = 0;
-        std::u16string_view text;
+        Kind m_eKind = Kind::None;
+        long long m_nSigned = 0;
+        unsigned long long m_nUnsigned = 0;
+        std::u16string_view m_strText;
     };
 
     template <class T>
