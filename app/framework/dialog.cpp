@@ -1,0 +1,401 @@
+#include "app/framework/dialog.h"
+
+#include <cmath>
+#include <new>
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "app/framework/exceptions.h"
+#include "app/framework/list_ctrl.h"
+#include "app/framework/list_view.h"
+#include "app/framework/qt_text.h"
+#include "app/framework/win_app.h"
+
+namespace {
+
+// Runs one handler so that no exception of ours crosses Qt's event loop.
+template <class Handler> void CallGuarded(Handler&& handler) {
+    try {
+        handler();
+    } catch (const CException& e) {
+        AfxMessageBox(e.GetErrorMessage());
+    } catch (const std::bad_alloc&) {
+        AfxMessageBox(CMemoryException().GetErrorMessage());
+    }
+}
+
+int MulDiv(int nNumber, int nNumerator, int nDenominator) {
+    return static_cast<int>(std::lround(static_cast<double>(nNumber) * nNumerator / nDenominator));
+}
+
+Qt::FocusPolicy FocusPolicyFor(const DialogItemTemplate& item) {
+    if (item.kind == ControlKind::Label) {
+        return Qt::NoFocus;
+    }
+    return (item.dwStyle & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::ClickFocus;
+}
+
+} // namespace
+
+// The Qt side of a CDialog: it turns keys, clicks and paint requests into
+// the dialog's messages.
+class CDialogWindow : public QDialog {
+public:
+    explicit CDialogWindow(CDialog& owner) : m_owner(owner) {}
+
+    void done(int nResult) override {
+        // EndDialog is the only way out; accept() and reject() come here
+        // through OnOK and OnCancel.
+        QDialog::done(nResult);
+    }
+    void accept() override { m_owner.DispatchOK(); }
+    void reject() override { m_owner.DispatchCancel(); }
+
+protected:
+    void keyPressEvent(QKeyEvent* pEvent) override {
+        const bool bPlain =
+            pEvent->modifiers() == Qt::NoModifier || pEvent->modifiers() == Qt::KeypadModifier;
+        if (bPlain && (pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter)) {
+            m_owner.DispatchOK();
+        } else if (bPlain && pEvent->key() == Qt::Key_Escape) {
+            m_owner.DispatchCancel();
+        } else if (bPlain && pEvent->key() == Qt::Key_F1) {
+            m_owner.DispatchCommand(ID_HELP);
+        } else {
+            QDialog::keyPressEvent(pEvent);
+        }
+    }
+    void paintEvent(QPaintEvent* pEvent) override {
+        if (!m_owner.DispatchPaint()) {
+            QDialog::paintEvent(pEvent);
+        }
+    }
+
+private:
+    CDialog& m_owner;
+};
+
+void DDX_Text(CDataExchange* pDX, int nIDC, CString& value) {
+    if (pDX->m_bSaveAndValidate) {
+        value = pDX->m_pDlgWnd->GetDlgItemText(nIDC);
+    } else {
+        pDX->m_pDlgWnd->SetDlgItemText(nIDC, value);
+    }
+}
+
+void DDX_Control(CDataExchange* pDX, int nIDC, CListCtrl& control) {
+    CDialog* pDlg = pDX->m_pDlgWnd;
+    if (pDlg->m_mapBound.contains(nIDC)) {
+        return;
+    }
+    CWnd* pPlain = pDlg->GetDlgItem(nIDC);
+    auto* pView = pPlain ? dynamic_cast<CListView*>(pPlain->GetSafeHwnd()) : nullptr;
+    if (pView == nullptr) {
+        return;
+    }
+    control.AttachView(pView);
+    pDlg->m_mapBound[nIDC] = &control;
+}
+
+CDialog::CDialog(const DialogTemplate& tmpl, CWnd* pParentWnd)
+    : m_template(tmpl), m_pParentWnd(pParentWnd) {}
+
+CDialog::~CDialog() {
+    DestroyWindow();
+}
+
+int CDialog::DialogUnitsToPixelsX(int nUnits) const {
+    return MulDiv(nUnits, m_nBaseUnitX, 4);
+}
+int CDialog::DialogUnitsToPixelsY(int nUnits) const {
+    return MulDiv(nUnits, m_nBaseUnitY, 8);
+}
+
+void CDialog::BuildWindow() {
+    m_pWindow = std::make_unique<CDialogWindow>(*this);
+    QDialog* pWindow = m_pWindow.get();
+    Attach(pWindow);
+    pWindow->setProperty("zendrelCtrlId", static_cast<int>(m_template.nId));
+
+    // The desktop's UI font stands for the template's dialog font.
+    const QFontMetrics metrics(pWindow->font());
+    const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    m_nBaseUnitX = MulDiv(metrics.horizontalAdvance(alphabet), 1, 52);
+    m_nBaseUnitY = metrics.height();
+
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if ((m_template.dwStyle & WS_SYSMENU) != 0) {
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    }
+    if ((m_template.dwStyle & WS_MINIMIZEBOX) != 0) {
+        flags |= Qt::WindowMinimizeButtonHint;
+    }
+    if ((m_template.dwStyle & WS_MAXIMIZEBOX) != 0) {
+        flags |= Qt::WindowMaximizeButtonHint;
+    }
+    pWindow->setWindowFlags(flags);
+    pWindow->setWindowTitle(QStringFromUtf16(m_template.pszCaption));
+    pWindow->setFixedSize(DialogUnitsToPixelsX(m_template.cx), DialogUnitsToPixelsY(m_template.cy));
+    pWindow->move(DialogUnitsToPixelsX(m_template.x), DialogUnitsToPixelsY(m_template.y));
+
+    QWidget* pPreviousTabStop = nullptr;
+    QButtonGroup* pRadioGroup = nullptr;
+    for (const DialogItemTemplate& item : m_template.items) {
+        const QString text = QStringFromUtf16(item.pszText);
+        QWidget* pWidget = nullptr;
+        if (item.kind != ControlKind::RadioButton) {
+            pRadioGroup = nullptr;
+        }
+        switch (item.kind) {
+        case ControlKind::Label: {
+            auto* pLabel = new QLabel(text, pWindow);
+            pLabel->setTextFormat(Qt::PlainText);
+            const bool bRight =
+                (item.dwExStyle & WS_EX_RIGHT) != 0 || (item.dwStyle & SS_RIGHT) != 0;
+            pLabel->setAlignment((bRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
+            pWidget = pLabel;
+            break;
+        }
+        case ControlKind::Edit: {
+            auto* pEdit = new QLineEdit(text, pWindow);
+            pEdit->setFrame((item.dwStyle & WS_BORDER) != 0);
+            pWidget = pEdit;
+            break;
+        }
+        case ControlKind::CheckBox:
+            pWidget = new QCheckBox(text, pWindow);
+            break;
+        case ControlKind::RadioButton: {
+            auto* pRadio = new QRadioButton(text, pWindow);
+            // Consecutive radio buttons form one group, whatever else
+            // shares their parent.
+            if (pRadioGroup == nullptr) {
+                pRadioGroup = new QButtonGroup(pWindow);
+            }
+            pRadioGroup->addButton(pRadio);
+            pWidget = pRadio;
+            break;
+        }
+        case ControlKind::PushButton: {
+            auto* pButton = new QPushButton(text, pWindow);
+            // A dialog's push buttons are not defaults unless the template
+            // says so; Enter belongs to the dialog.
+            pButton->setAutoDefault(false);
+            pButton->setDefault((item.dwStyle & BS_DEFPUSHBUTTON) != 0);
+            pWidget = pButton;
+            break;
+        }
+        case ControlKind::ListView: {
+            auto* pView = new CListView(pWindow);
+            pView->setFrameShape((item.dwStyle & WS_BORDER) != 0 ? QFrame::StyledPanel
+                                                                 : QFrame::NoFrame);
+            pView->SetShowSelectionAlways((item.dwStyle & LVS_SHOWSELALWAYS) != 0);
+            pView->setSelectionMode((item.dwStyle & LVS_SINGLESEL) != 0
+                                        ? QAbstractItemView::SingleSelection
+                                        : QAbstractItemView::ExtendedSelection);
+            pView->horizontalHeader()->setSectionsClickable((item.dwStyle & LVS_NOSORTHEADER) == 0);
+            const int nId = item.nId;
+            pView->SetDoubleClickHandler([this, nId] { DispatchNotify(nId, NM_DBLCLK); });
+            pWidget = pView;
+            break;
+        }
+        }
+        pWidget->setGeometry(DialogUnitsToPixelsX(item.x), DialogUnitsToPixelsY(item.y),
+                             DialogUnitsToPixelsX(item.cx), DialogUnitsToPixelsY(item.cy));
+        pWidget->setFocusPolicy(FocusPolicyFor(item));
+        pWidget->setProperty("zendrelCtrlId", item.nId);
+        if (auto* pButton = qobject_cast<QAbstractButton*>(pWidget)) {
+            const int nId = item.nId;
+            QObject::connect(pButton, &QAbstractButton::clicked, pWindow,
+                             [this, nId] { DispatchClicked(nId); });
+        }
+        if ((item.dwStyle & WS_TABSTOP) != 0) {
+            if (pPreviousTabStop) {
+                QWidget::setTabOrder(pPreviousTabStop, pWidget);
+            }
+            pPreviousTabStop = pWidget;
+        }
+        if (item.nId != IDC_STATIC) {
+            auto pWnd = std::make_unique<CWnd>();
+            pWnd->Attach(pWidget);
+            m_mapControls[item.nId] = std::move(pWnd);
+        }
+    }
+}
+
+void CDialog::DestroyWindow() {
+    m_mapBound.clear();
+    m_mapControls.clear();
+    Attach(nullptr);
+    m_pWindow.reset();
+}
+
+BOOL CDialog::Create() {
+    if (m_pWindow) {
+        return FALSE;
+    }
+    BuildWindow();
+    BOOL bFocusFirst = TRUE;
+    CallGuarded([&] { bFocusFirst = OnInitDialog(); });
+    if (bFocusFirst) {
+        // The first control that takes the tab stop gets the focus.
+        for (const DialogItemTemplate& item : m_template.items) {
+            if ((item.dwStyle & WS_TABSTOP) != 0 && m_mapControls.contains(item.nId)) {
+                m_mapControls[item.nId]->SetFocus();
+                break;
+            }
+        }
+    }
+    m_pWindow->show();
+    return TRUE;
+}
+
+INT_PTR CDialog::DoModal() {
+    if (!Create()) {
+        return -1;
+    }
+    const INT_PTR nResult = m_pWindow->exec();
+    DestroyWindow();
+    return nResult;
+}
+
+void CDialog::EndDialog(int nResult) {
+    if (m_pWindow) {
+        m_pWindow->done(nResult);
+    }
+}
+
+BOOL CDialog::OnInitDialog() {
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CDialog::DoDataExchange(CDataExchange* /*pDX*/) {}
+
+BOOL CDialog::UpdateData(BOOL bSaveAndValidate) {
+    CDataExchange dx(this, bSaveAndValidate);
+    DoDataExchange(&dx);
+    return TRUE;
+}
+
+void CDialog::OnOK() {
+    if (!UpdateData(TRUE)) {
+        return;
+    }
+    EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}
+
+CWnd* CDialog::GetDlgItem(int nID) {
+    if (const auto bound = m_mapBound.find(nID); bound != m_mapBound.end()) {
+        return bound->second;
+    }
+    const auto it = m_mapControls.find(nID);
+    return it == m_mapControls.end() ? nullptr : it->second.get();
+}
+
+void CDialog::SetDlgItemText(int nID, const CString& text) {
+    if (CWnd* pWnd = GetDlgItem(nID)) {
+        pWnd->SetWindowText(text);
+    }
+}
+
+CString CDialog::GetDlgItemText(int nID) {
+    CWnd* pWnd = GetDlgItem(nID);
+    return pWnd ? pWnd->GetWindowText() : CString();
+}
+
+UINT CDialog::IsDlgButtonChecked(int nIDButton) {
+    CWnd* pWnd = GetDlgItem(nIDButton);
+    auto* pButton = pWnd ? qobject_cast<QAbstractButton*>(pWnd->GetSafeHwnd()) : nullptr;
+    return pButton && pButton->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+}
+
+void CDialog::CheckDlgButton(int nIDButton, UINT nCheck) {
+    CWnd* pWnd = GetDlgItem(nIDButton);
+    if (auto* pButton = pWnd ? qobject_cast<QAbstractButton*>(pWnd->GetSafeHwnd()) : nullptr) {
+        pButton->setChecked(nCheck == BST_CHECKED);
+    }
+}
+
+void CDialog::CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton) {
+    for (int nId = nIDFirstButton; nId <= nIDLastButton; ++nId) {
+        if (nId != nIDCheckButton) {
+            CheckDlgButton(nId, BST_UNCHECKED);
+        }
+    }
+    CheckDlgButton(nIDCheckButton, BST_CHECKED);
+}
+
+const MessageMapEntry* CDialog::FindEntry(MessageMapEntry::Kind kind, int nId, UINT nCode) const {
+    for (const MessageMapEntry& entry : GetMessageMap()) {
+        if (entry.kind == kind && entry.nId == nId && entry.nCode == nCode) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+void CDialog::DispatchClicked(int nId) {
+    if (const MessageMapEntry* pEntry = FindEntry(MessageMapEntry::Kind::Clicked, nId, 0)) {
+        CallGuarded([&] { (this->*pEntry->pfnVoid)(); });
+    }
+}
+
+void CDialog::DispatchNotify(int nId, UINT nCode) {
+    const MessageMapEntry* pEntry = FindEntry(MessageMapEntry::Kind::Notify, nId, nCode);
+    if (pEntry == nullptr) {
+        return;
+    }
+    NMHDR header{GetDlgItem(nId), static_cast<UINT>(nId), nCode};
+    LRESULT result = 0;
+    CallGuarded([&] { (this->*pEntry->pfnNotify)(&header, &result); });
+}
+
+BOOL CDialog::DispatchPaint() {
+    const MessageMapEntry* pEntry = FindEntry(MessageMapEntry::Kind::Paint, 0, 0);
+    if (pEntry == nullptr) {
+        return FALSE;
+    }
+    CallGuarded([&] { (this->*pEntry->pfnVoid)(); });
+    return TRUE;
+}
+
+void CDialog::DispatchOK() {
+    CallGuarded([&] { OnOK(); });
+}
+
+void CDialog::DispatchCancel() {
+    CallGuarded([&] { OnCancel(); });
+}
+
+void CDialog::DispatchCommand(UINT nId) {
+    if (CWinApp* pApp = AfxGetApp()) {
+        CallGuarded([&] { pApp->OnCmdMsg(nId); });
+    }
+}
+
+LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_QUERYDRAGICON) {
+        const MessageMapEntry* pEntry = FindEntry(MessageMapEntry::Kind::QueryDragIcon, 0, 0);
+        HCURSOR hCursor = nullptr;
+        if (pEntry) {
+            CallGuarded([&] { hCursor = (this->*pEntry->pfnCursor)(); });
+        }
+        return reinterpret_cast<LRESULT>(hCursor);
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,8 @@
+// What an HICON points at: a Qt icon, shared by the framework's own files.
+#pragma once
+
+#include <QIcon>
+
+struct IconResource {
+    QIcon icon;
+};

@@ -1,0 +1,202 @@
+#include "app/framework/list_ctrl.h"
+
+#include <algorithm>
+
+#include <QHeaderView>
+
+#include "app/framework/list_model.h"
+#include "app/framework/list_view.h"
+
+namespace {
+
+std::u16string_view TextOrEmpty(LPCTSTR pszText) {
+    return pszText ? std::u16string_view(pszText) : std::u16string_view();
+}
+
+} // namespace
+
+int CHeaderCtrl::GetItemCount() const {
+    return m_model.ColumnCount();
+}
+
+BOOL CHeaderCtrl::GetItem(int nPos, HDITEM* pItem) const {
+    if (pItem == nullptr || nPos < 0 || nPos >= m_model.ColumnCount()) {
+        return FALSE;
+    }
+    if ((pItem->mask & HDI_TEXT) != 0 && pItem->pszText != nullptr && pItem->cchTextMax > 0) {
+        const std::u16string heading = m_model.Heading(nPos);
+        const std::size_t units =
+            std::min(heading.size(), static_cast<std::size_t>(pItem->cchTextMax - 1));
+        std::copy_n(heading.data(), units, pItem->pszText);
+        pItem->pszText[units] = u'\0';
+    }
+    return TRUE;
+}
+
+BOOL CHeaderCtrl::SetItem(int nPos, const HDITEM* pItem) {
+    if (pItem == nullptr || nPos < 0 || nPos >= m_model.ColumnCount()) {
+        return FALSE;
+    }
+    if ((pItem->mask & HDI_TEXT) != 0) {
+        m_model.SetHeading(nPos, TextOrEmpty(pItem->pszText));
+    }
+    return TRUE;
+}
+
+CListCtrl::CListCtrl() : m_pModel(std::make_unique<CListRowModel>()), m_header(*m_pModel) {}
+
+CListCtrl::~CListCtrl() {
+    if (m_pView) {
+        m_pView->setModel(nullptr);
+    }
+}
+
+void CListCtrl::AttachView(CListView* pView) {
+    if (m_pView == pView) {
+        return;
+    }
+    m_pView = pView;
+    Attach(pView);
+    if (pView == nullptr) {
+        return;
+    }
+    pView->setModel(m_pModel.get());
+    QObject::connect(pView, &QObject::destroyed, m_pModel.get(), [this] {
+        m_pView = nullptr;
+        Attach(nullptr);
+    });
+    SetExtendedStyle(m_dwExStyle);
+}
+
+void CListCtrl::SettleView() const {
+    m_pModel->Flush();
+    if (m_pView) {
+        m_pView->SettleGeometry();
+    }
+}
+
+int CListCtrl::InsertColumn(int nCol, LPCTSTR pszHeading, int /*nFormat*/, int nWidth) {
+    if (nCol < 0) {
+        return -1;
+    }
+    nCol = std::min(nCol, m_pModel->ColumnCount());
+    m_pModel->InsertColumn(nCol, TextOrEmpty(pszHeading));
+    if (nWidth >= 0) {
+        SetColumnWidth(nCol, nWidth);
+    }
+    return nCol;
+}
+
+BOOL CListCtrl::DeleteColumn(int nCol) {
+    if (nCol <= 0 || nCol >= m_pModel->ColumnCount()) {
+        return FALSE;
+    }
+    m_pModel->RemoveColumn(nCol);
+    return TRUE;
+}
+
+int CListCtrl::GetColumnCount() const {
+    return m_pModel->ColumnCount();
+}
+
+BOOL CListCtrl::SetColumnWidth(int nCol, int cx) {
+    if (m_pView == nullptr || nCol < 0 || nCol >= m_pModel->ColumnCount() || cx < 0) {
+        return FALSE;
+    }
+    m_pView->setColumnWidth(nCol, cx);
+    return TRUE;
+}
+
+int CListCtrl::GetColumnWidth(int nCol) const {
+    if (m_pView == nullptr || nCol < 0 || nCol >= m_pModel->ColumnCount()) {
+        return 0;
+    }
+    return m_pView->columnWidth(nCol);
+}
+
+int CListCtrl::InsertItem(int nItem, LPCTSTR pszText) {
+    if (nItem < 0) {
+        return -1;
+    }
+    nItem = std::min(nItem, m_pModel->RowCount());
+    m_pModel->InsertRow(nItem, TextOrEmpty(pszText));
+    if (m_pView && nItem <= m_pView->SelectionMark() && m_pView->SelectionMark() >= 0) {
+        m_pView->SetSelectionMark(m_pView->SelectionMark() + 1);
+    }
+    return nItem;
+}
+
+BOOL CListCtrl::SetItemText(int nItem, int nSubItem, LPCTSTR pszText) {
+    if (nItem < 0 || nItem >= m_pModel->RowCount() || nSubItem < 0 ||
+        nSubItem >= m_pModel->ColumnCount()) {
+        return FALSE;
+    }
+    m_pModel->SetText(nItem, nSubItem, TextOrEmpty(pszText));
+    return TRUE;
+}
+
+CString CListCtrl::GetItemText(int nItem, int nSubItem) const {
+    if (nItem < 0 || nItem >= m_pModel->RowCount() || nSubItem < 0 ||
+        nSubItem >= m_pModel->ColumnCount()) {
+        return CString();
+    }
+    return CString(m_pModel->Text(nItem, nSubItem));
+}
+
+int CListCtrl::GetItemCount() const {
+    return m_pModel->RowCount();
+}
+
+BOOL CListCtrl::DeleteAllItems() {
+    m_pModel->RemoveAllRows();
+    if (m_pView) {
+        m_pView->SetSelectionMark(-1);
+    }
+    return TRUE;
+}
+
+int CListCtrl::GetSelectionMark() const {
+    if (m_pView == nullptr) {
+        return -1;
+    }
+    const int mark = m_pView->SelectionMark();
+    return mark < m_pModel->RowCount() ? mark : -1;
+}
+
+int CListCtrl::SetSelectionMark(int nItem) {
+    const int previous = GetSelectionMark();
+    if (m_pView) {
+        m_pView->SetSelectionMark(nItem >= 0 && nItem < m_pModel->RowCount() ? nItem : -1);
+    }
+    return previous;
+}
+
+DWORD CListCtrl::SetExtendedStyle(DWORD dwExStyle) {
+    const DWORD previous = m_dwExStyle;
+    m_dwExStyle = dwExStyle;
+    if (m_pView) {
+        m_pView->setShowGrid((dwExStyle & LVS_EX_GRIDLINES) != 0);
+        m_pView->setSelectionBehavior((dwExStyle & LVS_EX_FULLROWSELECT) != 0
+                                          ? QAbstractItemView::SelectRows
+                                          : QAbstractItemView::SelectItems);
+    }
+    return previous;
+}
+
+void CListCtrl::GetClientRect(LPRECT pRect) const {
+    *pRect = RECT{};
+    if (m_pView == nullptr) {
+        return;
+    }
+    SettleView();
+    const QHeaderView* pHeader = m_pView->horizontalHeader();
+    pRect->right = m_pView->viewport()->width();
+    pRect->bottom = m_pView->viewport()->height() + (pHeader->isVisible() ? pHeader->height() : 0);
+}
+
+LRESULT CListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == LVM_GETSELECTIONMARK) {
+        return GetSelectionMark();
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,36 @@
+// ShellExecuteW: asks the desktop to open a file or show a folder.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "app/framework/afx_types.h"
+#include "app/framework/text.h"
+
+class CWnd;
+
+// "open" asks the desktop to open pszFile, "explore" to show that folder.
+// The path travels as data, never as a command line: it becomes a file URL
+// built from the path's exact bytes, so blanks, quotes, ';', '$(...)' or a
+// name that is not valid UTF-8 reach the desktop unchanged. A relative path
+// resolves against the process's current directory:
+//
+//   "a b.txt" in /home/u  ->  file:///home/u/a%20b.txt
+//
+// An empty path does nothing. Parameters, directory and show command are
+// taken for the caller's record only. Greater than 32 when the request was
+// handed to the desktop; the desktop's own answer is not waited for.
+INT_PTR ShellExecuteW(CWnd* pOwner, LPCWSTR pszVerb, LPCWSTR pszFile, LPCWSTR pszParameters,
+                      LPCWSTR pszDirectory, int nShowCmd);
+
+// One request as the desktop would get it; sUrl is the encoded file URL,
+// empty when the path is.
+struct ShellRequest {
+    CString strVerb;
+    CString strFile;
+    std::string sUrl;
+};
+
+// Tests only: while set, every request goes to hook and none to the desktop.
+using ShellHook = std::function<void(const ShellRequest& request)>;
+void SetShellHookForTesting(ShellHook hook);

@@ -1,0 +1,63 @@
+#include <QByteArray>
+#include <QDesktopServices>
+#include <QUrl>
+
+#include "app/framework/process.h"
+#include "app/framework/shell.h"
+#include "engine/path_separator.h"
+#include "engine/utf.h"
+
+namespace {
+
+constexpr INT_PTR kHandedOver = 33;
+constexpr INT_PTR kFileNotFound = 2;
+constexpr INT_PTR kNoAssociation = 31;
+
+ShellHook& Hook() {
+    static ShellHook s_hook;
+    return s_hook;
+}
+
+std::string FileUrlFor(const CString& file) {
+    if (file.IsEmpty()) {
+        return {};
+    }
+    std::u16string path = file.Std();
+    if (path.front() != kPathSeparator) {
+        CString directory;
+        if (GetCurrentDirectory(directory)) {
+            path = directory.Std() + kPathSeparator + path;
+        }
+    }
+    // Percent-encoding the raw bytes keeps every name exact, valid UTF-8 or
+    // not, and leaves nothing for a shell to interpret.
+    const std::string bytes = FsBytesFromUtf16(path);
+    const QByteArray encoded =
+        QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).toPercentEncoding("/");
+    return "file://" + encoded.toStdString();
+}
+
+} // namespace
+
+INT_PTR ShellExecuteW(CWnd* /*pOwner*/, LPCWSTR pszVerb, LPCWSTR pszFile, LPCWSTR /*pszParameters*/,
+                      LPCWSTR /*pszDirectory*/, int /*nShowCmd*/) {
+    const CString verb = pszVerb ? CString(pszVerb) : CString(u"open");
+    const CString file(pszFile);
+    if (verb != CString(u"open") && verb != CString(u"explore")) {
+        return kNoAssociation;
+    }
+    const ShellRequest request{verb, file, FileUrlFor(file)};
+    if (Hook()) {
+        Hook()(request);
+        return request.sUrl.empty() ? kFileNotFound : kHandedOver;
+    }
+    if (request.sUrl.empty()) {
+        return kFileNotFound;
+    }
+    const QUrl url = QUrl::fromEncoded(QByteArray::fromStdString(request.sUrl), QUrl::StrictMode);
+    return QDesktopServices::openUrl(url) ? kHandedOver : kNoAssociation;
+}
+
+void SetShellHookForTesting(ShellHook hook) {
+    Hook() = std::move(hook);
+}

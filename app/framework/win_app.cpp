@@ -1,0 +1,113 @@
+#include "app/framework/win_app.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "app/framework/exceptions.h"
+#include "app/framework/gdi.h"
+#include "app/framework/qt_text.h"
+#include "app/framework/wnd.h"
+
+namespace {
+
+CWinApp* s_pApp = nullptr;
+
+MessageBoxHook& BoxHook() {
+    static MessageBoxHook s_hook;
+    return s_hook;
+}
+
+CString ExecutableBaseName() {
+    // completeBaseName keeps inner dots: "zendrel.exe" -> "zendrel".
+    return CStringFromQString(
+        QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+}
+
+} // namespace
+
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* /*pInit*/) {
+    return TRUE;
+}
+
+CWinApp::CWinApp(LPCTSTR pszAppName) : m_strAppName(pszAppName) {
+    s_pApp = this;
+}
+
+CWinApp::~CWinApp() {
+    if (s_pApp == this) {
+        s_pApp = nullptr;
+    }
+}
+
+BOOL CWinApp::OnCmdMsg(UINT nID) {
+    for (const CommandEntry& entry : GetCommandMap()) {
+        if (entry.nID == nID) {
+            (this->*entry.pfn)();
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+HICON CWinApp::LoadIcon(UINT nIDResource) const {
+    return LoadIconResource(nIDResource);
+}
+
+void CWinApp::SetRegistryKey(LPCTSTR pszRegistryKey) {
+    m_strRegistryKey = CString(pszRegistryKey);
+}
+
+CWinApp* AfxGetApp() {
+    return s_pApp;
+}
+
+CString AfxGetAppName() {
+    if (s_pApp && !s_pApp->GetAppName().IsEmpty()) {
+        return s_pApp->GetAppName();
+    }
+    return ExecutableBaseName();
+}
+
+int AfxWinMain(int argc, char** argv) {
+    QApplication application(argc, argv);
+    CWinApp* pApp = AfxGetApp();
+    if (pApp == nullptr) {
+        return 1;
+    }
+    if (pApp->m_strAppName.IsEmpty()) {
+        pApp->m_strAppName = ExecutableBaseName();
+    }
+    BOOL bRunLoop = FALSE;
+    try {
+        bRunLoop = pApp->InitInstance();
+    } catch (const CException& e) {
+        AfxMessageBox(e.GetErrorMessage());
+        return 1;
+    } catch (const std::bad_alloc&) {
+        AfxMessageBox(CMemoryException().GetErrorMessage());
+        return 1;
+    }
+    if (bRunLoop) {
+        QApplication::exec();
+    }
+    return pApp->ExitInstance();
+}
+
+int AfxMessageBox(const CString& text, UINT nType) {
+    const CString caption = AfxGetAppName();
+    if (BoxHook()) {
+        BoxHook()(caption, text);
+        return IDOK;
+    }
+    const QMessageBox::Icon icon =
+        (nType & MB_ICONERROR) != 0 ? QMessageBox::Critical : QMessageBox::NoIcon;
+    QMessageBox box(icon, QStringFromCString(caption), QStringFromCString(text), QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.exec();
+    return IDOK;
+}
+
+void SetMessageBoxHookForTesting(MessageBoxHook hook) {
+    BoxHook() = std::move(hook);
+}

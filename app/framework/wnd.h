@@ -1,0 +1,47 @@
+// CWnd: a control or window of a dialog, as the dialog code addresses it.
+#pragma once
+
+#include "app/framework/afx_types.h"
+#include "app/framework/text.h"
+
+class QWidget;
+
+// A CWnd wraps a widget that the framework created from a template; it does
+// not own it. A CWnd that is attached to nothing answers every query with an
+// empty or zero result instead of failing, e.g. GetWindowText gives "".
+class CWnd {
+public:
+    CWnd() = default;
+    virtual ~CWnd() = default;
+    CWnd(const CWnd&) = delete;
+    CWnd& operator=(const CWnd&) = delete;
+
+    void Attach(QWidget* pWidget) { m_pWidget = pWidget; }
+    QWidget* GetSafeHwnd() const { return m_pWidget; }
+    // The control number the template gave this window, 0 when none.
+    int GetDlgCtrlID() const;
+
+    void SetWindowText(const CString& text);
+    CString GetWindowText() const;
+    // The client area, at 0,0: what lies inside the border and scroll bars.
+    virtual void GetClientRect(LPRECT pRect) const;
+    BOOL IsIconic() const;
+    void SetFocus();
+
+    // Handles WM_SETICON (wParam ICON_BIG or ICON_SMALL, lParam the HICON;
+    // gives the previous icon) and WM_ICONERASEBKGND (wParam the CPaintDC*);
+    // every other message gives 0 unless a derived window answers it.
+    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+
+    HICON SetIcon(HICON hIcon, BOOL bBigIcon);
+
+protected:
+    // Where SendMessage lands; a class that answers more messages overrides
+    // it and passes the rest on.
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    QWidget* m_pWidget = nullptr;
+    HICON m_hBigIcon = nullptr;
+    HICON m_hSmallIcon = nullptr;
+};

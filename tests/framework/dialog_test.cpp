@@ -1,0 +1,241 @@
+// CDialog on a small template: layout in dialog units, data exchange, the
+// Enter and Escape paths, message routing and the guard around handlers.
+#include <gtest/gtest.h>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCursor>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "app/framework/dialog.h"
+#include "app/framework/exceptions.h"
+#include "app/framework/list_ctrl.h"
+#include "app/framework/list_view.h"
+#include "app/framework/wait_cursor.h"
+#include "app/framework/win_app.h"
+#include "tests/framework/print_text.h"
+
+namespace {
+
+constexpr int kEdit = 200;
+constexpr int kCheck = 201;
+constexpr int kThrow = 202;
+constexpr int kList = 203;
+constexpr int kLabel = 204;
+
+constexpr DialogItemTemplate kItems[] = {
+    {kLabel, "", ControlKind::Label, u"Name:", 4, 4, 40, 10, WS_CHILD | WS_GROUP, WS_EX_RIGHT},
+    {kEdit, "", ControlKind::Edit, u"", 50, 4, 100, 12, WS_CHILD | WS_BORDER | WS_TABSTOP, 0},
+    {kCheck, "", ControlKind::CheckBox, u"Check", 50, 20, 60, 10,
+     WS_CHILD | BS_AUTOCHECKBOX | WS_TABSTOP, 0},
+    {kThrow, "", ControlKind::PushButton, u"&Throw", 50, 34, 50, 14, WS_CHILD | WS_TABSTOP, 0},
+    {kList, "", ControlKind::ListView, u"", 0, 50, 200, 60,
+     WS_CHILD | LVS_REPORT | WS_BORDER | WS_TABSTOP, 0},
+};
+
+constexpr DialogTemplate kTemplate = {
+    900, u"Test dialog",  0, 0,      200, 120, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+    0,   u"MS Shell Dlg", 8, kItems,
+};
+
+enum class Throws { CFile, CMemory, BadAlloc };
+
+class CTestDlg : public CDialog {
+public:
+    CTestDlg() : CDialog(kTemplate) {}
+
+    CString m_strName;
+    CListCtrl m_list;
+    Throws m_eThrows = Throws::CFile;
+    int m_nClicks = 0;
+    int m_nDoubleClicks = 0;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override {
+        DDX_Control(pDX, kList, m_list);
+        DDX_Text(pDX, kEdit, m_strName);
+    }
+    std::span<const MessageMapEntry> GetMessageMap() const override {
+        static const MessageMapEntry s_map[] = {
+            MessageMapEntry::Clicked(kThrow, &CTestDlg::OnThrow),
+            MessageMapEntry::Notify(NM_DBLCLK, kList, &CTestDlg::OnDblclkList),
+        };
+        return s_map;
+    }
+
+    void OnThrow() {
+        ++m_nClicks;
+        CWaitCursor wait;
+        switch (m_eThrows) {
+        case Throws::CFile:
+            throw CFileException(CString(u"missing.txt"), CString(u"No such file or directory"));
+        case Throws::CMemory:
+            throw CMemoryException();
+        case Throws::BadAlloc:
+            throw std::bad_alloc();
+        }
+    }
+    void OnDblclkList(NMHDR* pNMHDR, LRESULT* pResult) {
+        EXPECT_EQ(pNMHDR->hwndFrom, &m_list);
+        EXPECT_EQ(pNMHDR->idFrom, static_cast<UINT>(kList));
+        ++m_nDoubleClicks;
+        *pResult = 0;
+    }
+};
+
+struct Box {
+    CString caption;
+    CString text;
+};
+
+class DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetMessageBoxHookForTesting([this](const CString& caption, const CString& text) {
+            m_boxes.push_back({caption, text});
+        });
+    }
+    void TearDown() override { SetMessageBoxHookForTesting(nullptr); }
+
+    static QWidget* Widget(CDialog& dlg, int nId) { return dlg.GetDlgItem(nId)->GetSafeHwnd(); }
+
+    std::vector<Box> m_boxes;
+};
+
+TEST_F(DialogTest, ControlsArePlacedInDialogUnitsOfTheDialogFont) {
+    CTestDlg dlg;
+    ASSERT_TRUE(dlg.Create());
+    const QFontMetrics metrics(dlg.GetSafeHwnd()->font());
+    const int baseX = qRound(metrics.horizontalAdvance(QStringLiteral(
+                                 "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
+                             52.0);
+    const int baseY = metrics.height();
+    EXPECT_EQ(dlg.DialogUnitsToPixelsX(4), qRound(4 * baseX / 4.0));
+    EXPECT_EQ(dlg.DialogUnitsToPixelsY(8), baseY);
+
+    const QRect edit = Widget(dlg, kEdit)->geometry();
+    EXPECT_EQ(edit, QRect(dlg.DialogUnitsToPixelsX(50), dlg.DialogUnitsToPixelsY(4),
+                          dlg.DialogUnitsToPixelsX(100), dlg.DialogUnitsToPixelsY(12)));
+    EXPECT_EQ(dlg.GetSafeHwnd()->size(),
+              QSize(dlg.DialogUnitsToPixelsX(200), dlg.DialogUnitsToPixelsY(120)));
+    EXPECT_EQ(dlg.GetSafeHwnd()->minimumSize(), dlg.GetSafeHwnd()->maximumSize()) << "fixed size";
+    EXPECT_FALSE(static_cast<QPushButton*>(Widget(dlg, kThrow))->autoDefault());
+    EXPECT_EQ(dlg.GetDlgItem(kList), &dlg.m_list) << "the bound object answers for its control";
+    EXPECT_EQ(dlg.GetDlgItem(999), nullptr);
+}
+
+TEST_F(DialogTest, EnterEndsThroughOkAndReadsTheForm) {
+    CTestDlg dlg;
+    QTimer::singleShot(0, [&] {
+        auto* pEdit = static_cast<QLineEdit*>(Widget(dlg, kEdit));
+        QTest::keyClicks(pEdit, "typed");
+        QTest::keyClick(pEdit, Qt::Key_Return);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_strName, CString(u"typed"));
+    EXPECT_EQ(dlg.GetDlgItem(kEdit), nullptr) << "the controls end with the dialog";
+}
+
+TEST_F(DialogTest, EnterInAnyControlEndsThroughOk) {
+    for (const int nId : {kCheck, kThrow, kList}) {
+        SCOPED_TRACE(nId);
+        CTestDlg dlg;
+        QTimer::singleShot(0, [&] {
+            QTest::keyClicks(Widget(dlg, kEdit), "x");
+            QTest::keyClick(Widget(dlg, nId), Qt::Key_Enter, Qt::KeypadModifier);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(dlg.m_strName, CString(u"x"));
+        EXPECT_EQ(dlg.m_nClicks, 0) << "Enter clicks no button";
+    }
+}
+
+TEST_F(DialogTest, EscapeAndTheCloseBoxEndThroughCancelWithoutReading) {
+    for (const bool bCloseBox : {false, true}) {
+        SCOPED_TRACE(bCloseBox ? "close box" : "Escape");
+        CTestDlg dlg;
+        QTimer::singleShot(0, [&] {
+            QTest::keyClicks(Widget(dlg, kEdit), "typed");
+            if (bCloseBox) {
+                dlg.GetSafeHwnd()->close();
+            } else {
+                QTest::keyClick(Widget(dlg, kEdit), Qt::Key_Escape);
+            }
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_EQ(dlg.m_strName, CString(u""));
+    }
+}
+
+TEST_F(DialogTest, AnExceptionFromAHandlerIsShownAndTheDialogGoesOn) {
+    struct Row {
+        const char* name;
+        Throws eThrows;
+        const char16_t* text;
+    };
+    const Row rows[] = {
+        {"file", Throws::CFile,
+         u"Cannot open the file \"missing.txt\": No such file or directory."},
+        {"framework memory", Throws::CMemory, u"Out of memory."},
+        {"std::bad_alloc", Throws::BadAlloc, u"Out of memory."},
+    };
+    CTestDlg dlg;
+    ASSERT_TRUE(dlg.Create());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_boxes.clear();
+        dlg.m_eThrows = row.eThrows;
+        QTest::mouseClick(Widget(dlg, kThrow), Qt::LeftButton);
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes[0].caption, AfxGetAppName());
+        EXPECT_EQ(m_boxes[0].text, CString(row.text));
+        EXPECT_TRUE(dlg.GetSafeHwnd()->isVisible());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor is undone";
+    }
+    EXPECT_EQ(dlg.m_nClicks, 3);
+    EXPECT_EQ(AfxGetAppName(), CString(u"framework_dialog_test")) << "the executable's name";
+}
+
+TEST_F(DialogTest, DoubleClickAnywhereInTheListIsRoutedWithItsHeader) {
+    CTestDlg dlg;
+    ASSERT_TRUE(dlg.Create());
+    QWidget* pViewport = static_cast<CListView*>(Widget(dlg, kList))->viewport();
+    QTest::mouseDClick(pViewport, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(dlg.m_nDoubleClicks, 1) << "an empty list still reports the double-click";
+}
+
+TEST_F(DialogTest, DataExchangeWritesAndReadsTheBoundFields) {
+    CTestDlg dlg;
+    ASSERT_TRUE(dlg.Create());
+    dlg.m_strName = CString(u"written");
+    dlg.UpdateData(FALSE);
+    EXPECT_EQ(static_cast<QLineEdit*>(Widget(dlg, kEdit))->text(), QStringLiteral("written"));
+    static_cast<QLineEdit*>(Widget(dlg, kEdit))->setText(QStringLiteral("read \u00E9"));
+    dlg.UpdateData(TRUE);
+    EXPECT_EQ(dlg.m_strName, CString(u"read \u00E9"));
+
+    EXPECT_EQ(dlg.IsDlgButtonChecked(kCheck), BST_UNCHECKED);
+    QTest::mouseClick(Widget(dlg, kCheck), Qt::LeftButton);
+    EXPECT_EQ(dlg.IsDlgButtonChecked(kCheck), BST_CHECKED);
+    EXPECT_EQ(dlg.IsDlgButtonChecked(kEdit), BST_UNCHECKED) << "not a button";
+}
+
+TEST(WaitCursorTest, ShowsWhileAliveAndEndsAlsoByAnException) {
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    try {
+        CWaitCursor wait;
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        throw CMemoryException();
+    } catch (const CException&) {
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+} // namespace
