@@ -39,6 +39,9 @@ public:
     // Sorts stably by ordinal order: code units compared as unsigned 16-bit
     // values, a prefix before the longer string. Never folds case.
     void SortOrdinal();
+    // Drops every entry but keeps the newest block, so a list that is filled
+    // and emptied over and over stops allocating.
+    void Clear();
     // Drops every entry and frees the storage.
     void RemoveAll();
 
@@ -53,4 +56,5 @@ private:
     std::vector<std::unique_ptr<char16_t[]>> m_arrBlocks;
     char16_t* m_pFree = nullptr;
     std::size_t m_nFree = 0;
+    std::size_t m_nLastBlock = 0;
 };

@@ -1,1 +1,161 @@
-// to be written
+#include "engine/utf.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+bool IsContinuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
+
+// The length of the valid UTF-8 sequence at bytes[i] (2 to 4), or 0 when the
+// lead byte there does not start one. Strict: no overlong forms, no encoded
+// surrogates, nothing above U+10FFFF. Writes the code point to point.
+std::size_t DecodeSequence(const unsigned char* bytes, std::size_t left, char32_t& point) {
+    unsigned char lead = bytes[0];
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) {
+            low = 0xA0;
+        } else if (lead == 0xED) {
+            high = 0x9F;
+        }
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) {
+            low = 0x90;
+        } else if (lead == 0xF4) {
+            high = 0x8F;
+        }
+    } else {
+        return 0;
+    }
+    if (left < length || bytes[1] < low || bytes[1] > high) {
+        return 0;
+    }
+    for (std::size_t i = 2; i < length; ++i) {
+        if (!IsContinuation(bytes[i])) {
+            return 0;
+        }
+    }
+    char32_t value = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        value = (value << 6) | (bytes[i] & 0x3F);
+    }
+    point = value;
+    return length;
+}
+
+// Appends the decoding of bytes to out; a byte outside any valid sequence
+// becomes the unit invalidBase + byte.
+void AppendDecoded(std::u16string& out, std::string_view bytes, char16_t invalidBase) {
+    const std::size_t old = out.size();
+    // Never more units than bytes: a four-byte sequence gives two units.
+    out.resize(old + bytes.size());
+    char16_t* dest = out.data() + old;
+    const auto* src = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    std::size_t i = 0;
+    while (i < size) {
+        // Names are nearly always ASCII: copy runs of it without decoding.
+        while (i < size && src[i] < 0x80) {
+            *dest++ = src[i++];
+        }
+        if (i == size) {
+            break;
+        }
+        char32_t point = 0;
+        std::size_t length = DecodeSequence(src + i, size - i, point);
+        if (length == 0) {
+            *dest++ = static_cast<char16_t>(invalidBase + src[i]);
+            ++i;
+        } else if (point >= 0x10000) {
+            point -= 0x10000;
+            *dest++ = static_cast<char16_t>(0xD800 + (point >> 10));
+            *dest++ = static_cast<char16_t>(0xDC00 + (point & 0x3FF));
+            i += length;
+        } else {
+            *dest++ = static_cast<char16_t>(point);
+            i += length;
+        }
+    }
+    out.resize(static_cast<std::size_t>(dest - out.data()));
+}
+
+bool IsHighSurrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool IsLowSurrogate(char16_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+} // namespace
+
+std::u16string Utf16FromFsBytes(std::string_view bytes) {
+    std::u16string out;
+    AppendDecoded(out, bytes, 0xDC00);
+    return out;
+}
+
+void AppendUtf16FromFsBytes(std::u16string& out, std::string_view bytes) {
+    AppendDecoded(out, bytes, 0xDC00);
+}
+
+std::u16string Utf16FromTextBytes(std::string_view bytes) {
+    std::u16string out;
+    AppendDecoded(out, bytes, 0);
+    return out;
+}
+
+void AppendFsBytes(std::string& out, std::u16string_view text) {
+    const std::size_t old = out.size();
+    // At most three bytes a unit: a pair of two units gives four.
+    out.resize(old + text.size() * 3);
+    char* dest = out.data() + old;
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    while (i < size) {
+        while (i < size && text[i] < 0x80) {
+            *dest++ = static_cast<char>(text[i++]);
+        }
+        if (i == size) {
+            break;
+        }
+        char32_t unit = text[i++];
+        if (unit >= 0xDC80 && unit <= 0xDCFF) {
+            // An escaped byte of a name that was not valid UTF-8.
+            *dest++ = static_cast<char>(unit - 0xDC00);
+            continue;
+        }
+        char32_t point = unit;
+        if (IsHighSurrogate(static_cast<char16_t>(unit)) && i < size && IsLowSurrogate(text[i])) {
+            point = 0x10000 + ((unit - 0xD800) << 10) + (text[i++] - 0xDC00u);
+        }
+        if (point < 0x800) {
+            *dest++ = static_cast<char>(0xC0 | (point >> 6));
+            *dest++ = static_cast<char>(0x80 | (point & 0x3F));
+        } else if (point < 0x10000) {
+            *dest++ = static_cast<char>(0xE0 | (point >> 12));
+            *dest++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+            *dest++ = static_cast<char>(0x80 | (point & 0x3F));
+        } else {
+            *dest++ = static_cast<char>(0xF0 | (point >> 18));
+            *dest++ = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+            *dest++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+            *dest++ = static_cast<char>(0x80 | (point & 0x3F));
+        }
+    }
+    out.resize(static_cast<std::size_t>(dest - out.data()));
+}
+
+std::string FsBytesFromUtf16(std::u16string_view text) {
+    std::string out;
+    AppendFsBytes(out, text);
+    return out;
+}

@@ -20,6 +20,8 @@ std::u16string Utf16FromFsBytes(std::string_view bytes);
 std::string FsBytesFromUtf16(std::u16string_view text);
 // Appends the encoding of text to out, for callers that build large buffers.
 void AppendFsBytes(std::string& out, std::u16string_view text);
+// Appends the decoding of bytes to out, for callers that reuse one string.
+void AppendUtf16FromFsBytes(std::u16string& out, std::string_view bytes);
 
 // Text files (the self-test's) decode as UTF-8, and each byte that is not
 // part of a valid sequence becomes the character of the same value
