@@ -1,1 +1,141 @@
-// to be written
+#include "engine/file_scanner.h"
+
+#include <algorithm>
+#include <clocale>
+
+#include "engine/dir_search.h"
+#include "engine/path_separator.h"
+#include "engine/wildcard.h"
+
+namespace {
+
+// The test is on the texts, not on the lists: an include text of separators
+// alone has no patterns, and so lets nothing through.
+bool Passes(const std::u16string& excludeText, const StringList& exclude,
+            const std::u16string& includeText, const StringList& include,
+            const std::u16string& name, bool ignoreCase) {
+    if (!excludeText.empty() && MatchAny(exclude, name, ignoreCase)) {
+        return false;
+    }
+    return includeText.empty() || MatchAny(include, name, ignoreCase);
+}
+
+} // namespace
+
+CFileScanner::CFileScanner()
+    : m_pDirs(std::make_unique<StringList>()), m_pFiles(std::make_unique<StringList>()),
+      m_pSearch(std::make_unique<CDirSearch>()) {}
+
+CFileScanner::~CFileScanner() {
+    m_pDirs.reset();
+    m_pFiles.reset();
+}
+
+void CFileScanner::Enumerate(std::u16string startDir) {
+    m_pFiles->RemoveAll();
+    m_pDirs->RemoveAll();
+    if (startDir.empty()) {
+        return;
+    }
+    if (startDir.back() == kPathSeparator) {
+        startDir.pop_back();
+    }
+    if (m_bNoCaseDirs || m_bNoCaseFiles) {
+        // A locale that is named but not installed makes this fail; the
+        // current one still folds ASCII letters, so go on with it rather than
+        // report an empty tree.
+        std::setlocale(LC_ALL, "");
+    }
+    if (!m_strExcludeDirs.empty()) {
+        SplitPatterns(m_lstExcludeDirs, m_strExcludeDirs);
+    }
+    if (!m_strExcludeFiles.empty()) {
+        SplitPatterns(m_lstExcludeFiles, m_strExcludeFiles);
+    }
+    if (!m_strIncludeDirs.empty()) {
+        SplitPatterns(m_lstIncludeDirs, m_strIncludeDirs);
+    }
+    if (!m_strIncludeFiles.empty()) {
+        SplitPatterns(m_lstIncludeFiles, m_strIncludeFiles);
+    }
+    m_arrPath.clear();
+    ScanDirectory(startDir);
+}
+
+// Recursion depth is the depth of the tree, so this frame holds little: the
+// prefix and the list of passing subdirectories; everything else is shared.
+void CFileScanner::ScanDirectory(const std::u16string& dir) {
+    std::u16string prefix;
+    prefix.reserve(dir.size() + 1);
+    prefix.append(dir);
+    prefix.push_back(kPathSeparator);
+
+    if (!m_pSearch->Open(prefix)) {
+        return;
+    }
+    const DirIdentity identity = m_pSearch->Identity();
+    if (std::find(m_arrPath.begin(), m_arrPath.end(), identity) != m_arrPath.end()) {
+        // Reached again through a link: entering it would never end.
+        m_pSearch->Close();
+        return;
+    }
+
+    StringList localDirs;
+    m_lstVisitFiles.Clear();
+    bool isDirectory = false;
+    while (m_pSearch->Next(m_strEntry, isDirectory)) {
+        if (!isDirectory) {
+            FilterFile(m_strEntry, prefix, m_lstVisitFiles);
+        } else {
+            FilterDirectory(m_strEntry, prefix, localDirs);
+        }
+    }
+    m_pSearch->Close();
+
+    localDirs.SortOrdinal();
+    m_lstVisitFiles.SortOrdinal();
+    m_pDirs->AppendAll(localDirs);
+    m_pFiles->AppendAll(m_lstVisitFiles);
+    m_lstVisitFiles.Clear();
+
+    if (!m_bRecursive || localDirs.IsEmpty()) {
+        return;
+    }
+    m_arrPath.push_back(identity);
+    std::u16string subdirectory;
+    for (std::u16string_view entry : localDirs) {
+        if (m_bFullPath) {
+            subdirectory.assign(entry);
+        } else {
+            subdirectory.assign(prefix).append(entry);
+        }
+        ScanDirectory(subdirectory);
+    }
+    m_arrPath.pop_back();
+}
+
+void CFileScanner::FilterFile(const std::u16string& name, const std::u16string& prefix,
+                              StringList& out) {
+    if (Passes(m_strExcludeFiles, m_lstExcludeFiles, m_strIncludeFiles, m_lstIncludeFiles, name,
+               m_bNoCaseFiles)) {
+        Store(name, prefix, out);
+    }
+}
+
+void CFileScanner::FilterDirectory(const std::u16string& name, const std::u16string& prefix,
+                                   StringList& out) {
+    if (Passes(m_strExcludeDirs, m_lstExcludeDirs, m_strIncludeDirs, m_lstIncludeDirs, name,
+               m_bNoCaseDirs)) {
+        Store(name, prefix, out);
+    }
+}
+
+void CFileScanner::Store(const std::u16string& name, const std::u16string& prefix,
+                         StringList& out) {
+    if (m_bFullPath) {
+        m_strJoined.assign(prefix).append(name);
+        out.Append(m_strJoined);
+    } else {
+        out.Append(name);
+    }
+}

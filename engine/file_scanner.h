@@ -3,9 +3,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/string_list.h"
 
+class CDirSearch;
 struct DirIdentity;
 
 // One scanner serves one enumeration: construct it, set the public option
@@ -57,11 +59,21 @@ public:
 private:
     void ScanDirectory(const std::u16string& dir);
     void FilterFile(const std::u16string& name, const std::u16string& prefix, StringList& out);
-    void FilterDirectory(const std::u16string& name, const std::u16string& prefix,
-                         StringList& out);
+    void FilterDirectory(const std::u16string& name, const std::u16string& prefix, StringList& out);
+    // Appends the entry as it is stored: the bare name, or prefix and name.
+    void Store(const std::u16string& name, const std::u16string& prefix, StringList& out);
 
     StringList m_lstExcludeDirs;
     StringList m_lstExcludeFiles;
     StringList m_lstIncludeDirs;
     StringList m_lstIncludeFiles;
+
+    // Shared by every visit: a directory is read to its end and closed before
+    // its subdirectories are visited, so one search and one file list serve.
+    std::unique_ptr<CDirSearch> m_pSearch;
+    StringList m_lstVisitFiles;
+    // The directories from the start down to the one being visited.
+    std::vector<DirIdentity> m_arrPath;
+    std::u16string m_strEntry;
+    std::u16string m_strJoined;
 };
