@@ -1,0 +1,18 @@
+// CZendrelApp: starts Zendrel, runs its dialog, and ends the process with it.
+#pragma once
+
+#include <span>
+
+#include "app/framework/win_app.h"
+
+// InitInstance runs the main dialog modally and returns FALSE, so the
+// process ends when the dialog closes; there is no event loop of our own.
+class CZendrelApp : public CWinApp {
+public:
+    CZendrelApp() = default;
+
+    BOOL InitInstance() override;
+
+protected:
+    std::span<const CommandEntry> GetCommandMap() const override;
+};

@@ -1,0 +1,203 @@
+#include "app/zendrel_dlg.h"
+
+#include <algorithm>
+#include <new>
+
+#include "app/framework/gdi.h"
+#include "app/framework/process.h"
+#include "app/framework/shell.h"
+#include "app/framework/text_file.h"
+#include "app/framework/wait_cursor.h"
+#include "app/framework/win_app.h"
+#include "app/res/main_dialog.h"
+#include "engine/file_scanner.h"
+#include "engine/path_separator.h"
+#include "engine/self_test.h"
+
+namespace {
+
+constexpr int kResultColumnWidth = 55;
+constexpr int kHeadingBufferSize = 256;
+
+} // namespace
+
+CZendrelDlg::CZendrelDlg(CWnd* pParent)
+    : CDialog(g_tmplMainDialog, pParent),
+      m_hIcon(AfxGetApp() ? AfxGetApp()->LoadIcon(IDI_MAIN) : LoadIconResource(IDI_MAIN)) {}
+
+void CZendrelDlg::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_FILE_LIST, m_listCtrl);
+    DDX_Text(pDX, IDC_DIRECTORY, m_strDirectory);
+    DDX_Text(pDX, IDC_EXCLUDE_DIRS, m_strExclDirs);
+    DDX_Text(pDX, IDC_EXCLUDE_FILES, m_strExclFiles);
+    DDX_Text(pDX, IDC_INCLUDE_DIRS, m_strInclDirs);
+    DDX_Text(pDX, IDC_INCLUDE_FILES, m_strInclFiles);
+}
+
+std::span<const MessageMapEntry> CZendrelDlg::GetMessageMap() const {
+    static const MessageMapEntry s_map[] = {
+        MessageMapEntry::Paint(&CZendrelDlg::OnPaint),
+        MessageMapEntry::QueryDragIcon(&CZendrelDlg::OnQueryDragIcon),
+        MessageMapEntry::Clicked(IDC_ENUMERATE, &CZendrelDlg::OnEnumerate),
+        MessageMapEntry::Clicked(IDC_TEST_COMPARE, &CZendrelDlg::OnTestCompare),
+        MessageMapEntry::Notify(NM_DBLCLK, IDC_FILE_LIST, &CZendrelDlg::OnDblclkFileList),
+    };
+    return s_map;
+}
+
+BOOL CZendrelDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+
+    SetIcon(m_hIcon, TRUE);
+    SetIcon(m_hIcon, FALSE);
+
+    CRect rect;
+    m_listCtrl.GetClientRect(&rect);
+    m_listCtrl.InsertColumn(0, u"Files found", LVCFMT_LEFT, rect.Width());
+    m_listCtrl.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+
+    CheckRadioButton(IDC_OPEN_FILE, IDC_OPEN_DIR, IDC_OPEN_FILE);
+
+    // A directory that cannot be read leaves the field empty.
+    GetCurrentDirectory(m_strDirectory);
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CZendrelDlg::OnPaint() {
+    if (!IsIconic()) {
+        CDialog::OnPaint();
+        return;
+    }
+    CPaintDC dc(this);
+    SendMessage(WM_ICONERASEBKGND, dc.GetSafeHdc(), 0);
+
+    const int cxIcon = GetSystemMetrics(SM_CXICON);
+    const int cyIcon = GetSystemMetrics(SM_CYICON);
+    CRect rect;
+    GetClientRect(&rect);
+    const int x = (rect.Width() - cxIcon + 1) / 2;
+    const int y = (rect.Height() - cyIcon + 1) / 2;
+    dc.DrawIcon(x, y, m_hIcon);
+}
+
+HCURSOR CZendrelDlg::OnQueryDragIcon() {
+    return static_cast<HCURSOR>(m_hIcon);
+}
+
+void CZendrelDlg::SetColumnHeading(int nCol, const char16_t* pszHeading) {
+    char16_t buffer[kHeadingBufferSize] = {};
+    const std::u16string_view heading(pszHeading);
+    std::copy_n(heading.begin(), std::min<std::size_t>(heading.size(), kHeadingBufferSize - 1),
+                buffer);
+    HDITEM item;
+    item.mask = HDI_TEXT;
+    item.pszText = buffer;
+    item.cchTextMax = kHeadingBufferSize;
+    m_listCtrl.GetHeaderCtrl()->SetItem(nCol, &item);
+}
+
+void CZendrelDlg::OnEnumerate() {
+    CWaitCursor wait;
+    m_listCtrl.DeleteAllItems();
+    m_listCtrl.DeleteColumn(1);
+    SetColumnHeading(0, u"Files found");
+
+    UpdateData(TRUE);
+
+    CFileScanner scanner;
+    scanner.m_strExcludeDirs = m_strExclDirs.Std();
+    scanner.m_strExcludeFiles = m_strExclFiles.Std();
+    scanner.m_strIncludeDirs = m_strInclDirs.Std();
+    scanner.m_strIncludeFiles = m_strInclFiles.Std();
+    scanner.m_bNoCaseDirs = IsDlgButtonChecked(IDC_NOCASE_DIRS) == BST_CHECKED;
+    scanner.m_bNoCaseFiles = IsDlgButtonChecked(IDC_NOCASE_FILES) == BST_CHECKED;
+    scanner.m_bRecursive = IsDlgButtonChecked(IDC_RECURSIVE) == BST_CHECKED;
+    scanner.m_bFullPath = IsDlgButtonChecked(IDC_FULL_PATH) == BST_CHECKED;
+    scanner.Enumerate(m_strDirectory.Std());
+
+    const CString previousStatus = GetDlgItemText(IDC_STATUS);
+    CString status;
+    status.Format(u"Found %d files.", static_cast<int>(scanner.m_pFiles->Count()));
+    SetDlgItemText(IDC_STATUS, status);
+
+    try {
+        int nItem = 0;
+        for (const std::u16string_view entry : *scanner.m_pFiles) {
+            m_listCtrl.InsertItem(nItem++, entry.data());
+        }
+    } catch (const std::bad_alloc&) {
+        // Running out of memory must not leave half a result under a count
+        // that claims all of it.
+        m_listCtrl.DeleteAllItems();
+        SetDlgItemText(IDC_STATUS, previousStatus);
+        throw;
+    }
+
+    CRect rect;
+    m_listCtrl.GetClientRect(&rect);
+    m_listCtrl.SetColumnWidth(0, rect.Width());
+
+    UpdateData(FALSE);
+}
+
+void CZendrelDlg::OnDblclkFileList(NMHDR* pNMHDR, LRESULT* pResult) {
+    // The selection mark, not the clicked row: a Shift+double-click acts
+    // on the row the selection is anchored at.
+    auto* pList = dynamic_cast<CListCtrl*>(pNMHDR->hwndFrom);
+    const int nItem = pList ? static_cast<int>(pList->SendMessage(LVM_GETSELECTIONMARK)) : -1;
+    const CString text = pList ? pList->GetItemText(nItem, 0) : CString();
+
+    const char16_t* pszVerb = u"open";
+    CString target = text;
+    if (IsDlgButtonChecked(IDC_OPEN_FILE) != BST_CHECKED) {
+        pszVerb = u"explore";
+        const int nSeparator = text.ReverseFind(kPathSeparator);
+        // Cutting "/name" at its separator would leave nothing; its folder
+        // is the root itself.
+        target = nSeparator == 0 ? text.Left(1) : text.Left(nSeparator);
+    }
+    ShellExecuteW(this, pszVerb, target, u"", u"", SW_SHOW);
+    *pResult = 0;
+}
+
+void CZendrelDlg::OnTestCompare() {
+    CWaitCursor wait;
+    const CString path = CString(u"..") + kPathSeparator + CString(u"Zendrel") + kPathSeparator +
+                         CString(u"test.txt");
+    CStdioFile file(path, CStdioFile::modeRead | CStdioFile::typeText);
+
+    m_listCtrl.DeleteAllItems();
+    CRect rect;
+    m_listCtrl.GetClientRect(&rect);
+    m_listCtrl.SetColumnWidth(0,
+                              rect.Width() - GetSystemMetrics(SM_CXVSCROLL) - kResultColumnWidth);
+    m_listCtrl.DeleteColumn(1);
+    m_listCtrl.InsertColumn(1, u"Result", LVCFMT_LEFT, kResultColumnWidth);
+    SetColumnHeading(0, u"Test Case");
+
+    int nPassed = 0;
+    int nFailed = 0;
+    CString line;
+    while (file.ReadString(line)) {
+        const int nItem = m_listCtrl.InsertItem(m_listCtrl.GetItemCount(), line);
+        switch (EvaluateTestLine(line.Std())) {
+        case TestOutcome::Comment:
+            break;
+        case TestOutcome::Passed:
+            m_listCtrl.SetItemText(nItem, 1, u"passed");
+            ++nPassed;
+            break;
+        case TestOutcome::Failed:
+            m_listCtrl.SetItemText(nItem, 1, u"failed");
+            ++nFailed;
+            break;
+        }
+    }
+
+    CString status;
+    status.Format(u"Passed: %d tests. Failed: %d tests.", nPassed, nFailed);
+    SetDlgItemText(IDC_STATUS, status);
+    file.Close();
+}
