@@ -1,5 +1,6 @@
 // The main dialog through its real controls: the start state, the form's
 // layout and keys, Enumerate, the self-test and the double-click.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -9,11 +10,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include "app/framework/gdi.h"
 #include "app/framework/list_view.h"
@@ -124,8 +127,12 @@ protected:
     QPoint RowCenter(int nRow) const {
         return View()->visualRect(View()->model()->index(nRow, 0)).center();
     }
+    // As the desktop delivers it: the first click, then the double-click.
     void DoubleClickRow(int nRow, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
-        QTest::mouseDClick(View()->viewport(), Qt::LeftButton, modifiers, RowCenter(nRow));
+        QWidget* pViewport = View()->viewport();
+        QTest::mouseClick(pViewport, Qt::LeftButton, modifiers, RowCenter(nRow));
+        QTest::mouseDClick(pViewport, Qt::LeftButton, modifiers, RowCenter(nRow));
+        QTest::mouseRelease(pViewport, Qt::LeftButton, modifiers, RowCenter(nRow));
     }
 
     std::unique_ptr<CZendrelDlg> m_pDlg;
@@ -218,6 +225,355 @@ TEST(ZendrelDlgModalTest, EnterEndsThroughOkAndEscapeThroughCancel) {
         EXPECT_EQ(dlg.DoModal(), bEnter ? IDOK : IDCANCEL);
         EXPECT_EQ(dlg.m_strExclFiles, CString(bEnter ? u"*.obj" : u""));
         EXPECT_FALSE(dlg.m_strDirectory.IsEmpty()) << "set by the start-up";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A tree for the Enumerate cases: sorted ordinally, B.TXT comes first.
+class EnumerateTest : public ZendrelDlgTest {
+protected:
+    void SetUp() override {
+        ZendrelDlgTest::SetUp();
+        m_tree.Make({"a.txt", "b.cpp", "B.TXT", "skip/f.txt", "sub/c.txt", "sub/d.cpp",
+                     "sub/deeper/e.txt", "empty/"});
+    }
+    std::string Root() const { return m_tree.Path().string(); }
+
+    ScratchDir m_tree;
+};
+
+TEST_F(EnumerateTest, EachSwitchAndPatternShapesTheList) {
+    struct Row {
+        const char* name;
+        const char* exclDirs;
+        const char* exclFiles;
+        const char* inclDirs;
+        const char* inclFiles;
+        std::vector<int> checks;
+        std::vector<std::u16string> rows;
+    };
+    const std::vector<Row> rows = {
+        {"defaults", "", "", "", "", {}, {u"B.TXT", u"a.txt", u"b.cpp"}},
+        {"recursive, in pre-order",
+         "",
+         "",
+         "",
+         "",
+         {IDC_RECURSIVE},
+         {u"B.TXT", u"a.txt", u"b.cpp", u"f.txt", u"c.txt", u"d.cpp", u"e.txt"}},
+        {"exclude directories",
+         "skip;deeper",
+         "",
+         "",
+         "",
+         {IDC_RECURSIVE},
+         {u"B.TXT", u"a.txt", u"b.cpp", u"c.txt", u"d.cpp"}},
+        {"exclude files",
+         "",
+         "*.cpp",
+         "",
+         "",
+         {IDC_RECURSIVE},
+         {u"B.TXT", u"a.txt", u"f.txt", u"c.txt", u"e.txt"}},
+        {"include directories",
+         "",
+         "",
+         "sub",
+         "",
+         {IDC_RECURSIVE},
+         {u"B.TXT", u"a.txt", u"b.cpp", u"c.txt", u"d.cpp"}},
+        {"include files, case-sensitive", "", "", "", "*.txt", {}, {u"a.txt"}},
+        {"include files, ignoring case",
+         "",
+         "",
+         "",
+         "*.txt",
+         {IDC_NOCASE_FILES},
+         {u"B.TXT", u"a.txt"}},
+        {"include directories, ignoring case",
+         "",
+         "",
+         "SUB",
+         "",
+         {IDC_RECURSIVE, IDC_NOCASE_DIRS},
+         {u"B.TXT", u"a.txt", u"b.cpp", u"c.txt", u"d.cpp"}},
+        {"exclusion wins", "", "a*", "", "*.txt", {}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Type(IDC_DIRECTORY, Root());
+        Type(IDC_EXCLUDE_DIRS, row.exclDirs);
+        Type(IDC_EXCLUDE_FILES, row.exclFiles);
+        Type(IDC_INCLUDE_DIRS, row.inclDirs);
+        Type(IDC_INCLUDE_FILES, row.inclFiles);
+        for (const int nId : kCheckIds) {
+            const bool bWanted =
+                std::find(row.checks.begin(), row.checks.end(), nId) != row.checks.end();
+            if (Button(nId)->isChecked() != bWanted) {
+                Click(nId);
+            }
+        }
+        Click(IDC_ENUMERATE);
+
+        EXPECT_EQ(Rows(), row.rows);
+        EXPECT_EQ(Status(),
+                  u"Found " + Utf16FromFsBytes(std::to_string(row.rows.size())) + u" files.");
+        // The form shows what was typed, and the fields hold it.
+        EXPECT_EQ(Edit(IDC_DIRECTORY)->text().toStdString(), Root());
+        EXPECT_EQ(Edit(IDC_EXCLUDE_FILES)->text().toStdString(), row.exclFiles);
+        EXPECT_EQ(Edit(IDC_INCLUDE_FILES)->text().toStdString(), row.inclFiles);
+        EXPECT_EQ(m_pDlg->m_strInclDirs, CStringFromQString(QString::fromUtf8(row.inclDirs)));
+        EXPECT_EQ(List().GetColumnCount(), 1);
+        EXPECT_EQ(List().GetColumnWidth(0), ClientWidth());
+        EXPECT_EQ(View()->model()->rowCount(), static_cast<int>(row.rows.size()));
+    }
+}
+
+TEST_F(EnumerateTest, FullPathsJoinTheDirectoryAndTheName) {
+    Type(IDC_DIRECTORY, Root() + "/");
+    Click(IDC_FULL_PATH);
+    Click(IDC_RECURSIVE);
+    Type(IDC_INCLUDE_FILES, "e.txt;f.txt");
+    Click(IDC_ENUMERATE);
+    const std::u16string root = Utf16FromFsBytes(Root());
+    EXPECT_EQ(Rows(),
+              (std::vector<std::u16string>{root + u"/skip/f.txt", root + u"/sub/deeper/e.txt"}));
+    EXPECT_EQ(Status(), u"Found 2 files.");
+    EXPECT_EQ(Edit(IDC_DIRECTORY)->text().toStdString(), Root() + "/");
+}
+
+TEST_F(EnumerateTest, AMissingDirectoryFindsNothingAndSaysSo) {
+    Type(IDC_DIRECTORY, Root() + "/none");
+    Click(IDC_ENUMERATE);
+    EXPECT_EQ(List().GetItemCount(), 0);
+    EXPECT_EQ(Status(), u"Found 0 files.");
+    EXPECT_TRUE(m_arrBoxes.empty());
+}
+
+TEST_F(EnumerateTest, TheMnemonicRunsTheCommand) {
+    Type(IDC_DIRECTORY, Root());
+    QTest::keyClick(Window(), Qt::Key_E, Qt::AltModifier);
+    // A mnemonic presses its button visibly, so the click lands a moment later.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Status() == u"Found 3 files."; }));
+}
+
+// The self-test reads ../Zendrel/test.txt, so each test runs in <scratch>/bin.
+class SelfTestTest : public EnumerateTest {
+protected:
+    void SetUp() override {
+        EnumerateTest::SetUp();
+        fs::create_directories(m_tree.Path() / "bin");
+        fs::current_path(m_tree.Path() / "bin");
+    }
+    void WriteCases(const std::string& content) const { m_tree.Write("Zendrel/test.txt", content); }
+    std::vector<std::u16string> Results() const { return Rows(1); }
+};
+
+TEST_F(SelfTestTest, MarksEachCaseAndCountsThem) {
+    WriteCases("# a comment\n"
+               "\n"
+               "\"a?c\" \"abc\" true\r\n"
+               "\"a?c\" \"abc\" false\n"
+               "\"*.TXT\" \"a.txt\" true\n"
+               "   \n"
+               "true\n"
+               "x \"abc\" true\n"
+               "\"*\" \"\" TRUE\n"
+               "\"*.txt\"\t\"readme.txt\"\t true \t");
+    Click(IDC_TEST_COMPARE);
+
+    EXPECT_EQ(Rows(), (std::vector<std::u16string>{
+                          u"# a comment", u"", u"\"a?c\" \"abc\" true", u"\"a?c\" \"abc\" false",
+                          u"\"*.TXT\" \"a.txt\" true", u"   ", u"true", u"x \"abc\" true",
+                          u"\"*\" \"\" TRUE", u"\"*.txt\"\t\"readme.txt\"\t true \t"}));
+    EXPECT_EQ(Results(),
+              (std::vector<std::u16string>{u"", u"", u"passed", u"failed", u"failed", u"failed",
+                                           u"passed", u"passed", u"failed", u"passed"}));
+    EXPECT_EQ(Status(), u"Passed: 4 tests. Failed: 4 tests.");
+    EXPECT_EQ(Heading(0), u"Test Case");
+    EXPECT_EQ(Heading(1), u"Result");
+    EXPECT_EQ(List().GetColumnWidth(1), 55);
+    EXPECT_EQ(List().GetColumnWidth(0), ClientWidth() - GetSystemMetrics(SM_CXVSCROLL) - 55);
+    EXPECT_TRUE(m_arrBoxes.empty());
+}
+
+TEST_F(SelfTestTest, ASecondRunRebuildsTheViewWithItsOwnTotals) {
+    WriteCases("\"a\" \"a\" true\n\"a\" \"b\" true\n");
+    Click(IDC_TEST_COMPARE);
+    EXPECT_EQ(Status(), u"Passed: 1 tests. Failed: 1 tests.");
+    WriteCases("\"a\" \"a\" true\n\"b\" \"b\" true\n\"c\" \"c\" true\n");
+    Click(IDC_TEST_COMPARE);
+    EXPECT_EQ(Status(), u"Passed: 3 tests. Failed: 0 tests.");
+    EXPECT_EQ(List().GetColumnCount(), 2) << "one Result column";
+    EXPECT_EQ(Results(), (std::vector<std::u16string>{u"passed", u"passed", u"passed"}));
+
+    // An Enumerate afterwards brings back the single "Files found" column.
+    Type(IDC_DIRECTORY, Root());
+    Click(IDC_ENUMERATE);
+    EXPECT_EQ(List().GetColumnCount(), 1);
+    EXPECT_EQ(Heading(0), u"Files found");
+    EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"B.TXT", u"a.txt", u"b.cpp"}));
+}
+
+TEST_F(SelfTestTest, AnEmptyFileGivesNoRowsAndZeroTotals) {
+    WriteCases("");
+    Click(IDC_TEST_COMPARE);
+    EXPECT_EQ(List().GetItemCount(), 0);
+    EXPECT_EQ(Status(), u"Passed: 0 tests. Failed: 0 tests.");
+}
+
+TEST_F(SelfTestTest, NonAsciiBytesDecodeAsUtf8OrAsTheirOwnValue) {
+    WriteCases("\"caf\xC3\xA9\" \"caf\xC3\xA9\" true\n\"\xE9\" \"\xE9\" true\n");
+    Click(IDC_TEST_COMPARE);
+    EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"\"caf\u00E9\" \"caf\u00E9\" true",
+                                                   u"\"\u00E9\" \"\u00E9\" true"}));
+    EXPECT_EQ(Status(), u"Passed: 2 tests. Failed: 0 tests.");
+}
+
+TEST_F(SelfTestTest, AMissingFileIsReportedAndTheListStaysAsItWas) {
+    Type(IDC_DIRECTORY, Root());
+    Click(IDC_ENUMERATE);
+    const std::vector<std::u16string> before = Rows();
+    Click(IDC_TEST_COMPARE);
+
+    ASSERT_EQ(m_arrBoxes.size(), 1u);
+    EXPECT_EQ(m_arrBoxes[0].substr(0, m_arrBoxes[0].find(u'|')), AfxGetAppName().Std());
+    EXPECT_NE(m_arrBoxes[0].find(u"../Zendrel/test.txt"), std::u16string::npos) << "names the file";
+    EXPECT_EQ(Rows(), before);
+    EXPECT_EQ(List().GetColumnCount(), 1);
+    EXPECT_EQ(Heading(0), u"Files found");
+    EXPECT_EQ(Status(), u"Found 3 files.");
+    EXPECT_TRUE(Window()->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // The dialog goes on: the next command works.
+    WriteCases("true\n");
+    QTest::keyClick(Window(), Qt::Key_T, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Status() == u"Passed: 1 tests. Failed: 0 tests."; }));
+}
+
+// The double-click hands the row at the selection mark to the shell.
+class DoubleClickTest : public EnumerateTest {
+protected:
+    void Enumerate(bool bFullPath) {
+        Type(IDC_DIRECTORY, Root());
+        if (bFullPath) {
+            Click(IDC_FULL_PATH);
+        }
+        Click(IDC_ENUMERATE);
+    }
+    void ChooseOpenDirectory() { QTest::mouseClick(Button(IDC_OPEN_DIR), Qt::LeftButton); }
+    ShellRequest Only() const {
+        EXPECT_EQ(m_arrShell.size(), 1u);
+        return m_arrShell.empty() ? ShellRequest{} : m_arrShell.back();
+    }
+};
+
+TEST_F(DoubleClickTest, OpensTheRowOrItsFolderUnderEitherChoice) {
+    struct Row {
+        const char* name;
+        bool bFullPath;
+        bool bOpenDir;
+        const char16_t* verb;
+        std::u16string target; // relative to the tree's root when it starts with '@'
+    };
+    const Row rows[] = {
+        {"bare name, open file", false, false, u"open", u"a.txt"},
+        {"bare name, open directory", false, true, u"explore", u""},
+        {"full path, open file", true, false, u"open", u"@/a.txt"},
+        {"full path, open directory", true, true, u"explore", u"@"},
+    };
+    const std::u16string root = Utf16FromFsBytes(Root());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_arrShell.clear();
+        if (m_pDlg->IsDlgButtonChecked(IDC_FULL_PATH) == BST_CHECKED) {
+            Click(IDC_FULL_PATH);
+        }
+        m_pDlg->CheckRadioButton(IDC_OPEN_FILE, IDC_OPEN_DIR, IDC_OPEN_FILE);
+        Enumerate(row.bFullPath);
+        if (row.bOpenDir) {
+            ChooseOpenDirectory();
+        }
+        DoubleClickRow(1);
+        const ShellRequest request = Only();
+        EXPECT_EQ(request.strVerb, CString(row.verb));
+        const std::u16string target =
+            row.target.starts_with(u'@') ? root + row.target.substr(1) : row.target;
+        EXPECT_EQ(request.strFile.Std(), target);
+        if (row.target.empty()) {
+            EXPECT_EQ(request.sUrl, "") << "an empty target asks the desktop for nothing";
+        } else if (!row.bFullPath) {
+            // A bare name resolves against the current directory, not the form's.
+            EXPECT_EQ(QUrl::fromEncoded(QByteArray::fromStdString(request.sUrl)).toLocalFile(),
+                      QDir::currentPath() + QStringLiteral("/a.txt"));
+        }
+    }
+}
+
+TEST_F(DoubleClickTest, ActsOnTheSelectionMarkNotTheClickedRow) {
+    Enumerate(false);
+    DoubleClickRow(0);
+    EXPECT_EQ(m_arrShell.back().strFile, CString(u"B.TXT"));
+
+    // Shift+double-click on another row acts on the anchor.
+    DoubleClickRow(2, Qt::ShiftModifier);
+    EXPECT_EQ(m_arrShell.back().strFile, CString(u"B.TXT"));
+
+    // The empty area below the rows acts on the mark too.
+    QTest::mouseClick(View()->viewport(), Qt::LeftButton, Qt::NoModifier, RowCenter(1));
+    QTest::mouseDClick(View()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       QPoint(5, View()->viewport()->height() - 3));
+    EXPECT_EQ(m_arrShell.back().strFile, CString(u"a.txt"));
+    EXPECT_EQ(m_arrShell.size(), 3u);
+}
+
+TEST_F(DoubleClickTest, WithNoMarkTheTargetIsEmpty) {
+    QTest::mouseDClick(View()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    const ShellRequest request = Only();
+    EXPECT_EQ(request.strVerb, CString(u"open"));
+    EXPECT_EQ(request.strFile, CString(u""));
+    EXPECT_EQ(request.sUrl, "");
+}
+
+TEST_F(DoubleClickTest, HostileRowTextsReachTheShellUnchanged) {
+    struct Row {
+        const char* name;
+        std::u16string text;
+        std::u16string folder;
+        const char* url;
+    };
+    const Row rows[] = {
+        {"blanks", u"/t/a b ", u"/t", "file:///t/a%20b%20"},
+        {"quotes", u"/t/\"a\"'b'", u"/t", "file:///t/%22a%22%27b%27"},
+        {"command substitution", u"/t/$(reboot)", u"/t", "file:///t/%24%28reboot%29"},
+        {"backticks", u"/t/`id`", u"/t", "file:///t/%60id%60"},
+        {"semicolon and pipe", u"/t/a;b|c", u"/t", "file:///t/a%3Bb%7Cc"},
+        {"leading dash", u"/-x", u"/", "file:///-x"},
+        {"newline", u"/t/a\nb", u"/t", "file:///t/a%0Ab"},
+        {"an undecodable byte", u"/t/\xDCFF", u"/t", "file:///t/%FF"},
+        {"a file in the root", u"/name", u"/", "file:///name"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        List().DeleteAllItems();
+        List().InsertItem(0, row.text.c_str());
+        CRect rect;
+        List().GetClientRect(&rect);
+        for (const bool bOpenDir : {false, true}) {
+            m_pDlg->CheckRadioButton(IDC_OPEN_FILE, IDC_OPEN_DIR,
+                                     bOpenDir ? IDC_OPEN_DIR : IDC_OPEN_FILE);
+            m_arrShell.clear();
+            DoubleClickRow(0);
+            const ShellRequest request = Only();
+            EXPECT_EQ(request.strFile.Std(), bOpenDir ? row.folder : row.text);
+            if (!bOpenDir) {
+                EXPECT_EQ(request.sUrl, row.url);
+            }
+        }
     }
 }
 
