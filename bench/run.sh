@@ -173,6 +173,20 @@ if wanted filtered; then
     report filtered
 fi
 
+# The dialog: one Enumerate (recursive, full paths) through the real dialog,
+# offscreen, from the click to the rows painted, against zendrel-scan -r -f.
+if wanted dialog && [ -x "$bin/dialog_bench" ]; then
+    echo "== dialog: click to rows shown"
+    "$bin/dialog_bench" "$tree"
+    compare dialog -- \
+        zendrel-scan "$scan" -r -f "$tree" -- \
+        dialog "$bin/dialog_bench" "$tree"
+    scan_s=$(time_of "$out/dialog.csv" zendrel-scan)
+    dialog_s=$(time_of "$out/dialog.csv" dialog)
+    summary+=("dialog: $(printf '%.3f' "$dialog_s") s, peak ${peak[dialog/dialog]} MB")
+    summary+=("   dialog / zendrel-scan: time $(ratio "$dialog_s" "$scan_s") (target <= 1.5), peak $(ratio "${peak[dialog/dialog]}" "${peak[dialog/zendrel-scan]}") (target <= 2)")
+fi
+
 echo
 echo "== summary ($files files in $dirs directories; targets: / bfs <= 0.9, / bare_walk <= 1.3, peak < 250 MB)"
 printf '%s\n' "${summary[@]}"
