@@ -1,0 +1,71 @@
+// Fixture trees, program runs and listings shared by the hostile-input tests.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hostile {
+
+// A fresh directory under $TMPDIR (or /tmp), removed with everything below it
+// when the object goes, however deep the tree and whatever its permissions.
+//
+//   CTempTree tree;
+//   tree.Build({"src/", "src/a.cpp", "up -> .."});   // dir, file, symbolic link
+//   tree.Path("src/a.cpp")                           // "/tmp/zendrel-hostile-XXXXXX/src/a.cpp"
+class CTempTree {
+public:
+    CTempTree();
+    ~CTempTree();
+    CTempTree(const CTempTree&) = delete;
+    CTempTree& operator=(const CTempTree&) = delete;
+
+    const std::string& Root() const { return m_strRoot; }
+    std::string Path(std::string_view relative) const;
+
+    // Creates each entry below the root, in order, parents first as needed:
+    // a trailing '/' makes a directory, "name -> target" a symbolic link,
+    // anything else an empty file. Names are bytes and may hold anything but
+    // '/' and NUL (and " -> ", which Build reads as a link).
+    void Build(const std::vector<std::string>& entries) const;
+    void WriteFile(std::string_view relative, std::string_view content) const;
+
+private:
+    std::string m_strRoot;
+};
+
+// Removes path and everything below it, one descriptor at a time, so that
+// trees deeper than the path limit or the descriptor limit go too.
+void RemoveTree(const std::string& path);
+
+bool IsRoot();
+
+struct RunResult {
+    int exitCode = -1; // the exit status, or 128 + signal
+    std::string out;
+    std::string err;
+};
+
+// Runs a program directly (no shell sees the arguments) and collects its
+// output; argv[0] is the program's path.
+RunResult RunProgram(const std::vector<std::string>& argv);
+
+// zendrel-scan's path in this build.
+std::string ScanProgram();
+
+// Entries as the file system's bytes, in result order.
+struct Listing {
+    std::vector<std::string> files;
+    std::vector<std::string> dirs;
+};
+
+// One recursive walk by the engine with full paths (or bare names).
+Listing ListWithEngine(const std::string& dir, bool fullPath = true);
+// The same walk by zendrel-scan -r with -0 (and -f), its files and then its
+// --dirs result; a run that does not end with status 0 fails the test.
+Listing ListWithScan(const std::string& dir, bool fullPath = true);
+
+// The parts of text between the terminators, each entry ending in one.
+std::vector<std::string> SplitTerminated(const std::string& text, char terminator);
+
+} // namespace hostile

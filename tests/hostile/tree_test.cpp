@@ -1,0 +1,321 @@
+// Hostile trees, each walked by the engine and by zendrel-scan: link loops,
+// a tree deeper than the path limit, a very wide directory, odd names, a tree
+// that changes while it is read, and an unreadable directory.
+#include <algorithm>
+#include <climits>
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/dir_search.h"
+#include "engine/file_scanner.h"
+#include "engine/utf.h"
+#include "tests/hostile/hostile_fixture.h"
+
+namespace hostile {
+namespace {
+
+using Names = std::vector<std::string>;
+
+// Both front doors must give exactly the expected listing.
+void ExpectListing(const std::string& dir, const Listing& expected, bool fullPath = true) {
+    const Listing engine = ListWithEngine(dir, fullPath);
+    EXPECT_EQ(engine.files, expected.files) << "engine files";
+    EXPECT_EQ(engine.dirs, expected.dirs) << "engine directories";
+    const Listing scan = ListWithScan(dir, fullPath);
+    EXPECT_EQ(scan.files, expected.files) << "zendrel-scan files";
+    EXPECT_EQ(scan.dirs, expected.dirs) << "zendrel-scan directories";
+}
+
+Names Prefixed(const std::string& prefix, const Names& names) {
+    Names out;
+    for (const std::string& name : names)
+        out.push_back(prefix + "/" + name);
+    return out;
+}
+
+// The engine's order: ordinal over UTF-16 units, which is not byte order
+// once names hold four-byte sequences or escaped bytes.
+void SortOrdinal(Names& names) {
+    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return Utf16FromFsBytes(a) < Utf16FromFsBytes(b);
+    });
+}
+
+class ScopedFaultHook {
+public:
+    explicit ScopedFaultHook(CDirSearch::FaultHook hook) {
+        CDirSearch::SetFaultHookForTesting(std::move(hook));
+    }
+    ~ScopedFaultHook() { CDirSearch::SetFaultHookForTesting(nullptr); }
+    ScopedFaultHook(const ScopedFaultHook&) = delete;
+    ScopedFaultHook& operator=(const ScopedFaultHook&) = delete;
+};
+
+// Whether the facade's path names the directory dir (given in bytes).
+bool IsPathOf(const std::u16string& path, const std::string& dir) {
+    std::string bytes = FsBytesFromUtf16(path);
+    while (bytes.size() > 1 && bytes.back() == '/')
+        bytes.pop_back();
+    return bytes == dir;
+}
+
+TEST(HostileTree, LinkLoopsEndAndDanglingLinksAreFiles) {
+    CTempTree tree;
+    tree.Build({"self -> self", "dot -> .", "d/f.txt", "d/up -> ..", "x/fx", "x/toy -> ../y",
+                "y/fy", "y/tox -> ../x", "dangling -> nowhere", "filelink -> d/f.txt"});
+    const std::string r = tree.Root();
+    // A directory already on the path from the start is listed, not entered;
+    // x and y are each entered once below the other.
+    ExpectListing(r, {{r + "/dangling", r + "/filelink", r + "/self", r + "/d/f.txt", r + "/x/fx",
+                       r + "/x/toy/fy", r + "/y/fy", r + "/y/tox/fx"},
+                      {r + "/d", r + "/dot", r + "/x", r + "/y", r + "/d/up", r + "/x/toy",
+                       r + "/x/toy/tox", r + "/y/tox", r + "/y/tox/toy"}});
+}
+
+// A chain of 3,000 directories "d", each holding a file "f": far past the
+// path limit, and with only 256 descriptors to go round.
+TEST(HostileTree, DeepTreeKeepsEverythingWithinThePathLimit) {
+    constexpr int kLevels = 3000;
+    CTempTree tree;
+    {
+        int fd = open(tree.Root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (int level = 0; level < kLevels && fd >= 0; ++level) {
+            close(openat(fd, "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+            ASSERT_EQ(mkdirat(fd, "d", 0755), 0) << "level " << level;
+            const int child = openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            close(fd);
+            fd = child;
+        }
+        ASSERT_GE(fd, 0);
+        close(fd);
+    }
+    Names files;
+    Names dirs;
+    std::string dir = tree.Root();
+    for (int level = 0; level < kLevels; ++level) {
+        files.push_back(dir + "/f");
+        dir += "/d";
+        dirs.push_back(dir);
+    }
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 256);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    const Listing engine = ListWithEngine(tree.Root());
+    const Listing scan = ListWithScan(tree.Root());
+    setrlimit(RLIMIT_NOFILE, &saved);
+
+    // Every file whose whole path fits the limit is there, in order; what
+    // lies beyond may be dropped, but only from the deep end.
+    const auto fits = std::count_if(files.begin(), files.end(),
+                                    [](const std::string& path) { return path.size() < PATH_MAX; });
+    for (const Listing* listing : {&engine, &scan}) {
+        SCOPED_TRACE(listing == &engine ? "engine" : "zendrel-scan");
+        ASSERT_GE(listing->files.size(), static_cast<std::size_t>(fits));
+        ASSERT_LE(listing->files.size(), files.size());
+        EXPECT_TRUE(std::equal(listing->files.begin(), listing->files.end(), files.begin()));
+        ASSERT_LE(listing->dirs.size(), dirs.size());
+        EXPECT_EQ(listing->dirs.size(), listing->files.size());
+        EXPECT_TRUE(std::equal(listing->dirs.begin(), listing->dirs.end(), dirs.begin()));
+    }
+    EXPECT_EQ(scan.files, engine.files);
+}
+
+// 200,000 files in one directory, named by their number so that ordinal
+// order ("10" before "9") differs from the order they were made in.
+TEST(HostileTree, WideDirectoryIsListedWholeAndSorted) {
+    constexpr int kEntries = 200'000;
+    CTempTree tree;
+    Names names;
+    {
+        const int fd = open(tree.Root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        for (int i = 0; i < kEntries; ++i) {
+            names.push_back(std::to_string(i));
+            const int file = openat(fd, names.back().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            ASSERT_GE(file, 0) << names.back();
+            close(file);
+        }
+        close(fd);
+    }
+    std::sort(names.begin(), names.end());
+    ExpectListing(tree.Root(), {names, {}}, false);
+
+    const RunResult count = RunProgram({ScanProgram(), "--count", tree.Root()});
+    EXPECT_EQ(count.exitCode, 0) << count.err;
+    EXPECT_EQ(count.out, "Found 200000 files.\n");
+}
+
+// Names a shell or a line-based reader would trip over, and bytes that are
+// not UTF-8; a few are also directories, to show the walk opens them by
+// their exact bytes.
+TEST(HostileTree, OddNamesAreListedByteExact) {
+    const Names oddNames = {"new\nline",
+                            "back\\slash",
+                            "-leading-dash",
+                            "--help",
+                            "-0",
+                            " leading blank",
+                            "trailing blank ",
+                            "double\"quote",
+                            "single'quote",
+                            "$(touch pwned)",
+                            "`backtick`",
+                            "semi;colon",
+                            "pipe|bar",
+                            "star*",
+                            "question?",
+                            "tab\tname",
+                            "cr\rname",
+                            "invalid-\xff\xfe",
+                            "latin1-caf\xe9",
+                            "overlong-\xc0\xaf",
+                            "surrogate-\xed\xa0\x80",
+                            "utf8-caf\xc3\xa9",
+                            "emoji-\xf0\x9f\x98\x80",
+                            "#hash"};
+    const Names oddDirs = {"dir\nnewline", "dir\\backslash", "-dir", "dir-\xff", "dir;semi"};
+    CTempTree tree;
+    std::vector<std::string> entries = oddNames;
+    for (const std::string& dir : oddDirs)
+        entries.push_back(dir + "/inside");
+    tree.Build(entries);
+    const std::string r = tree.Root();
+
+    Names files = oddNames;
+    SortOrdinal(files);
+    Names dirs = oddDirs;
+    SortOrdinal(dirs);
+    Names expectedFiles = Prefixed(r, files);
+    for (const std::string& dir : dirs)
+        expectedFiles.push_back(r + "/" + dir + "/inside");
+    ExpectListing(r, {expectedFiles, Prefixed(r, dirs)});
+
+    Names bareFiles = files;
+    bareFiles.insert(bareFiles.end(), dirs.size(), "inside");
+    ExpectListing(r, {bareFiles, dirs}, false);
+
+    // Newline-terminated output is byte-exact too, ambiguous as it is.
+    const RunResult lines = RunProgram({ScanProgram(), "-r", "-f", r});
+    std::string expected;
+    for (const std::string& path : expectedFiles)
+        expected += path + "\n";
+    EXPECT_EQ(lines.exitCode, 0) << lines.err;
+    EXPECT_EQ(lines.out, expected);
+}
+
+class ChangingTree : public testing::Test {
+protected:
+    void SetUp() override {
+        m_tree.Build({"top.txt", "a/a1.txt", "a/a2.txt", "a/sub/s.txt", "b/b.txt", "c/c.txt"});
+    }
+
+    std::string P(std::string_view relative) const { return m_tree.Path(relative); }
+
+    CTempTree m_tree;
+};
+
+TEST_F(ChangingTree, VanishedDirectoryIsListedAndContributesNothing) {
+    ScopedFaultHook hook([this](const std::u16string& path, long entry) {
+        return entry == -1 && IsPathOf(path, P("b"));
+    });
+    const Listing listing = ListWithEngine(m_tree.Root());
+    EXPECT_EQ(listing.files,
+              (Names{P("top.txt"), P("a/a1.txt"), P("a/a2.txt"), P("a/sub/s.txt"), P("c/c.txt")}));
+    EXPECT_EQ(listing.dirs, (Names{P("a"), P("b"), P("c"), P("a/sub")}));
+}
+
+TEST_F(ChangingTree, ListingThatBreaksOffKeepsWhatWasRead) {
+    // The order the file system hands out a's entries decides what was read
+    // before the break.
+    Names order;
+    {
+        CDirSearch search;
+        ASSERT_TRUE(search.Open(Utf16FromFsBytes(P("a"))));
+        std::u16string name;
+        bool isDirectory = false;
+        while (search.Next(name, isDirectory))
+            order.push_back(FsBytesFromUtf16(name));
+    }
+    ASSERT_EQ(order.size(), 3u);
+    for (long breakAt = 0; breakAt <= 3; ++breakAt) {
+        SCOPED_TRACE("break before entry " + std::to_string(breakAt));
+        ScopedFaultHook hook([this, breakAt](const std::u16string& path, long entry) {
+            return entry == breakAt && IsPathOf(path, P("a"));
+        });
+        Names read(order.begin(), order.begin() + breakAt);
+        std::sort(read.begin(), read.end());
+        Names files = {P("top.txt")};
+        Names dirs = {P("a"), P("b"), P("c")};
+        for (const std::string& name : read) {
+            if (name != "sub")
+                files.push_back(P("a/" + name));
+        }
+        if (std::count(read.begin(), read.end(), "sub") != 0) {
+            files.push_back(P("a/sub/s.txt"));
+            dirs.push_back(P("a/sub"));
+        }
+        files.push_back(P("b/b.txt"));
+        files.push_back(P("c/c.txt"));
+        const Listing listing = ListWithEngine(m_tree.Root());
+        EXPECT_EQ(listing.files, files);
+        EXPECT_EQ(listing.dirs, dirs);
+    }
+}
+
+// Real changes, made from the hook while the walk is under way.
+TEST_F(ChangingTree, DirectoryRemovedDuringTheWalk) {
+    ScopedFaultHook hook([this](const std::u16string& path, long entry) {
+        if (entry == -1 && IsPathOf(path, P("a")))
+            std::filesystem::remove_all(P("c"));
+        if (entry == 0 && IsPathOf(path, P("b")))
+            std::filesystem::remove_all(P("b"));
+        return false;
+    });
+    const Listing listing = ListWithEngine(m_tree.Root());
+    // b was already being read when it went: whether its one entry still
+    // came through is the file system's business.
+    Names files = listing.files;
+    std::erase(files, P("b/b.txt"));
+    EXPECT_EQ(files, (Names{P("top.txt"), P("a/a1.txt"), P("a/a2.txt"), P("a/sub/s.txt")}));
+    EXPECT_EQ(listing.dirs, (Names{P("a"), P("b"), P("c"), P("a/sub")}));
+}
+
+TEST_F(ChangingTree, DirectoryMadeUnreadableDuringTheWalk) {
+    if (IsRoot())
+        GTEST_SKIP() << "root reads every directory, whatever its permissions";
+    ScopedFaultHook hook([this](const std::u16string& path, long entry) {
+        if (entry == -1 && IsPathOf(path, P("a")))
+            chmod(P("b").c_str(), 0);
+        return false;
+    });
+    const Listing listing = ListWithEngine(m_tree.Root());
+    EXPECT_EQ(listing.files,
+              (Names{P("top.txt"), P("a/a1.txt"), P("a/a2.txt"), P("a/sub/s.txt"), P("c/c.txt")}));
+    EXPECT_EQ(listing.dirs, (Names{P("a"), P("b"), P("c"), P("a/sub")}));
+}
+
+TEST(HostileTree, UnreadableDirectoryIsListedAndContributesNothing) {
+    if (IsRoot())
+        GTEST_SKIP() << "root reads every directory, whatever its permissions";
+    CTempTree tree;
+    tree.Build({"locked/secret.txt", "locked/inner/deep.txt", "open/o.txt"});
+    ASSERT_EQ(chmod(tree.Path("locked").c_str(), 0), 0);
+    ExpectListing(tree.Root(),
+                  {{tree.Path("open/o.txt")}, {tree.Path("locked"), tree.Path("open")}});
+
+    // As the start directory it is a failure worth a word.
+    const RunResult run = RunProgram({ScanProgram(), "-r", tree.Path("locked")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
+} // namespace
+} // namespace hostile
