@@ -40,6 +40,18 @@ public:
     DirIdentity Identity() const;
     void Close();
 
+    // Ends the listing like Close, but keeps the directory as a base from
+    // which its subdirectories open by name instead of by their whole path,
+    // until the matching Ascend. Calls nest, one per level of a walk; only
+    // the outermost few levels keep a descriptor, so a deep tree never runs
+    // out of them. The results are those of opening by whole paths.
+    //
+    //   Open("a/"); ...Next...; Descend();
+    //       Open("a/b/");   // opened from a's descriptor as "b/"
+    //   Ascend();
+    void Descend();
+    void Ascend();
+
     // Tests only: a fault to simulate. Called with the directory's path on
     // Open (entry == -1) and before each entry (entry = 0, 1, ...); returning
     // true makes that Open fail or that Next report the end of the listing.

@@ -13,6 +13,8 @@ namespace {
 
 // Large enough that a directory of a few hundred entries takes one call.
 constexpr std::size_t kBufferBytes = 64 * 1024;
+// How many levels of a walk keep their directory open as a base.
+constexpr std::size_t kMaxBases = 32;
 
 CDirSearch::FaultHook& Hook() {
     static CDirSearch::FaultHook hook;
@@ -25,7 +27,23 @@ bool IsDotOrDotDot(const char* name) {
 
 } // namespace
 
+// A directory kept open so that paths below it open relative to it.
+struct Base {
+    int fd = -1; // -1 for a level that keeps none
+    std::string path;
+};
+
 struct CDirSearch::Impl {
+    // The innermost base whose path begins path, or null.
+    const Base* BaseOf(const std::string& path) const {
+        for (auto it = m_arrBases.rbegin(); it != m_arrBases.rend(); ++it) {
+            if (it->fd >= 0 && path.size() > it->path.size() && path.starts_with(it->path)) {
+                return &*it;
+            }
+        }
+        return nullptr;
+    }
+
     int m_nFd = -1;
     DirIdentity m_identity;
     std::string m_strPath;
@@ -35,6 +53,8 @@ struct CDirSearch::Impl {
     std::size_t m_nEnd = 0;
     long m_nEntry = 0;
     bool m_bEnded = false;
+    std::vector<Base> m_arrBases;
+    std::size_t m_nOpenBases = 0;
 };
 
 CDirSearch::CDirSearch() : m_pImpl(std::make_unique<Impl>()) {}
@@ -61,7 +81,13 @@ bool CDirSearch::Open(const std::u16string& path) {
     if (impl.m_strPath.size() >= PATH_MAX || impl.m_strPath.find('\0') != std::string::npos) {
         return false;
     }
-    int fd = ::open(impl.m_strPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A short relative lookup from a base is much cheaper than walking the
+    // whole path again for every directory of a large tree.
+    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    const Base* base = impl.BaseOf(impl.m_strPath);
+    int fd = base != nullptr
+                 ? ::openat(base->fd, impl.m_strPath.c_str() + base->path.size(), kFlags)
+                 : ::open(impl.m_strPath.c_str(), kFlags);
     if (fd < 0) {
         return false;
     }
@@ -124,6 +150,31 @@ bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
         AppendUtf16FromFsBytes(name, entry->d_name);
         return true;
     }
+}
+
+void CDirSearch::Descend() {
+    Impl& impl = *m_pImpl;
+    Base base;
+    if (impl.m_nFd >= 0 && impl.m_nOpenBases < kMaxBases) {
+        base.fd = impl.m_nFd;
+        base.path = impl.m_strPath;
+        impl.m_nFd = -1;
+        ++impl.m_nOpenBases;
+    }
+    Close();
+    impl.m_arrBases.push_back(std::move(base));
+}
+
+void CDirSearch::Ascend() {
+    Impl& impl = *m_pImpl;
+    if (impl.m_arrBases.empty()) {
+        return;
+    }
+    if (impl.m_arrBases.back().fd >= 0) {
+        ::close(impl.m_arrBases.back().fd);
+        --impl.m_nOpenBases;
+    }
+    impl.m_arrBases.pop_back();
 }
 
 DirIdentity CDirSearch::Identity() const {

@@ -81,24 +81,31 @@ void CFileScanner::ScanDirectory(const std::u16string& dir) {
     }
 
     StringList localDirs;
-    m_lstVisitFiles.Clear();
+    // The files go straight to the result and are sorted there: they are
+    // final once this directory is read, so a copy would gain nothing.
+    const std::size_t firstFile = m_pFiles->Count();
     bool isDirectory = false;
     while (m_pSearch->Next(m_strEntry, isDirectory)) {
         if (!isDirectory) {
-            FilterFile(m_strEntry, prefix, m_lstVisitFiles);
+            FilterFile(m_strEntry, prefix, *m_pFiles);
         } else {
             FilterDirectory(m_strEntry, prefix, localDirs);
         }
     }
-    m_pSearch->Close();
+    const bool enter = m_bRecursive && !localDirs.IsEmpty();
+    if (enter) {
+        m_pSearch->Descend();
+    } else {
+        m_pSearch->Close();
+    }
 
-    localDirs.SortOrdinal();
-    m_lstVisitFiles.SortOrdinal();
+    // With full paths every entry of this visit begins with the prefix.
+    const std::size_t shared = m_bFullPath ? prefix.size() : 0;
+    localDirs.SortOrdinal(0, shared);
+    m_pFiles->SortOrdinal(firstFile, shared);
     m_pDirs->AppendAll(localDirs);
-    m_pFiles->AppendAll(m_lstVisitFiles);
-    m_lstVisitFiles.Clear();
 
-    if (!m_bRecursive || localDirs.IsEmpty()) {
+    if (!enter) {
         return;
     }
     m_arrPath.push_back(identity);
@@ -112,6 +119,7 @@ void CFileScanner::ScanDirectory(const std::u16string& dir) {
         ScanDirectory(subdirectory);
     }
     m_arrPath.pop_back();
+    m_pSearch->Ascend();
 }
 
 void CFileScanner::FilterFile(const std::u16string& name, const std::u16string& prefix,
@@ -133,8 +141,7 @@ void CFileScanner::FilterDirectory(const std::u16string& name, const std::u16str
 void CFileScanner::Store(const std::u16string& name, const std::u16string& prefix,
                          StringList& out) {
     if (m_bFullPath) {
-        m_strJoined.assign(prefix).append(name);
-        out.Append(m_strJoined);
+        out.Append(prefix, name);
     } else {
         out.Append(name);
     }

@@ -69,11 +69,9 @@ private:
     StringList m_lstIncludeFiles;
 
     // Shared by every visit: a directory is read to its end and closed before
-    // its subdirectories are visited, so one search and one file list serve.
+    // its subdirectories are visited, so one search serves them all.
     std::unique_ptr<CDirSearch> m_pSearch;
-    StringList m_lstVisitFiles;
     // The directories from the start down to the one being visited.
     std::vector<DirIdentity> m_arrPath;
     std::u16string m_strEntry;
-    std::u16string m_strJoined;
 };

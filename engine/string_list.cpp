@@ -29,12 +29,33 @@ char16_t* StringList::Reserve(std::size_t units) {
     return start;
 }
 
+void StringList::ReserveEntries(std::size_t more) {
+    // Grow geometrically, and before taking text space, so that a failing
+    // allocation leaves no orphaned text behind.
+    const std::size_t needed = m_arrEntries.size() + more;
+    if (needed > m_arrEntries.capacity()) {
+        m_arrEntries.reserve(std::max(needed, m_arrEntries.capacity() * 2));
+    }
+}
+
 void StringList::Append(std::u16string_view text) {
-    m_arrEntries.reserve(m_arrEntries.size() + 1);
-    char16_t* start = Reserve(text.size() + 1);
-    std::memcpy(start, text.data(), text.size() * sizeof(char16_t));
-    start[text.size()] = u'\0';
-    m_arrEntries.emplace_back(start, text.size());
+    Append(text, {});
+}
+
+void StringList::Append(std::u16string_view head, std::u16string_view tail) {
+    ReserveEntries(1);
+    const std::size_t size = head.size() + tail.size();
+    char16_t* start = Reserve(size + 1);
+    // A default view has no data, which memcpy must not be given even for
+    // zero units.
+    if (!head.empty()) {
+        std::memcpy(start, head.data(), head.size() * sizeof(char16_t));
+    }
+    if (!tail.empty()) {
+        std::memcpy(start + head.size(), tail.data(), tail.size() * sizeof(char16_t));
+    }
+    start[size] = u'\0';
+    m_arrEntries.emplace_back(start, size);
 }
 
 void StringList::AppendAll(const StringList& other) {
@@ -45,7 +66,7 @@ void StringList::AppendAll(const StringList& other) {
     if (units == 0) {
         return;
     }
-    m_arrEntries.reserve(m_arrEntries.size() + other.Count());
+    ReserveEntries(other.Count());
     // One stretch for all of them: other's entries are one run of storage
     // here, however many blocks they took there.
     char16_t* start = Reserve(units);
@@ -58,8 +79,15 @@ void StringList::AppendAll(const StringList& other) {
 }
 
 void StringList::SortOrdinal() {
-    // char16_t is unsigned, so the view's ordering is the ordinal one.
-    std::stable_sort(m_arrEntries.begin(), m_arrEntries.end());
+    SortOrdinal(0, 0);
+}
+
+void StringList::SortOrdinal(std::size_t first, std::size_t sharedPrefix) {
+    // char16_t is unsigned, so the views' own ordering is the ordinal one.
+    std::stable_sort(m_arrEntries.begin() + static_cast<std::ptrdiff_t>(first), m_arrEntries.end(),
+                     [sharedPrefix](std::u16string_view left, std::u16string_view right) {
+                         return left.substr(sharedPrefix) < right.substr(sharedPrefix);
+                     });
 }
 
 void StringList::Clear() {

@@ -29,6 +29,8 @@ public:
 
     // Appends a copy of text. Throws std::bad_alloc when memory runs out.
     void Append(std::u16string_view text);
+    // Appends head and tail as one string, e.g. a directory prefix and a name.
+    void Append(std::u16string_view head, std::u16string_view tail);
     // Appends copies of every entry of other, in order.
     void AppendAll(const StringList& other);
 
@@ -39,6 +41,11 @@ public:
     // Sorts stably by ordinal order: code units compared as unsigned 16-bit
     // values, a prefix before the longer string. Never folds case.
     void SortOrdinal();
+    // The same order for the entries from index first to the end, which all
+    // begin with the same sharedPrefix units (the caller vouches for it), so
+    // only what follows is compared. A scan sorts the full paths of one
+    // directory, just appended, this way.
+    void SortOrdinal(std::size_t first, std::size_t sharedPrefix);
     // Drops every entry but keeps the newest block, so a list that is filled
     // and emptied over and over stops allocating.
     void Clear();
@@ -51,6 +58,7 @@ public:
 
 private:
     char16_t* Reserve(std::size_t units);
+    void ReserveEntries(std::size_t more);
 
     std::vector<std::u16string_view> m_arrEntries;
     std::vector<std::unique_ptr<char16_t[]>> m_arrBlocks;

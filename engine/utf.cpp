@@ -95,6 +95,25 @@ bool IsLowSurrogate(char16_t unit) {
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
+// The number of bytes AppendFsBytes writes for text.
+std::size_t EncodedSize(std::u16string_view text) {
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char16_t unit = text[i];
+        if (unit < 0x80 || (unit >= 0xDC80 && unit <= 0xDCFF)) {
+            bytes += 1;
+        } else if (unit < 0x800) {
+            bytes += 2;
+        } else if (IsHighSurrogate(unit) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+            bytes += 4;
+            ++i;
+        } else {
+            bytes += 3;
+        }
+    }
+    return bytes;
+}
+
 } // namespace
 
 std::u16string Utf16FromFsBytes(std::string_view bytes) {
@@ -115,8 +134,23 @@ std::u16string Utf16FromTextBytes(std::string_view bytes) {
 
 void AppendFsBytes(std::string& out, std::u16string_view text) {
     const std::size_t old = out.size();
-    // At most three bytes a unit: a pair of two units gives four.
-    out.resize(old + text.size() * 3);
+    // Nearly every name is ASCII: one pass to tell, one to narrow, both
+    // simple enough for the compiler to vectorise.
+    char16_t any = 0;
+    for (char16_t unit : text) {
+        any |= unit;
+    }
+    if (any < 0x80) {
+        out.resize(old + text.size());
+        char* dest = out.data() + old;
+        const char16_t* src = text.data();
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            dest[i] = static_cast<char>(src[i]);
+        }
+        return;
+    }
+    // Sized exactly first: the output of a whole scan goes through here.
+    out.resize(old + EncodedSize(text));
     char* dest = out.data() + old;
     const std::size_t size = text.size();
     std::size_t i = 0;
