@@ -18,7 +18,6 @@ struct CaseFile {
     std::string content;
     std::vector<std::string> lines; // as the reader hands them out
     std::string results;            // per line: 'c' comment, 'p' passed, 'f' failed; "?" unknown
-    bool shownAsIs;                 // whether each line is printed as its own bytes
 };
 
 // Keeps failure messages short: the label, never ten megabytes of content.
@@ -53,25 +52,21 @@ std::vector<CaseFile> CaseFiles() {
         {"nul_bytes",
          "\"*\" \"a\0b\" true\n\"x\0y\" \"x\0y\" true\n\0\0\0\n"s,
          {"\"*\" \"a\0b\" true"s, "\"x\0y\" \"x\0y\" true"s, "\0\0\0"s},
-         "ppf",
-         true},
-        {"ten_megabyte_line", LongLine() + "\n", {LongLine()}, "p", true},
+         "ppf"},
+        {"ten_megabyte_line", LongLine() + "\n", {LongLine()}, "p"},
         // A lone CR ends no line: one case whose tail is not "true".
         {"cr_only_line_ends",
          "\"a\" \"a\" true\r\"b\" \"b\" true\r",
          {"\"a\" \"a\" true\r\"b\" \"b\" true\r"},
-         "f",
-         true},
+         "f"},
         {"cr_lf_line_ends",
          "# c\r\n\"a?c\" \"abc\" true\r\n\r\n",
          {"# c", "\"a?c\" \"abc\" true", ""},
-         "cpc",
-         true},
+         "cpc"},
         {"no_newline_at_the_end",
          "\"a\" \"b\" false\n\"a?c\" \"abc\" true",
          {"\"a\" \"b\" false", "\"a?c\" \"abc\" true"},
-         "pp",
-         true},
+         "pp"},
         // Bytes that are not UTF-8 stand for the characters of their values,
         // so a Latin-1 e-acute and its UTF-8 form match each other.
         {"not_utf8",
@@ -79,10 +74,9 @@ std::vector<CaseFile> CaseFiles() {
          "\"caf\xc3\xa9\" \"caf\xe9\" true\n",
          {"\"caf\xe9\" \"caf\xe9\" true", "\"?\" \"\xe9\" true", "\"*\" \"\xff\xfe\" true",
           "\"caf\xc3\xa9\" \"caf\xe9\" true"},
-         "pppp",
-         false},
-        {"binary_bytes", BinaryBytes(), LinesOf(BinaryBytes()), "?", false},
-        {"empty", "", {}, "", true},
+         "pppp"},
+        {"binary_bytes", BinaryBytes(), LinesOf(BinaryBytes()), "?"},
+        {"empty", "", {}, ""},
     };
 }
 
@@ -126,22 +120,26 @@ TEST_P(HostileCaseFile, ScanSelfTestGivesAClearResult) {
                           " tests. Failed: " + std::to_string(failed) + " tests.");
     EXPECT_EQ(run.exitCode, failed > 0 ? 1 : 0);
 
+    // Each line is shown as its own bytes, UTF-8 or not, then its mark.
+    int expectedPassed = 0;
+    int expectedFailed = 0;
+    for (std::size_t i = 0; i < file.lines.size(); ++i) {
+        SCOPED_TRACE("line " + std::to_string(i));
+        ASSERT_TRUE(shown[i].starts_with(file.lines[i]));
+        const std::string mark = shown[i].substr(file.lines[i].size());
+        EXPECT_TRUE(mark == "" || mark == "\tpassed" || mark == "\tfailed") << mark;
+        if (file.results == "?")
+            continue;
+        const char result = file.results.at(i);
+        EXPECT_EQ(mark, result == 'c' ? "" : result == 'p' ? "\tpassed" : "\tfailed");
+        expectedPassed += result == 'p';
+        expectedFailed += result == 'f';
+    }
     if (file.results == "?") {
         EXPECT_LE(passed + failed, static_cast<int>(file.lines.size()));
-        return;
-    }
-    ASSERT_EQ(file.results.size(), file.lines.size());
-    EXPECT_EQ(passed, std::count(file.results.begin(), file.results.end(), 'p'));
-    EXPECT_EQ(failed, std::count(file.results.begin(), file.results.end(), 'f'));
-    for (std::size_t i = 0; i < file.lines.size(); ++i) {
-        const std::string mark = file.results[i] == 'c'   ? ""
-                                 : file.results[i] == 'p' ? "\tpassed"
-                                                          : "\tfailed";
-        ASSERT_TRUE(shown[i].ends_with(mark)) << "line " << i;
-        if (file.shownAsIs)
-            EXPECT_EQ(shown[i], file.lines[i] + mark) << "line " << i;
-        else
-            EXPECT_GT(shown[i].size(), mark.size()) << "line " << i << " is shown";
+    } else {
+        EXPECT_EQ(passed, expectedPassed);
+        EXPECT_EQ(failed, expectedFailed);
     }
 }
 
