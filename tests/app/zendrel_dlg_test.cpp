@@ -213,6 +213,27 @@ TEST_F(ZendrelDlgTest, ControlsSitAtTheirDialogUnits) {
     }
 }
 
+TEST_F(ZendrelDlgTest, MinimisedItPaintsItsIconCentred) {
+    Window()->showMinimized();
+    ASSERT_TRUE(m_pDlg->IsIconic());
+    // The dialog's own painting, without its controls (on the desktop a
+    // minimised window shows no controls at all).
+    QImage image(Window()->size(), QImage::Format_ARGB32);
+    Window()->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    const QColor background = Window()->palette().window().color();
+    const int x = (image.width() - GetSystemMetrics(SM_CXICON) + 1) / 2;
+    const int y = (image.height() - GetSystemMetrics(SM_CYICON) + 1) / 2;
+    int nIconPixels = 0;
+    for (int dy = 0; dy < GetSystemMetrics(SM_CYICON); ++dy) {
+        for (int dx = 0; dx < GetSystemMetrics(SM_CXICON); ++dx) {
+            nIconPixels += image.pixelColor(x + dx, y + dy) != background;
+        }
+    }
+    EXPECT_GT(nIconPixels, 100) << "the icon is drawn in the middle";
+    EXPECT_EQ(image.pixelColor(x - 2, y - 2), background);
+    EXPECT_EQ(image.pixelColor(2, 2), background);
+}
+
 TEST(ZendrelDlgModalTest, EnterEndsThroughOkAndEscapeThroughCancel) {
     for (const bool bEnter : {true, false}) {
         SCOPED_TRACE(bEnter ? "Enter" : "Escape");
