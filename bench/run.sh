@@ -18,7 +18,6 @@ dirs=${ZENDREL_BENCH_DIRS:-100000}
 runs=${ZENDREL_BENCH_RUNS:-10}
 skip=" ${ZENDREL_BENCH_SKIP:-} "
 tree=$scratch/tree-$files-$dirs
-out=$scratch/results
 scan=$bin/zendrel-scan
 
 for tool in hyperfine bfs find /usr/bin/time; do
@@ -37,7 +36,11 @@ if wanted matcher; then
 fi
 
 # A tree left half-written by an interrupted run has no marker: start again.
-mkdir -p "$scratch" "$out"
+mkdir -p "$scratch"
+# The sorted listings are large, and another run may share the scratch
+# directory, so each run keeps its own and removes them at the end.
+out=$(mktemp -d "$scratch/results.XXXXXX")
+trap 'rm -rf -- "$out"' EXIT
 if [ -d "$tree" ] && [ ! -e "$tree.done" ]; then
     echo "== removing the incomplete tree $tree"
     rm -rf -- "$tree"
@@ -174,17 +177,32 @@ if wanted filtered; then
 fi
 
 # The dialog: one Enumerate (recursive, full paths) through the real dialog,
-# offscreen, from the click to the rows painted, against zendrel-scan -r -f.
+# offscreen. Each run appends its click-to-shown time to a log; the target
+# compares that time with the whole zendrel-scan -r -f process.
 if wanted dialog && [ -x "$bin/dialog_bench" ]; then
-    echo "== dialog: click to rows shown"
-    "$bin/dialog_bench" "$tree"
+    log=$out/dialog.log
+    : >"$log"
     compare dialog -- \
         zendrel-scan "$scan" -r -f "$tree" -- \
-        dialog "$bin/dialog_bench" "$tree"
+        dialog "$bin/dialog_bench" "$tree" "$log"
+    # The log holds the two warm-up runs, the timed ones, then the one that
+    # measured memory.
+    clicks=$(awk -v runs="$runs" 'NR > 2 && NR <= runs + 2 {
+        sub(/^seconds=/, "", $1); print $1 }' "$log" | sort -n)
+    click_mean=$(awk '{ sum += $1 } END { printf "%.3f", sum / NR }' <<<"$clicks")
+    click_median=$(awk '{ v[NR] = $1 } END { printf "%.3f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }' <<<"$clicks")
+    echo "   click to shown: mean $click_mean s, median $click_median s"
+    if ! awk -v want="$("$bin/bare_walk" "$tree")" '$2 != "rows=" want { bad = 1 } END { exit bad }' "$log"; then
+        echo "   DIFFERENT: the dialog did not show every file:"; sort -u -k2,3 "$log" | sed 's/^/     /'
+        failed=1
+    fi
     scan_s=$(time_of "$out/dialog.csv" zendrel-scan)
+    scan_median=$(time_of "$out/dialog.csv" zendrel-scan median)
     dialog_s=$(time_of "$out/dialog.csv" dialog)
-    summary+=("dialog: $(printf '%.3f' "$dialog_s") s, peak ${peak[dialog/dialog]} MB")
-    summary+=("   dialog / zendrel-scan: time $(ratio "$dialog_s" "$scan_s") (target <= 1.5), peak $(ratio "${peak[dialog/dialog]}" "${peak[dialog/zendrel-scan]}") (target <= 2)")
+    summary+=("dialog: click to shown $click_mean s, whole process $(printf '%.3f' "$dialog_s") s, peak ${peak[dialog/dialog]} MB; zendrel-scan $(printf '%.3f' "$scan_s") s, peak ${peak[dialog/zendrel-scan]} MB")
+    summary+=("   click / zendrel-scan = $(ratio "$click_mean" "$scan_s") (medians $(ratio "$click_median" "$scan_median")) (target <= 1.5)")
+    summary+=("   whole process / zendrel-scan = $(ratio "$dialog_s" "$scan_s")")
+    summary+=("   peak / zendrel-scan = $(ratio "${peak[dialog/dialog]}" "${peak[dialog/zendrel-scan]}") (target <= 2)")
 fi
 
 echo
