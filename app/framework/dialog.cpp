@@ -53,11 +53,8 @@ class CDialogWindow : public QDialog {
 public:
     explicit CDialogWindow(CDialog& owner) : m_owner(owner) {}
 
-    void done(int nResult) override {
-        // EndDialog is the only way out; accept() and reject() come here
-        // through OnOK and OnCancel.
-        QDialog::done(nResult);
-    }
+    // Whatever Qt itself would end the dialog with (the close box ends up
+    // in reject()) goes the dialog's way instead.
     void accept() override { m_owner.DispatchOK(); }
     void reject() override { m_owner.DispatchCancel(); }
 

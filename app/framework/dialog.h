@@ -106,15 +106,6 @@ public:
     int DialogUnitsToPixelsX(int nUnits) const;
     int DialogUnitsToPixelsY(int nUnits) const;
 
-    // Called by the framework's window for what the user does.
-    void DispatchClicked(int nId);
-    void DispatchNotify(int nId, UINT nCode);
-    // TRUE when the message map painted.
-    BOOL DispatchPaint();
-    void DispatchOK();
-    void DispatchCancel();
-    void DispatchCommand(UINT nId);
-
 protected:
     virtual BOOL OnInitDialog();
     virtual void DoDataExchange(CDataExchange* pDX);
@@ -127,7 +118,17 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    friend class CDialogWindow;
     friend void DDX_Control(CDataExchange*, int, CListCtrl&);
+
+    // What the user does, as the window reports it.
+    void DispatchClicked(int nId);
+    void DispatchNotify(int nId, UINT nCode);
+    // TRUE when the message map painted.
+    BOOL DispatchPaint();
+    void DispatchOK();
+    void DispatchCancel();
+    void DispatchCommand(UINT nId);
 
     const MessageMapEntry* FindEntry(MessageMapEntry::Kind kind, int nId, UINT nCode) const;
     void BuildWindow();

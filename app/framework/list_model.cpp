@@ -152,11 +152,11 @@ void CListRowModel::Flush() {
 }
 
 void CListRowModel::RemoveAllRows() {
-    Flush();
-    if (m_arrRows.empty()) {
-        return;
+    // Rows the views never heard of go without a word.
+    const bool bAnnounced = m_nAnnounced > 0;
+    if (bAnnounced) {
+        beginRemoveRows(QModelIndex(), 0, m_nAnnounced - 1);
     }
-    beginRemoveRows(QModelIndex(), 0, RowCount() - 1);
     m_arrRows.clear();
     m_arrRows.shrink_to_fit();
     m_arrBlocks.clear();
@@ -164,7 +164,9 @@ void CListRowModel::RemoveAllRows() {
     m_nFree = 0;
     m_mapSubItems.clear();
     m_nAnnounced = 0;
-    endRemoveRows();
+    if (bAnnounced) {
+        endRemoveRows();
+    }
 }
 
 void CListRowModel::SetText(int nRow, int nCol, std::u16string_view text) {
