@@ -5,6 +5,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "app/framework/shell.h"
 #include "app/framework/win_app.h"
 #include "app/zendrel_dlg.h"
+#include "engine/dir_search.h"
 #include "engine/utf.h"
 #include "tests/framework/print_text.h"
 
@@ -379,6 +381,31 @@ TEST_F(EnumerateTest, TheMnemonicRunsTheCommand) {
     QTest::keyClick(Window(), Qt::Key_E, Qt::AltModifier);
     // A mnemonic presses its button visibly, so the click lands a moment later.
     EXPECT_TRUE(QTest::qWaitFor([&] { return Status() == u"Found 3 files."; }));
+}
+
+TEST_F(EnumerateTest, RunningOutOfMemoryLeavesAnEmptyListAndTheOldStatus) {
+    Type(IDC_DIRECTORY, Root());
+    Click(IDC_ENUMERATE);
+    ASSERT_EQ(Status(), u"Found 3 files.");
+
+    CDirSearch::SetFaultHookForTesting([](const std::u16string& path, long entry) -> bool {
+        if (path.find(u"/sub") != std::u16string::npos && entry == 1) {
+            throw std::bad_alloc();
+        }
+        return false;
+    });
+    Click(IDC_RECURSIVE);
+    Click(IDC_ENUMERATE);
+    CDirSearch::SetFaultHookForTesting(nullptr);
+
+    ASSERT_EQ(m_arrBoxes.size(), 1u);
+    EXPECT_EQ(m_arrBoxes[0], AfxGetAppName().Std() + u"|Out of memory.");
+    EXPECT_EQ(List().GetItemCount(), 0);
+    EXPECT_EQ(List().GetColumnCount(), 1);
+    EXPECT_EQ(Heading(0), u"Files found");
+    EXPECT_EQ(Status(), u"Found 3 files.");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(Window()->isVisible());
 }
 
 // The self-test reads ../Zendrel/test.txt, so each test runs in <scratch>/bin.
