@@ -71,6 +71,7 @@ CString AfxGetAppName() {
 
 int AfxWinMain(int argc, char** argv) {
     QApplication application(argc, argv);
+    QApplication::setApplicationVersion(QStringLiteral(ZENDREL_VERSION));
     CWinApp* pApp = AfxGetApp();
     if (pApp == nullptr) {
         return 1;
