@@ -152,9 +152,9 @@ TEST(HostileTree, WideDirectoryIsListedWholeAndSorted) {
     EXPECT_EQ(count.out, "Found 200000 files.\n");
 }
 
-// Names a shell or a line-based reader would trip over, and bytes that are
-// not UTF-8; a few are also directories, to show the walk opens them by
-// their exact bytes.
+// Names a shell or a line-based reader would trip over, bytes that are not
+// UTF-8, and names as long as the file system allows; a few are also directories, to show the walk
+// opens them by their exact bytes.
 TEST(HostileTree, OddNamesAreListedByteExact) {
     const Names oddNames = {"new\nline",
                             "back\\slash",
@@ -179,7 +179,9 @@ TEST(HostileTree, OddNamesAreListedByteExact) {
                             "surrogate-\xed\xa0\x80",
                             "utf8-caf\xc3\xa9",
                             "emoji-\xf0\x9f\x98\x80",
-                            "#hash"};
+                            "#hash",
+                            std::string(NAME_MAX, 'n'),
+                            std::string(NAME_MAX, '\xe9')};
     const Names oddDirs = {"dir\nnewline", "dir\\backslash", "-dir", "dir-\xff", "dir;semi"};
     CTempTree tree;
     std::vector<std::string> entries = oddNames;
