@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImageReader>
 #include <QPainter>
 #include <QStyle>
 #include <QWidget>
@@ -14,6 +15,42 @@
 namespace {
 
 constexpr int kIconSize = 32;
+
+int TransparentPixels(const QImage& image) {
+    int nCount = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            nCount += qAlpha(image.pixel(x, y)) == 0;
+        }
+    }
+    return nCount;
+}
+
+// Builds the icon from the images of an .ico file, one per size. Qt's ico
+// reader drops the transparency mask of true-colour images, which would then
+// win as the deepest of their size and paint on a black square; so of the
+// images of one size the one that kept the most transparency is used (our
+// palette images hold the same artwork).
+QIcon IconFromIcoFile(const QString& path) {
+    QImageReader reader(path);
+    std::map<int, std::pair<QImage, int>> mapBest;
+    QImage image;
+    while (reader.read(&image)) {
+        const int nTransparent = TransparentPixels(image);
+        auto [it, bNew] = mapBest.try_emplace(image.width(), image, nTransparent);
+        if (!bNew && nTransparent > it->second.second) {
+            it->second = {image, nTransparent};
+        }
+        if (!reader.jumpToNextImage()) {
+            break;
+        }
+    }
+    QIcon icon;
+    for (const auto& [nSize, best] : mapBest) {
+        icon.addPixmap(QPixmap::fromImage(best.first));
+    }
+    return icon;
+}
 
 } // namespace
 
@@ -26,7 +63,7 @@ HICON LoadIconResource(UINT id) {
         const QString path = QStringLiteral(":/icons/%1.ico").arg(id);
         std::unique_ptr<IconResource> pIcon;
         if (QFile::exists(path)) {
-            pIcon = std::make_unique<IconResource>(IconResource{QIcon(path)});
+            pIcon = std::make_unique<IconResource>(IconResource{IconFromIcoFile(path)});
         }
         it = s_mapIcons.emplace(id, std::move(pIcon)).first;
     }

@@ -234,6 +234,17 @@ TEST_F(ZendrelDlgTest, MinimisedItPaintsItsIconCentred) {
     EXPECT_GT(nIconPixels, 100) << "the icon is drawn in the middle";
     EXPECT_EQ(image.pixelColor(x - 2, y - 2), background);
     EXPECT_EQ(image.pixelColor(2, 2), background);
+    EXPECT_EQ(image.pixelColor(x, y), background) << "the icon's corner is transparent";
+}
+
+TEST_F(ZendrelDlgTest, TheIconIsTransparentAroundItsBlocksAtEverySize) {
+    for (const int nSize : {16, 32, 48}) {
+        SCOPED_TRACE(nSize);
+        const QImage image = Window()->windowIcon().pixmap(nSize).toImage();
+        ASSERT_EQ(image.width(), nSize);
+        EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
+        EXPECT_EQ(image.pixelColor(nSize / 2, nSize / 2).alpha(), 255);
+    }
 }
 
 TEST(ZendrelDlgModalTest, EnterEndsThroughOkAndEscapeThroughCancel) {
