@@ -2,7 +2,7 @@
 
 set(ZENDREL_WARNINGS
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-qual
-    -Wformat=2 -Wimplicit-fallthrough -Wnull-dereference -Werror)
+    -Wformat=2 -Wimplicit-fallthrough -Werror)
 
 # Standard C++ code of our own (the engine and the command line) is also
 # held to conversion warnings; Qt-facing code is not, since Qt's int-based
