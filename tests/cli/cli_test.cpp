@@ -1,0 +1,139 @@
+// zendrel-scan end to end: exit codes, exact bytes, counts and the self-test.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "tests/hostile/hostile_fixture.h"
+
+namespace {
+
+using hostile::CTempTree;
+using hostile::RunResult;
+
+RunResult Scan(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {hostile::ScanProgram()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return hostile::RunProgram(argv);
+}
+
+bool IsOneLine(const std::string& text) {
+    return !text.empty() && text.find('\n') == text.size() - 1;
+}
+
+TEST(ZendrelScan, RejectsBadUsageWithOneLine) {
+    const std::vector<std::vector<std::string>> rows = {
+        {},
+        {"--bogus", "."},
+        {"-x", "."},
+        {"--include-files"},
+        {"-r", "--exclude-dirs"},
+        {".", ".."},
+        {"--self-test"},
+        {"--self-test", "cases.txt", "."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row));
+        RunResult result = Scan(row);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(IsOneLine(result.err)) << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+TEST(ZendrelScan, HelpAndVersion) {
+    RunResult help = Scan({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("--self-test FILE"), std::string::npos);
+    EXPECT_EQ(Scan({"-h"}).out, help.out);
+    RunResult version = Scan({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "zendrel-scan " ZENDREL_VERSION "\n");
+}
+
+TEST(ZendrelScan, PrintsTheResultAsTheFileSystemsBytes) {
+    CTempTree tree;
+    tree.Build({"d/new\nline", "d/caf\xE9", "d/back\\slash", "d/sub/deep.txt", "d/x.obj"});
+    const std::string d = tree.Path("d");
+
+    RunResult nul = Scan({"-0", "-r", "-f", "--exclude-files", "*.obj", d});
+    EXPECT_EQ(nul.exitCode, 0);
+    EXPECT_EQ(nul.err, "");
+    EXPECT_EQ(nul.out, std::string(d + "/back\\slash") + '\0' + d + "/caf\xE9" + '\0' + d +
+                           "/new\nline" + '\0' + d + "/sub/deep.txt" + '\0');
+
+    EXPECT_EQ(Scan({"--include-files", "caf?;*.txt", "-r", d}).out, "caf\xE9\ndeep.txt\n");
+    EXPECT_EQ(Scan({"--dirs", "-f", "--", d}).out, d + "/sub\n");
+    RunResult count = Scan({"--count", "-r", d});
+    EXPECT_EQ(count.out, "Found 5 files.\n");
+    EXPECT_EQ(count.exitCode, 0);
+}
+
+TEST(ZendrelScan, WarnsAboutAnUnreadableDirectory) {
+    CTempTree tree;
+    tree.Build({"file"});
+    for (const std::string& dir : {tree.Path("missing"), tree.Path("file")}) {
+        SCOPED_TRACE(dir);
+        RunResult result = Scan({"-r", dir});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_TRUE(IsOneLine(result.err)) << result.err;
+        EXPECT_NE(result.err.find(dir), std::string::npos) << result.err;
+    }
+    RunResult count = Scan({"--count", tree.Path("missing")});
+    EXPECT_EQ(count.exitCode, 1);
+    EXPECT_EQ(count.out, "Found 0 files.\n");
+}
+
+TEST(ZendrelScan, RunsTheShippedSelfTest) {
+    const std::string path = ZENDREL_SOURCE_DIR "/app/res/test.txt";
+    RunResult result = Scan({"--self-test", path});
+    // The file holds two cases that fail on purpose.
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.out.ends_with("\nPassed: 51 tests. Failed: 2 tests.\n")) << result.out;
+    EXPECT_NE(result.out.find("\"*.TXT\" \"a.txt\" true\tfailed\n"), std::string::npos);
+    EXPECT_NE(result.out.find("\"a?c\" \"abc\" true\tpassed\n"), std::string::npos);
+    EXPECT_NE(result.out.find("\n# The question mark takes exactly one character.\n"),
+              std::string::npos);
+}
+
+TEST(ZendrelScan, SelfTestLinesAndTotals) {
+    CTempTree tree;
+    struct Row {
+        const char* label;
+        std::string content;
+        std::string out;
+        int exitCode;
+    };
+    const Row rows[] = {
+        {"empty file", "", "Passed: 0 tests. Failed: 0 tests.\n", 0},
+        {"comment and blank", "# note\r\n\r\n\"a?c\" \"abc\" true",
+         "# note\n\n\"a?c\" \"abc\" true\tpassed\nPassed: 1 tests. Failed: 0 tests.\n", 0},
+        {"latin-1 byte", "\"caf?\" \"caf\xE9\" true\n",
+         "\"caf?\" \"caf\xE9\" true\tpassed\nPassed: 1 tests. Failed: 0 tests.\n", 0},
+        {"a failure", "\"a\" \"b\" true\n   \n",
+         "\"a\" \"b\" true\tfailed\n   \tfailed\nPassed: 0 tests. Failed: 2 tests.\n", 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        tree.WriteFile("cases.txt", row.content);
+        RunResult result = Scan({"--self-test", tree.Path("cases.txt")});
+        EXPECT_EQ(result.out, row.out);
+        EXPECT_EQ(result.exitCode, row.exitCode);
+        EXPECT_EQ(result.err, "");
+    }
+}
+
+TEST(ZendrelScan, SelfTestNamesAFileItCannotRead) {
+    CTempTree tree;
+    const std::string missing = tree.Path("missing.txt");
+    for (const std::string& path : {missing, tree.Root()}) {
+        SCOPED_TRACE(path);
+        RunResult result = Scan({"--self-test", path});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_TRUE(IsOneLine(result.err)) << result.err;
+        EXPECT_NE(result.err.find(path), std::string::npos) << result.err;
+    }
+}
+
+} // namespace

@@ -1,0 +1,351 @@
+// CFileScanner on fixture trees: orders, filters, switches, links and loops,
+// deep trees, odd names and odd start directories.
+#include <algorithm>
+#include <climits>
+#include <clocale>
+#include <cstdlib>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/dir_search.h"
+#include "engine/file_scanner.h"
+#include "engine/utf.h"
+#include "tests/hostile/hostile_fixture.h"
+
+namespace {
+
+using hostile::CTempTree;
+using Names = std::vector<std::string>;
+
+// A chain of depth directories "d" below dir, each holding a file "f", built
+// one level at a time so that it may outgrow the path limit.
+void BuildChain(const std::string& dir, int depth) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << dir;
+    for (int level = 0; level < depth; ++level) {
+        ASSERT_EQ(::mkdirat(fd, "d", 0755), 0) << level;
+        const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        ASSERT_GE(next, 0) << level;
+        fd = next;
+        const int file = ::openat(fd, "f", O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(file, 0) << level;
+        ::close(file);
+    }
+    ::close(fd);
+}
+
+struct Options {
+    std::string excludeDirs{};
+    std::string excludeFiles{};
+    std::string includeDirs{};
+    std::string includeFiles{};
+    bool recursive = false;
+    bool fullPath = false;
+    bool noCaseDirs = false;
+    bool noCaseFiles = false;
+};
+
+struct Listing {
+    Names files;
+    Names dirs;
+};
+
+Names Bytes(const StringList& list) {
+    Names names;
+    for (std::u16string_view entry : list) {
+        names.push_back(FsBytesFromUtf16(entry));
+    }
+    return names;
+}
+
+Listing Scan(const std::string& startDir, const Options& options = {}) {
+    CFileScanner scanner;
+    scanner.m_strExcludeDirs = Utf16FromFsBytes(options.excludeDirs);
+    scanner.m_strExcludeFiles = Utf16FromFsBytes(options.excludeFiles);
+    scanner.m_strIncludeDirs = Utf16FromFsBytes(options.includeDirs);
+    scanner.m_strIncludeFiles = Utf16FromFsBytes(options.includeFiles);
+    scanner.m_bRecursive = options.recursive;
+    scanner.m_bFullPath = options.fullPath;
+    scanner.m_bNoCaseDirs = options.noCaseDirs;
+    scanner.m_bNoCaseFiles = options.noCaseFiles;
+    scanner.Enumerate(Utf16FromFsBytes(startDir));
+    return {Bytes(*scanner.m_pFiles), Bytes(*scanner.m_pDirs)};
+}
+
+// Full paths below root, as paths relative to it; an entry outside root fails.
+Names Relative(const Names& paths, const std::string& root) {
+    Names relative;
+    for (const std::string& path : paths) {
+        EXPECT_TRUE(path.starts_with(root + "/")) << path;
+        relative.push_back(path.substr(std::min(path.size(), root.size() + 1)));
+    }
+    return relative;
+}
+
+class FileScannerTest : public ::testing::Test {
+protected:
+    void TearDown() override { CDirSearch::SetFaultHookForTesting(nullptr); }
+    CTempTree m_tree;
+};
+
+TEST_F(FileScannerTest, FilesInPreOrderAndDirectoriesInBlocksPerVisit) {
+    m_tree.Build({"s.txt", "A/a.txt", "A/A1/a1.txt", "A/A1/A1x/a1x.txt", "B/b.txt", "B/B1/b1.txt"});
+    Listing bare = Scan(m_tree.Root(), {.recursive = true});
+    EXPECT_EQ(bare.files, (Names{"s.txt", "a.txt", "a1.txt", "a1x.txt", "b.txt", "b1.txt"}));
+    EXPECT_EQ(bare.dirs, (Names{"A", "B", "A1", "A1x", "B1"}));
+
+    Listing full = Scan(m_tree.Root(), {.recursive = true, .fullPath = true});
+    EXPECT_EQ(
+        Relative(full.files, m_tree.Root()),
+        (Names{"s.txt", "A/a.txt", "A/A1/a1.txt", "A/A1/A1x/a1x.txt", "B/b.txt", "B/B1/b1.txt"}));
+    EXPECT_EQ(Relative(full.dirs, m_tree.Root()), (Names{"A", "B", "A/A1", "A/A1/A1x", "B/B1"}));
+
+    Listing flat = Scan(m_tree.Root());
+    EXPECT_EQ(flat.files, (Names{"s.txt"}));
+    EXPECT_EQ(flat.dirs, (Names{"A", "B"}));
+}
+
+TEST_F(FileScannerTest, SortsOrdinallyWhateverTheCaseSwitches) {
+    m_tree.Build({"a.txt.bak", "b.txt", "a.txt", "B.txt", "_x", "d/", "D/", "c/"});
+    for (bool noCase : {false, true}) {
+        SCOPED_TRACE(noCase ? "ignoring case" : "case-sensitive");
+        Listing listing = Scan(m_tree.Root(), {.noCaseDirs = noCase, .noCaseFiles = noCase});
+        EXPECT_EQ(listing.files, (Names{"B.txt", "_x", "a.txt", "a.txt.bak", "b.txt"}));
+        EXPECT_EQ(listing.dirs, (Names{"D", "c", "d"}));
+    }
+}
+
+TEST_F(FileScannerTest, AppliesEachFilterAndSwitch) {
+    m_tree.Build({"x.obj", "x.cpp", "x.h", "Makefile", " y.h", "README.TXT", "notes.txt",
+                  "src/s.cpp", "src/src/ss.cpp", "src/lib/l.cpp", "docs/d.txt", "docs/src/ds.cpp",
+                  ".svn/e.cpp", "obj/o.cpp", "lib/obj/lo.cpp", "lib/.svn/ls.cpp", "lib/k.h",
+                  "Src/S.cpp"});
+    const Names rootFiles = {" y.h",  "Makefile", "README.TXT", "notes.txt",
+                             "x.cpp", "x.h",      "x.obj"};
+    const Names rootDirs = {".svn", "Src", "docs", "lib", "obj", "src"};
+    struct Row {
+        const char* label;
+        Options options;
+        Names files;
+        std::optional<Names> dirs; // unset: not what the row is about
+    };
+    const Row rows[] = {
+        {"no patterns", {}, rootFiles, rootDirs},
+        {"exclude *.obj, include *.*",
+         {.excludeFiles = "*.obj", .includeFiles = "*.*"},
+         {" y.h", "README.TXT", "notes.txt", "x.cpp", "x.h"},
+         rootDirs},
+        {"exclusion wins", {.excludeFiles = "x.*", .includeFiles = "x.*"}, {}, rootDirs},
+        {"include texts of separators only",
+         {.includeDirs = ";;", .includeFiles = ";"},
+         {},
+         Names{}},
+        {"blank after semicolon", {.includeFiles = "*.cpp; *.h"}, {" y.h", "x.cpp"}, {}},
+        {"patterns see bare names", {.includeFiles = "*/*"}, {}, {}},
+        {"case-sensitive files", {.includeFiles = "*.txt"}, {"notes.txt"}, {}},
+        {"ignoring case of files",
+         {.includeFiles = "*.txt", .noCaseFiles = true},
+         {"README.TXT", "notes.txt"},
+         {}},
+        {"case-sensitive dirs", {.includeDirs = "SRC", .includeFiles = "-"}, {}, Names{}},
+        {"include dirs src, not entered", {.includeDirs = "src"}, rootFiles, Names{"src"}},
+        {"include dirs src, recursive",
+         {.includeDirs = "src", .recursive = true},
+         {" y.h", "Makefile", "README.TXT", "notes.txt", "x.cpp", "x.h", "x.obj", "s.cpp",
+          "ss.cpp"},
+         Names{"src", "src"}},
+        {"include dirs src, ignoring case",
+         {.includeDirs = "src", .includeFiles = "*.cpp", .recursive = true, .noCaseDirs = true},
+         {"x.cpp", "S.cpp", "s.cpp", "ss.cpp"},
+         Names{"Src", "src", "src"}},
+        {"exclude dirs .svn;obj, recursive",
+         {.excludeDirs = ".svn;obj", .includeFiles = "*.cpp", .recursive = true},
+         {"x.cpp", "S.cpp", "ds.cpp", "s.cpp", "l.cpp", "ss.cpp"},
+         Names{"Src", "docs", "lib", "src", "src", "lib", "src"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        Listing listing = Scan(m_tree.Root(), row.options);
+        EXPECT_EQ(listing.files, row.files);
+        if (row.dirs) {
+            EXPECT_EQ(listing.dirs, *row.dirs);
+        }
+    }
+}
+
+TEST_F(FileScannerTest, ListsTheSameNameTwiceWithoutFullPaths) {
+    m_tree.Build({"a/same", "b/same"});
+    EXPECT_EQ(Scan(m_tree.Root(), {.recursive = true}).files, (Names{"same", "same"}));
+}
+
+TEST_F(FileScannerTest, FollowsLinksButNeverEntersADirectoryTwiceOnOnePath) {
+    m_tree.Build({"top/f", "top/self -> .", "top/up -> ..", "top/one/f1",
+                  "top/one/to-two -> ../two", "top/two/f2", "top/two/to-one -> ../one",
+                  "top/dangling -> nowhere", "top/to-file -> f", "outside/o",
+                  "top/away -> ../outside"});
+    Listing listing = Scan(m_tree.Path("top"), {.recursive = true, .fullPath = true});
+    const std::string top = m_tree.Path("top");
+    // Links to directories are directories, listed and entered; dangling
+    // links and links to files are files. A link back to a directory on the
+    // path from the start is listed but not entered.
+    EXPECT_EQ(Relative(listing.dirs, top),
+              (Names{"away", "one", "self", "two", "up", "one/to-two", "one/to-two/to-one",
+                     "two/to-one", "two/to-one/to-two", "up/outside", "up/top"}));
+    EXPECT_EQ(Relative(listing.files, top),
+              (Names{"dangling", "f", "to-file", "away/o", "one/f1", "one/to-two/f2", "two/f2",
+                     "two/to-one/f1", "up/outside/o"}));
+}
+
+TEST_F(FileScannerTest, WalksATreeDeeperThanTheDescriptorLimit) {
+    m_tree.Build({"deep/"});
+    constexpr int kDepth = 1200;
+    BuildChain(m_tree.Path("deep"), kDepth);
+    Listing listing = Scan(m_tree.Path("deep"), {.recursive = true, .fullPath = true});
+    ASSERT_EQ(listing.files.size(), static_cast<std::size_t>(kDepth));
+    std::string expected = m_tree.Path("deep");
+    for (int level = 0; level < kDepth; ++level) {
+        expected += "/d";
+        ASSERT_EQ(listing.files[static_cast<std::size_t>(level)], expected + "/f") << level;
+    }
+    EXPECT_EQ(listing.dirs.size(), static_cast<std::size_t>(kDepth));
+}
+
+TEST_F(FileScannerTest, StopsQuietlyWherePathsOutgrowTheLimit) {
+    m_tree.Build({"deep/"});
+    constexpr int kDepth = 3000;
+    BuildChain(m_tree.Path("deep"), kDepth);
+    Listing listing = Scan(m_tree.Path("deep"), {.recursive = true, .fullPath = true});
+    // Every directory whose path fits is read, none beyond.
+    const std::size_t start = m_tree.Path("deep").size();
+    const std::size_t fitting = (PATH_MAX - 1 - start - 1) / 2;
+    EXPECT_EQ(listing.files.size(), fitting);
+    for (const std::string& file : listing.files) {
+        ASSERT_LE(file.size(), static_cast<std::size_t>(PATH_MAX));
+    }
+}
+
+TEST_F(FileScannerTest, KeepsOddNamesByteForByte) {
+    const Names odd = {"caf\xE9",          "caf\xC3\xA9", "new\nline",  "back\\slash", "\xFF\xFE",
+                       "\xF0\x9F\x98\x80", " lead",       "semi;colon", "star*q?"};
+    Names entries;
+    for (const std::string& name : odd) {
+        entries.push_back("dir/" + name);
+    }
+    m_tree.Build(entries);
+    Listing listing = Scan(m_tree.Path("dir"), {.fullPath = true});
+    ASSERT_EQ(listing.files.size(), odd.size());
+    for (const std::string& path : listing.files) {
+        EXPECT_EQ(::access(path.c_str(), F_OK), 0) << path;
+    }
+    Names bare = Relative(listing.files, m_tree.Path("dir"));
+    std::sort(bare.begin(), bare.end());
+    Names sorted = odd;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(bare, sorted);
+}
+
+TEST_F(FileScannerTest, TakesTheStartDirectoryAsGiven) {
+    m_tree.Build({"dir/f", "dir/sub/g", "plain"});
+    const Names dirFiles = {m_tree.Path("dir/f")};
+    struct Row {
+        const char* label;
+        std::string start;
+        Names files;
+    };
+    const Row rows[] = {
+        {"as is", m_tree.Path("dir"), dirFiles},
+        {"one trailing separator", m_tree.Path("dir") + "/", dirFiles},
+        {"two trailing separators", m_tree.Path("dir") + "//", {m_tree.Path("dir") + "//f"}},
+        {"missing", m_tree.Path("missing"), {}},
+        {"a file", m_tree.Path("plain"), {}},
+        {"empty", "", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        Listing listing = Scan(row.start, {.fullPath = true});
+        EXPECT_EQ(listing.files, row.files);
+        if (row.files.empty()) {
+            EXPECT_TRUE(listing.dirs.empty());
+        }
+    }
+}
+
+TEST_F(FileScannerTest, RelativeStartStaysRelative) {
+    m_tree.Build({"dir/f"});
+    char cwd[PATH_MAX];
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(::chdir(m_tree.Root().c_str()), 0);
+    Listing listing = Scan("dir", {.fullPath = true});
+    ASSERT_EQ(::chdir(cwd), 0);
+    EXPECT_EQ(listing.files, (Names{"dir/f"}));
+}
+
+TEST_F(FileScannerTest, ListsTheRootWithOneSeparator) {
+    Listing listing = Scan("/", {.fullPath = true});
+    ASSERT_FALSE(listing.dirs.empty());
+    for (const std::string& dir : listing.dirs) {
+        EXPECT_TRUE(dir.size() > 1 && dir[0] == '/' && dir[1] != '/') << dir;
+    }
+    EXPECT_NE(std::find(listing.dirs.begin(), listing.dirs.end(), "/tmp"), listing.dirs.end());
+}
+
+TEST_F(FileScannerTest, AnUnreadableSubdirectoryIsListedAndContributesNothing) {
+    m_tree.Build({"a/x", "b/y", "b/deeper/z", "c/w"});
+    CDirSearch::SetFaultHookForTesting(
+        [](const std::u16string& path, long entry) { return entry < 0 && path.ends_with(u"/b/"); });
+    Listing listing = Scan(m_tree.Root(), {.recursive = true});
+    EXPECT_EQ(listing.dirs, (Names{"a", "b", "c"}));
+    EXPECT_EQ(listing.files, (Names{"x", "w"}));
+}
+
+TEST_F(FileScannerTest, AListingThatBreaksOffKeepsWhatWasRead) {
+    m_tree.Build({"d/1", "d/2", "d/3", "d/4"});
+    CDirSearch::SetFaultHookForTesting(
+        [](const std::u16string&, long entry) { return entry == 2; });
+    // Which two entries come first is the file system's order; two of them
+    // survive, sorted.
+    Names files = Scan(m_tree.Path("d")).files;
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_LT(files[0], files[1]);
+}
+
+TEST_F(FileScannerTest, AnUnreadableDirectoryContributesNothing) {
+    if (hostile::IsRoot()) {
+        GTEST_SKIP() << "root reads every directory";
+    }
+    m_tree.Build({"open/f", "shut/g"});
+    ASSERT_EQ(::chmod(m_tree.Path("shut").c_str(), 0), 0);
+    Listing listing = Scan(m_tree.Root(), {.recursive = true});
+    ::chmod(m_tree.Path("shut").c_str(), 0755);
+    EXPECT_EQ(listing.dirs, (Names{"open", "shut"}));
+    EXPECT_EQ(listing.files, (Names{"f"}));
+}
+
+TEST_F(FileScannerTest, AMissingLocaleStillMatchesIgnoringCase) {
+    m_tree.Build({"A.TXT", "b.txt", "c.cpp"});
+    ::setenv("LC_ALL", "xx_NOWHERE.UTF-8", 1);
+    Listing listing = Scan(m_tree.Root(), {.includeFiles = "*.txt", .noCaseFiles = true});
+    ::unsetenv("LC_ALL");
+    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(listing.files, (Names{"A.TXT", "b.txt"}));
+}
+
+TEST_F(FileScannerTest, FreesItsResultsWithItself) {
+    m_tree.Build({"f"});
+    auto scanner = std::make_unique<CFileScanner>();
+    ASSERT_NE(scanner->m_pFiles, nullptr);
+    ASSERT_NE(scanner->m_pDirs, nullptr);
+    scanner->Enumerate(Utf16FromFsBytes(m_tree.Root()));
+    EXPECT_EQ(scanner->m_pFiles->Count(), 1u);
+    scanner->Enumerate(u"");
+    EXPECT_TRUE(scanner->m_pFiles->IsEmpty());
+}
+
+} // namespace

@@ -1,0 +1,111 @@
+// The self-test's line rules and the line reader of its case file.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "engine/self_test.h"
+#include "engine/text_lines.h"
+#include "tests/hostile/hostile_fixture.h"
+
+namespace {
+
+TEST(SelfTestLine, FollowsTheQuoteRules) {
+    struct Row {
+        const char* label;
+        std::u16string line;
+        TestOutcome outcome;
+        std::u16string pattern;
+        std::u16string name;
+        bool expectMatch;
+    };
+    const Row rows[] = {
+        {"passes", u"\"a?c\" \"abc\" true", TestOutcome::Passed, u"a?c", u"abc", true},
+        {"false expected", u"\"a?c\" \"abc\" false", TestOutcome::Failed, u"a?c", u"abc", false},
+        {"case-sensitive", u"\"*.TXT\" \"a.txt\" true", TestOutcome::Failed, u"*.TXT", u"a.txt",
+         true},
+        {"upper-case TRUE", u"\"a\" \"a\" TRUE", TestOutcome::Failed, u"a", u"a", false},
+        {"yes", u"\"a\" \"b\" yes", TestOutcome::Passed, u"a", u"b", false},
+        {"blanks around", u"\"a\" \"a\" \t true \t", TestOutcome::Passed, u"a", u"a", true},
+        {"no expectation", u"\"a\" \"b\"", TestOutcome::Passed, u"a", u"b", false},
+        {"blanks only", u"   ", TestOutcome::Failed, u"", u"", false},
+        {"true alone", u"true", TestOutcome::Passed, u"", u"", true},
+        {"two quotes", u"x \"abc\" true", TestOutcome::Passed, u"abc", u"x ", false},
+        {"one quote", u"ab\"cd true", TestOutcome::Failed, u"", u"", false},
+        {"three quotes", u"\"p\" \"n true", TestOutcome::Passed, u"p", u"", false},
+        {"pattern kept as is", u"\" *\" \" x\" true", TestOutcome::Passed, u" *", u" x", true},
+        {"quotes after four", u"\"a\" \"a\" \"true\"", TestOutcome::Failed, u"a", u"a", false},
+        {"comment", u"# \"a\" \"b\" true", TestOutcome::Comment, u"", u"", false},
+        {"empty", u"", TestOutcome::Comment, u"", u"", false},
+        {"blank then hash", u" #", TestOutcome::Failed, u"", u"", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(EvaluateTestLine(row.line), row.outcome);
+        EXPECT_EQ(IsTestComment(row.line), row.outcome == TestOutcome::Comment);
+        if (row.outcome != TestOutcome::Comment) {
+            TestCase parsed = ParseTestCase(row.line);
+            EXPECT_EQ(parsed.pattern, row.pattern);
+            EXPECT_EQ(parsed.name, row.name);
+            EXPECT_EQ(parsed.expectMatch, row.expectMatch);
+        }
+    }
+}
+
+std::vector<std::string> ReadLines(const std::string& content) {
+    hostile::CTempTree tree;
+    tree.WriteFile("cases.txt", content);
+    CTextLineReader reader;
+    EXPECT_TRUE(reader.Open(tree.Path("cases.txt")));
+    std::vector<std::string> lines;
+    std::string line;
+    while (reader.ReadLine(line) == CTextLineReader::Status::Line) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(TextLineReader, SplitsAtLfAndCrLf) {
+    struct Row {
+        const char* label;
+        std::string content;
+        std::vector<std::string> lines;
+    };
+    const Row rows[] = {
+        {"lf", "a\nb\n", {"a", "b"}},
+        {"cr lf", "a\r\nb\r\n", {"a", "b"}},
+        {"no final newline", "a\nb", {"a", "b"}},
+        {"empty file", "", {}},
+        {"empty lines", "\n\r\n\n", {"", "", ""}},
+        {"cr alone", "a\rb\r", {"a\rb\r"}},
+        {"cr cr lf", "a\r\r\n", {"a\r"}},
+        {"nul kept", std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
+        {"long line", std::string(100000, 'x') + "\ny", {std::string(100000, 'x'), "y"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(ReadLines(row.content), row.lines);
+    }
+}
+
+TEST(TextLineReader, ReportsWhatCannotBeOpened) {
+    hostile::CTempTree tree;
+    CTextLineReader reader;
+    EXPECT_FALSE(reader.Open(tree.Path("missing.txt")));
+    EXPECT_EQ(reader.ErrorText(), "No such file or directory");
+    EXPECT_FALSE(reader.Open(tree.Root()));
+    EXPECT_EQ(reader.ErrorText(), "Is a directory");
+}
+
+TEST(TextLineReader, ReportsAReadThatBreaksOff) {
+    // Reading a directory's descriptor fails, which fopen lets through on
+    // some systems; /proc/self/mem fails at its first read everywhere.
+    CTextLineReader reader;
+    if (!reader.Open("/proc/self/mem")) {
+        GTEST_SKIP() << "/proc/self/mem cannot be opened here";
+    }
+    std::string line;
+    EXPECT_EQ(reader.ReadLine(line), CTextLineReader::Status::Error);
+    EXPECT_FALSE(reader.ErrorText().empty());
+}
+
+} // namespace

@@ -1,0 +1,82 @@
+// Names as bytes and as UTF-16: strict decoding with escapes, exact inverse.
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+
+#include "engine/utf.h"
+
+namespace {
+
+TEST(Utf16FromFsBytes, DecodesStrictlyAndEscapesTheRest) {
+    struct Row {
+        const char* label;
+        std::string bytes;
+        std::u16string text;
+    };
+    const Row rows[] = {
+        {"ascii", "readme.txt", u"readme.txt"},
+        {"empty", "", u""},
+        {"nul kept", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+        {"two bytes", "caf\xC3\xA9", u"caf\u00E9"},
+        {"three bytes", "\xE2\x82\xAC", u"\u20AC"},
+        {"four bytes", "\xF0\x9F\x98\x80", u"\U0001F600"},
+        {"highest", "\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
+        {"latin-1 byte", "caf\xE9", u"caf\xDCE9"},
+        {"lone continuation", "\x80", u"\xDC80"},
+        {"overlong two", "\xC0\xAF", u"\xDCC0\xDCAF"},
+        {"overlong three", "\xE0\x80\xAF", u"\xDCE0\xDC80\xDCAF"},
+        {"overlong four", "\xF0\x8F\xBF\xBF", u"\xDCF0\xDC8F\xDCBF\xDCBF"},
+        {"encoded surrogate", "\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},
+        {"no such lead", "\xF5\xFF", u"\xDCF5\xDCFF"},
+        {"cut short", "\xE2\x82", u"\xDCE2\xDC82"},
+        {"cut by ascii", "\xE2\x82x", u"\xDCE2\xDC82x"},
+        {"valid after invalid", "\xFF\xC3\xA9", u"\xDCFF\u00E9"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(Utf16FromFsBytes(row.bytes), row.text);
+        EXPECT_EQ(FsBytesFromUtf16(row.text), row.bytes);
+    }
+}
+
+TEST(FsBytesFromUtf16, EncodesSurrogatesNoNameHolds) {
+    EXPECT_EQ(FsBytesFromUtf16(u"\xD800"), "\xED\xA0\x80");
+    EXPECT_EQ(FsBytesFromUtf16(u"\xDC00"), "\xED\xB0\x80");
+    EXPECT_EQ(FsBytesFromUtf16(u"\xD83Dx"), "\xED\xA0\xBDx");
+    std::string out = "pre/";
+    AppendFsBytes(out, u"\u00E9");
+    EXPECT_EQ(out, "pre/\xC3\xA9");
+}
+
+// Any bytes survive the trip, and what they decode to is stable.
+TEST(Utf16FromFsBytes, RoundTripsArbitraryBytes) {
+    std::mt19937 random(20261222);
+    // Bytes drawn mostly from the ranges where UTF-8 is decided.
+    const unsigned char interesting[] = {0x00, 0x2F, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0,
+                                         0xBF, 0xC0, 0xC1, 0xC2, 0xDF, 0xE0, 0xE1, 0xEC, 0xED,
+                                         0xEE, 0xEF, 0xF0, 0xF1, 0xF3, 0xF4, 0xF5, 0xFF};
+    for (int round = 0; round < 20000; ++round) {
+        std::string bytes(random() % 24, '\0');
+        for (char& byte : bytes) {
+            unsigned pick = static_cast<unsigned>(random());
+            byte = static_cast<char>(pick % 2 == 0 ? interesting[(pick >> 1) % sizeof interesting]
+                                                   : (pick >> 1) & 0xFF);
+        }
+        std::u16string text = Utf16FromFsBytes(bytes);
+        ASSERT_EQ(FsBytesFromUtf16(text), bytes) << "round " << round;
+        ASSERT_EQ(Utf16FromFsBytes(FsBytesFromUtf16(text)), text) << "round " << round;
+        std::u16string appended = u"x";
+        AppendUtf16FromFsBytes(appended, bytes);
+        ASSERT_EQ(appended, u"x" + text);
+    }
+}
+
+TEST(Utf16FromTextBytes, TakesInvalidBytesAsTheirOwnValue) {
+    EXPECT_EQ(Utf16FromTextBytes("caf\xC3\xA9"), u"caf\u00E9");
+    EXPECT_EQ(Utf16FromTextBytes("caf\xE9"), u"caf\u00E9");
+    EXPECT_EQ(Utf16FromTextBytes("\xF0\x9F\x98\x80\x80"), u"\U0001F600\u0080");
+    EXPECT_EQ(Utf16FromTextBytes("\xED\xA0\x80"), u"\u00ED\u00A0\u0080");
+}
+
+} // namespace
