@@ -11,15 +11,17 @@
 // listing that excludes them prunes whole subtrees.
 //
 // The layout depends on the counts alone (the seed is fixed), so two machines
-// generate the same tree. When ROOT.done exists and names the same counts the
-// tree is already there and nothing is written; a ROOT without it is an
-// interrupted run and is refused (remove it first).
+// generate the same tree. When ROOT.done exists and names the same counts and
+// layout the tree is already there and nothing is written; when it names
+// others, the old tree is removed first. A ROOT without it is an interrupted
+// run, or not ours, and is refused (remove it first).
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -33,6 +35,8 @@
 namespace {
 
 constexpr std::uint32_t kSeed = 20261222;
+// Raised whenever the same counts would give a different tree.
+constexpr int kLayout = 2;
 constexpr std::size_t kLevels = 5;
 
 struct PlannedDir {
@@ -157,7 +161,8 @@ int main(int argc, char** argv) {
     std::string root = argv[1];
     std::string markerPath = root + ".done";
     std::ostringstream signature;
-    signature << "files=" << files << " dirs=" << dirs << " seed=" << kSeed << '\n';
+    signature << "files=" << files << " dirs=" << dirs << " seed=" << kSeed << " layout=" << kLayout
+              << '\n';
 
     std::ifstream marker(markerPath);
     std::stringstream existing;
@@ -166,6 +171,13 @@ int main(int argc, char** argv) {
         std::printf("gen_tree: %s is there already (%zu files, %zu directories)\n", root.c_str(),
                     files, dirs);
         return 0;
+    }
+    if (marker) {
+        std::printf("gen_tree: replacing %s, generated with other counts or layout\n",
+                    root.c_str());
+        std::error_code error;
+        std::filesystem::remove_all(root, error);
+        std::filesystem::remove(markerPath, error);
     }
     struct stat info {};
     if (stat(root.c_str(), &info) == 0) {

@@ -10,8 +10,8 @@
 
 // Draws names in the mix of a C++ source tree: about a quarter *.cpp, a fifth
 // *.h, object files, text, build scripts and a few names without an extension
-// ("Makefile"), in snake_case or PascalCase, a few of them outside ASCII
-// ("Übersicht.txt"). The same seed gives the same names on every machine:
+// ("Makefile"), in snake_case or PascalCase, one word in a hundred outside
+// ASCII ("Übersicht.txt"). The same seed gives the same names on every machine:
 // only the engine of std::mt19937 is used, never a standard distribution.
 //
 //   CNameSource names(1);
@@ -45,7 +45,7 @@ public:
             "src",     "include", "lib",     "docs",   "tests",    "tools",
             "common",  "core",    "ui",      "net",    "platform", "third_party",
             "res",     "scripts", "util",    "engine", "parser",   "render",
-            "Release", "Debug",   "samples", "data",   "images",   "Übersetzungen"};
+            "Release", "Debug",   "samples", "data",   "images",   "legacy"};
         if (Below(3) == 0) {
             return std::string(kDirNames[Below(kDirNames.size())]);
         }
@@ -54,12 +54,19 @@ public:
 
 private:
     std::string_view Word() {
-        static constexpr std::array<std::string_view, 40> kWords = {
-            "main",   "util",   "scan",   "parse",  "file",   "dialog",    "view",   "doc",
-            "list",   "tree",   "net",    "io",     "string", "memory",    "test",   "config",
-            "window", "render", "cache",  "thread", "socket", "image",     "font",   "path",
-            "match",  "buffer", "stream", "table",  "query",  "event",     "timer",  "log",
-            "widget", "frame",  "shader", "codec",  "résumé", "Übersicht", "データ", "x"};
+        static constexpr std::array<std::string_view, 37> kWords = {
+            "main",   "util",   "scan",   "parse",  "file",   "dialog", "view",  "doc",
+            "list",   "tree",   "net",    "io",     "string", "memory", "test",  "config",
+            "window", "render", "cache",  "thread", "socket", "image",  "font",  "path",
+            "match",  "buffer", "stream", "table",  "query",  "event",  "timer", "log",
+            "widget", "frame",  "shader", "codec",  "x"};
+        // One word in a hundred is not ASCII, so that a few paths in a deep
+        // tree are, not most of them.
+        static constexpr std::array<std::string_view, 3> kForeignWords = {"résumé", "Übersicht",
+                                                                          "データ"};
+        if (Below(100) == 0) {
+            return kForeignWords[Below(kForeignWords.size())];
+        }
         return kWords[Below(kWords.size())];
     }
 
