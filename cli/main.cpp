@@ -1,8 +1,10 @@
 // zendrel-scan: the scanning engine on the command line, for scripts, tests
 // and benchmarks. Entries come out in result order, as the exact bytes of the
 // file system, one per line (or NUL-terminated with -0).
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -19,7 +21,7 @@ constexpr const char* kVersion = ZENDREL_VERSION;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 // Output leaves in large writes; a million paths are a few dozen of them.
-constexpr std::size_t kFlushBytes = 1 << 20;
+constexpr std::size_t kBufferBytes = 1 << 20;
 
 const char kUsage[] =
     "Usage: zendrel-scan [options] DIR\n"
@@ -55,22 +57,48 @@ struct Options {
 // Collects output and hands it to stdout in large blocks.
 class COutput {
 public:
+    COutput() : m_pBuffer(std::make_unique<char[]>(kBufferBytes)) {}
     ~COutput() { Flush(); }
-    std::string& Buffer() { return m_strBuffer; }
-    void MaybeFlush() {
-        if (m_strBuffer.size() >= kFlushBytes) {
+    COutput(const COutput&) = delete;
+    COutput& operator=(const COutput&) = delete;
+
+    void Append(std::string_view bytes) {
+        if (bytes.size() > kBufferBytes - m_nUsed) {
             Flush();
         }
+        if (bytes.size() > kBufferBytes) {
+            std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+            return;
+        }
+        std::memcpy(m_pBuffer.get() + m_nUsed, bytes.data(), bytes.size());
+        m_nUsed += bytes.size();
+    }
+    // Appends text as the file system's bytes, then the terminator.
+    void AppendEntry(std::u16string_view text, char terminator) {
+        const std::size_t most = text.size() * kMaxBytesPerUnit + 1;
+        if (most > kBufferBytes - m_nUsed) {
+            Flush();
+        }
+        if (most > kBufferBytes) {
+            std::string bytes = FsBytesFromUtf16(text);
+            bytes.push_back(terminator);
+            Append(bytes);
+            return;
+        }
+        char* end = EncodeFsBytes(text, m_pBuffer.get() + m_nUsed);
+        *end++ = terminator;
+        m_nUsed = static_cast<std::size_t>(end - m_pBuffer.get());
     }
     void Flush() {
-        if (!m_strBuffer.empty()) {
-            std::fwrite(m_strBuffer.data(), 1, m_strBuffer.size(), stdout);
-            m_strBuffer.clear();
+        if (m_nUsed != 0) {
+            std::fwrite(m_pBuffer.get(), 1, m_nUsed, stdout);
+            m_nUsed = 0;
         }
     }
 
 private:
-    std::string m_strBuffer;
+    std::unique_ptr<char[]> m_pBuffer;
+    std::size_t m_nUsed = 0;
 };
 
 int Usage(const char* message, const char* argument) {
@@ -179,22 +207,20 @@ int RunSelfTest(const std::string& path) {
     int failed = 0;
     CTextLineReader::Status status;
     while ((status = reader.ReadLine(line)) == CTextLineReader::Status::Line) {
-        std::string& out = output.Buffer();
-        out.append(line);
+        output.Append(line);
         switch (EvaluateTestLine(Utf16FromTextBytes(line))) {
         case TestOutcome::Comment:
             break;
         case TestOutcome::Passed:
-            out.append("\tpassed");
+            output.Append("\tpassed");
             ++passed;
             break;
         case TestOutcome::Failed:
-            out.append("\tfailed");
+            output.Append("\tfailed");
             ++failed;
             break;
         }
-        out.push_back('\n');
-        output.MaybeFlush();
+        output.Append("\n");
     }
     if (status == CTextLineReader::Status::Error) {
         output.Flush();
@@ -205,7 +231,7 @@ int RunSelfTest(const std::string& path) {
     }
     char totals[96];
     std::snprintf(totals, sizeof totals, "Passed: %d tests. Failed: %d tests.\n", passed, failed);
-    output.Buffer().append(totals);
+    output.Append(totals);
     return failed > 0 ? kExitFailure : 0;
 }
 
@@ -232,14 +258,11 @@ int RunScan(CFileScanner& scanner, const Options& options) {
             char line[64];
             std::snprintf(line, sizeof line, "Found %d files.\n",
                           static_cast<int>(scanner.m_pFiles->Count()));
-            output.Buffer().append(line);
+            output.Append(line);
         } else {
             const char terminator = options.null ? '\0' : '\n';
-            output.Buffer().reserve(kFlushBytes + 4096);
             for (std::u16string_view entry : result) {
-                AppendFsBytes(output.Buffer(), entry);
-                output.Buffer().push_back(terminator);
-                output.MaybeFlush();
+                output.AppendEntry(entry, terminator);
             }
         }
     }

@@ -95,25 +95,6 @@ bool IsLowSurrogate(char16_t unit) {
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
-// The number of bytes AppendFsBytes writes for text.
-std::size_t EncodedSize(std::u16string_view text) {
-    std::size_t bytes = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char16_t unit = text[i];
-        if (unit < 0x80 || (unit >= 0xDC80 && unit <= 0xDCFF)) {
-            bytes += 1;
-        } else if (unit < 0x800) {
-            bytes += 2;
-        } else if (IsHighSurrogate(unit) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
-            bytes += 4;
-            ++i;
-        } else {
-            bytes += 3;
-        }
-    }
-    return bytes;
-}
-
 } // namespace
 
 std::u16string Utf16FromFsBytes(std::string_view bytes) {
@@ -132,44 +113,43 @@ std::u16string Utf16FromTextBytes(std::string_view bytes) {
     return out;
 }
 
-void AppendFsBytes(std::string& out, std::u16string_view text) {
-    const std::size_t old = out.size();
-    // Nearly every name is ASCII: one pass to tell, one to narrow, both
-    // simple enough for the compiler to vectorise.
-    char16_t any = 0;
-    for (char16_t unit : text) {
-        any |= unit;
-    }
-    if (any < 0x80) {
-        out.resize(old + text.size());
-        char* dest = out.data() + old;
-        const char16_t* src = text.data();
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            dest[i] = static_cast<char>(src[i]);
+char* EncodeFsBytes(std::u16string_view text, char* dest) {
+    const char16_t* src = text.data();
+    const char16_t* const end = src + text.size();
+    constexpr std::size_t kChunk = 8;
+    while (src != end) {
+        // Names are nearly all ASCII: narrow them a chunk at a time, in
+        // fixed-size loops the compiler turns into vector instructions.
+        while (static_cast<std::size_t>(end - src) >= kChunk) {
+            char16_t any = 0;
+            for (std::size_t k = 0; k < kChunk; ++k) {
+                any |= src[k];
+            }
+            if (any >= 0x80) {
+                break;
+            }
+            for (std::size_t k = 0; k < kChunk; ++k) {
+                dest[k] = static_cast<char>(src[k]);
+            }
+            src += kChunk;
+            dest += kChunk;
         }
-        return;
-    }
-    // Sized exactly first: the output of a whole scan goes through here.
-    out.resize(old + EncodedSize(text));
-    char* dest = out.data() + old;
-    const std::size_t size = text.size();
-    std::size_t i = 0;
-    while (i < size) {
-        while (i < size && text[i] < 0x80) {
-            *dest++ = static_cast<char>(text[i++]);
-        }
-        if (i == size) {
+        if (src == end) {
             break;
         }
-        char32_t unit = text[i++];
+        if (*src < 0x80) {
+            *dest++ = static_cast<char>(*src++);
+            continue;
+        }
+        const char32_t unit = *src++;
         if (unit >= 0xDC80 && unit <= 0xDCFF) {
             // An escaped byte of a name that was not valid UTF-8.
             *dest++ = static_cast<char>(unit - 0xDC00);
             continue;
         }
         char32_t point = unit;
-        if (IsHighSurrogate(static_cast<char16_t>(unit)) && i < size && IsLowSurrogate(text[i])) {
-            point = 0x10000 + ((unit - 0xD800) << 10) + (text[i++] - 0xDC00u);
+        if (IsHighSurrogate(static_cast<char16_t>(unit)) && src != end && IsLowSurrogate(*src)) {
+            point = 0x10000 + ((unit - 0xD800) << 10) + (*src++ - 0xDC00u);
         }
         if (point < 0x800) {
             *dest++ = static_cast<char>(0xC0 | (point >> 6));
@@ -185,7 +165,14 @@ void AppendFsBytes(std::string& out, std::u16string_view text) {
             *dest++ = static_cast<char>(0x80 | (point & 0x3F));
         }
     }
-    out.resize(static_cast<std::size_t>(dest - out.data()));
+    return dest;
+}
+
+void AppendFsBytes(std::string& out, std::u16string_view text) {
+    const std::size_t old = out.size();
+    out.resize(old + text.size() * kMaxBytesPerUnit);
+    char* end = EncodeFsBytes(text, out.data() + old);
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 std::string FsBytesFromUtf16(std::u16string_view text) {

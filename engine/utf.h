@@ -1,6 +1,7 @@
 // Conversions between bytes and the engine's UTF-16, in one place.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,12 @@ std::u16string Utf16FromFsBytes(std::string_view bytes);
 std::string FsBytesFromUtf16(std::u16string_view text);
 // Appends the encoding of text to out, for callers that build large buffers.
 void AppendFsBytes(std::string& out, std::u16string_view text);
+// Writes the encoding of text at dest and returns the end of what it wrote,
+// for callers that manage their own buffer. dest must have room for
+// kMaxBytesPerUnit * text.size() bytes (a pair of surrogates, two units,
+// takes four).
+inline constexpr std::size_t kMaxBytesPerUnit = 3;
+char* EncodeFsBytes(std::u16string_view text, char* dest);
 // Appends the decoding of bytes to out, for callers that reuse one string.
 void AppendUtf16FromFsBytes(std::u16string& out, std::string_view bytes);
 
