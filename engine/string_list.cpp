@@ -90,20 +90,6 @@ void StringList::SortOrdinal(std::size_t first, std::size_t sharedPrefix) {
                      });
 }
 
-void StringList::Clear() {
-    m_arrEntries.clear();
-    if (m_arrBlocks.empty()) {
-        return;
-    }
-    if (m_arrBlocks.size() > 1) {
-        std::unique_ptr<char16_t[]> last = std::move(m_arrBlocks.back());
-        m_arrBlocks.clear();
-        m_arrBlocks.push_back(std::move(last));
-    }
-    m_pFree = m_arrBlocks.back().get();
-    m_nFree = m_nLastBlock;
-}
-
 void StringList::RemoveAll() {
     std::vector<std::u16string_view>().swap(m_arrEntries);
     std::vector<std::unique_ptr<char16_t[]>>().swap(m_arrBlocks);

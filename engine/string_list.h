@@ -46,9 +46,6 @@ public:
     // only what follows is compared. A scan sorts the full paths of one
     // directory, just appended, this way.
     void SortOrdinal(std::size_t first, std::size_t sharedPrefix);
-    // Drops every entry but keeps the newest block, so a list that is filled
-    // and emptied over and over stops allocating.
-    void Clear();
     // Drops every entry and frees the storage.
     void RemoveAll();
 

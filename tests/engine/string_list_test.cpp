@@ -69,7 +69,7 @@ TEST(StringList, StoredTextNeverMovesAndStaysTerminated) {
     EXPECT_EQ(list.Count(), 200004u);
 }
 
-TEST(StringList, AppendAllClearAndRemoveAll) {
+TEST(StringList, AppendAllAndRemoveAll) {
     StringList source;
     source.Append(u"one");
     source.Append(u"");
@@ -79,13 +79,8 @@ TEST(StringList, AppendAllClearAndRemoveAll) {
     target.AppendAll(source);
     EXPECT_EQ(Entries(target), (std::vector<std::u16string>{u"zero", u"one", u"", u"three"}));
 
-    target.Clear();
-    EXPECT_TRUE(target.IsEmpty());
-    target.Append(u"again");
-    EXPECT_EQ(Entries(target), (std::vector<std::u16string>{u"again"}));
-
     target.RemoveAll();
-    EXPECT_EQ(target.Count(), 0u);
+    EXPECT_TRUE(target.IsEmpty());
     target.AppendAll(source);
     EXPECT_EQ(target.Count(), 3u);
 }
