@@ -1,10 +1,9 @@
 #include "engine/text_lines.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <stdio.h>
-#include <sys/stat.h>
+#include <filesystem>
+#include <system_error>
 
 CTextLineReader::~CTextLineReader() {
     Close();
@@ -13,19 +12,17 @@ CTextLineReader::~CTextLineReader() {
 bool CTextLineReader::Open(const std::string& path) {
     Close();
     m_strError.clear();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        m_strError = std::strerror(errno);
-        return false;
-    }
-    // fopen accepts a directory for reading; the first read would fail.
-    struct stat info {};
-    if (::fstat(::fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
-        std::fclose(file);
+    // fopen accepts a directory for reading, and only the first read fails.
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
         m_strError = std::strerror(EISDIR);
         return false;
     }
-    m_pFile = file;
+    m_pFile = std::fopen(path.c_str(), "rb");
+    if (m_pFile == nullptr) {
+        m_strError = std::strerror(errno);
+        return false;
+    }
     return true;
 }
 
