@@ -25,13 +25,13 @@ bool IsDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-} // namespace
-
 // A directory kept open so that paths below it open relative to it.
 struct Base {
     int fd = -1; // -1 for a level that keeps none
     std::string path;
 };
+
+} // namespace
 
 struct CDirSearch::Impl {
     // The innermost base whose path begins path, or null.
@@ -61,6 +61,12 @@ CDirSearch::CDirSearch() : m_pImpl(std::make_unique<Impl>()) {}
 
 CDirSearch::~CDirSearch() {
     Close();
+    // Bases are left open when a walk ends by an exception.
+    for (const Base& base : m_pImpl->m_arrBases) {
+        if (base.fd >= 0) {
+            ::close(base.fd);
+        }
+    }
 }
 
 void CDirSearch::SetFaultHookForTesting(FaultHook hook) {
@@ -154,6 +160,8 @@ bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
 
 void CDirSearch::Descend() {
     Impl& impl = *m_pImpl;
+    // Room first, so that a descriptor never hangs on a failed allocation.
+    impl.m_arrBases.reserve(impl.m_arrBases.size() + 1);
     Base base;
     if (impl.m_nFd >= 0 && impl.m_nOpenBases < kMaxBases) {
         base.fd = impl.m_nFd;
