@@ -160,17 +160,16 @@ bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
 
 void CDirSearch::Descend() {
     Impl& impl = *m_pImpl;
-    // Room first, so that a descriptor never hangs on a failed allocation.
-    impl.m_arrBases.reserve(impl.m_arrBases.size() + 1);
-    Base base;
+    // Allocate before the descriptor changes hands, so that a failed
+    // allocation leaves it with the search, which closes it.
+    Base& base = impl.m_arrBases.emplace_back();
     if (impl.m_nFd >= 0 && impl.m_nOpenBases < kMaxBases) {
-        base.fd = impl.m_nFd;
         base.path = impl.m_strPath;
+        base.fd = impl.m_nFd;
         impl.m_nFd = -1;
         ++impl.m_nOpenBases;
     }
     Close();
-    impl.m_arrBases.push_back(std::move(base));
 }
 
 void CDirSearch::Ascend() {
