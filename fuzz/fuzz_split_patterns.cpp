@@ -65,7 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzref::Expect(joined == WithoutEmptyRuns(text), "tokens joined with ';'", joined, text);
 
     // MatchAny on the tokens, with the text itself as the name. A name or a
-    // token holding a NUL reaches MatchWildcard cut at it.
+    // token holding a NUL reaches MatchWildcard cut at it. The model is
+    // quadratic, so long texts are left to the splitting checks above.
+    if (text.size() > 256)
+        return 0;
     StringList tokens;
     SplitPatterns(tokens, text);
     const std::u16string_view name(text.c_str());
