@@ -45,14 +45,14 @@ void SortOrdinal(Names& names) {
     });
 }
 
-class ScopedFaultHook {
+class CScopedFaultHook {
 public:
-    explicit ScopedFaultHook(CDirSearch::FaultHook hook) {
+    explicit CScopedFaultHook(CDirSearch::FaultHook hook) {
         CDirSearch::SetFaultHookForTesting(std::move(hook));
     }
-    ~ScopedFaultHook() { CDirSearch::SetFaultHookForTesting(nullptr); }
-    ScopedFaultHook(const ScopedFaultHook&) = delete;
-    ScopedFaultHook& operator=(const ScopedFaultHook&) = delete;
+    ~CScopedFaultHook() { CDirSearch::SetFaultHookForTesting(nullptr); }
+    CScopedFaultHook(const CScopedFaultHook&) = delete;
+    CScopedFaultHook& operator=(const CScopedFaultHook&) = delete;
 };
 
 // Whether the facade's path names the directory dir (given in bytes).
@@ -224,7 +224,7 @@ protected:
 };
 
 TEST_F(ChangingTree, VanishedDirectoryIsListedAndContributesNothing) {
-    ScopedFaultHook hook([this](const std::u16string& path, long entry) {
+    CScopedFaultHook hook([this](const std::u16string& path, long entry) {
         return entry == -1 && IsPathOf(path, P("b"));
     });
     const Listing listing = ListWithEngine(m_tree.Root());
@@ -248,7 +248,7 @@ TEST_F(ChangingTree, ListingThatBreaksOffKeepsWhatWasRead) {
     ASSERT_EQ(order.size(), 3u);
     for (long breakAt = 0; breakAt <= 3; ++breakAt) {
         SCOPED_TRACE("break before entry " + std::to_string(breakAt));
-        ScopedFaultHook hook([this, breakAt](const std::u16string& path, long entry) {
+        CScopedFaultHook hook([this, breakAt](const std::u16string& path, long entry) {
             return entry == breakAt && IsPathOf(path, P("a"));
         });
         Names read(order.begin(), order.begin() + breakAt);
@@ -273,7 +273,7 @@ TEST_F(ChangingTree, ListingThatBreaksOffKeepsWhatWasRead) {
 
 // Real changes, made from the hook while the walk is under way.
 TEST_F(ChangingTree, DirectoryRemovedDuringTheWalk) {
-    ScopedFaultHook hook([this](const std::u16string& path, long entry) {
+    CScopedFaultHook hook([this](const std::u16string& path, long entry) {
         if (entry == -1 && IsPathOf(path, P("a")))
             std::filesystem::remove_all(P("c"));
         if (entry == 0 && IsPathOf(path, P("b")))
@@ -292,7 +292,7 @@ TEST_F(ChangingTree, DirectoryRemovedDuringTheWalk) {
 TEST_F(ChangingTree, DirectoryMadeUnreadableDuringTheWalk) {
     if (IsRoot())
         GTEST_SKIP() << "root reads every directory, whatever its permissions";
-    ScopedFaultHook hook([this](const std::u16string& path, long entry) {
+    CScopedFaultHook hook([this](const std::u16string& path, long entry) {
         if (entry == -1 && IsPathOf(path, P("a")))
             chmod(P("b").c_str(), 0);
         return false;
