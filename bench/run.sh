@@ -72,11 +72,21 @@ peak_mb() {
     awk '{ printf "%.1f", $1 / 1024 }' "$out/rss"
 }
 
-# The mean (or with a third argument "median") wall time, in seconds, of
-# NAME in a hyperfine CSV export.
+# The mean (or with a third argument "median" or "min") wall time, in
+# seconds, of NAME in a hyperfine CSV export.
 time_of() {
-    awk -F, -v name="$2" -v column="$([ "${3:-}" = median ] && echo 4 || echo 2)" \
-        'NR > 1 && $1 == name { print $column }' "$1"
+    local column=2
+    case ${3:-mean} in median) column=4 ;; min) column=7 ;; esac
+    awk -F, -v name="$2" -v column="$column" 'NR > 1 && $1 == name { print $column }' "$1"
+}
+
+# "A / B = mean ratio (median ..., min ...)" for NAME_A and NAME_B of a CSV.
+ratios() {
+    local csv=$1 a=$2 b=$3
+    printf '%s / %s = %s (median %s, min %s)' "$a" "$b" \
+        "$(ratio "$(time_of "$csv" "$a")" "$(time_of "$csv" "$b")")" \
+        "$(ratio "$(time_of "$csv" "$a" median)" "$(time_of "$csv" "$b" median)")" \
+        "$(ratio "$(time_of "$csv" "$a" min)" "$(time_of "$csv" "$b" min)")"
 }
 
 ratio() {
@@ -116,18 +126,15 @@ failed=0
 summary=()
 declare -A peak=()
 
-# Usage: report LABEL ; the ratios of zendrel-scan to each other tool, of
-# the means and, less disturbed by other load on the machine, the medians.
+# Usage: report LABEL ; the ratios of zendrel-scan to each other tool: of the
+# means, and of the medians and the fastest runs, which other load on the
+# machine disturbs less.
 report() {
-    local label=$1 csv=$out/$1.csv base median
-    base=$(time_of "$csv" zendrel-scan)
-    median=$(time_of "$csv" zendrel-scan median)
-    summary+=("$label: zendrel-scan $(printf '%.3f' "$base") s, peak ${peak[$label/zendrel-scan]} MB")
+    local label=$1 csv=$out/$1.csv
+    summary+=("$label: zendrel-scan $(printf '%.3f' "$(time_of "$csv" zendrel-scan)") s, peak ${peak[$label/zendrel-scan]} MB")
     for other in bfs find bare_walk; do
-        local mean
-        mean=$(time_of "$csv" "$other")
-        [ -n "$mean" ] || continue
-        summary+=("   zendrel-scan / $other = $(ratio "$base" "$mean") (medians $(ratio "$median" "$(time_of "$csv" "$other" median)"))")
+        [ -n "$(time_of "$csv" "$other")" ] || continue
+        summary+=("   $(ratios "$csv" zendrel-scan "$other")")
     done
 }
 
@@ -198,10 +205,9 @@ if wanted dialog && [ -x "$bin/dialog_bench" ]; then
     fi
     scan_s=$(time_of "$out/dialog.csv" zendrel-scan)
     scan_median=$(time_of "$out/dialog.csv" zendrel-scan median)
-    dialog_s=$(time_of "$out/dialog.csv" dialog)
-    summary+=("dialog: click to shown $click_mean s, whole process $(printf '%.3f' "$dialog_s") s, peak ${peak[dialog/dialog]} MB; zendrel-scan $(printf '%.3f' "$scan_s") s, peak ${peak[dialog/zendrel-scan]} MB")
-    summary+=("   click / zendrel-scan = $(ratio "$click_mean" "$scan_s") (medians $(ratio "$click_median" "$scan_median")) (target <= 1.5)")
-    summary+=("   whole process / zendrel-scan = $(ratio "$dialog_s" "$scan_s")")
+    summary+=("dialog: click to shown $click_mean s, whole process $(printf '%.3f' "$(time_of "$out/dialog.csv" dialog)") s, peak ${peak[dialog/dialog]} MB; zendrel-scan $(printf '%.3f' "$scan_s") s, peak ${peak[dialog/zendrel-scan]} MB")
+    summary+=("   click / zendrel-scan = $(ratio "$click_mean" "$scan_s") (median $(ratio "$click_median" "$scan_median")) (target <= 1.5)")
+    summary+=("   whole process: $(ratios "$out/dialog.csv" dialog zendrel-scan)")
     summary+=("   peak / zendrel-scan = $(ratio "${peak[dialog/dialog]}" "${peak[dialog/zendrel-scan]}") (target <= 2)")
 fi
 
