@@ -9,13 +9,13 @@ out=$2
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true' EXIT
 
-window=$(timeout 20 xdotool search --sync --name '^Zendrel$' | head -n 1)
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Zendrel$' | head -n 1)
 sleep 1 # let the first paint land
 import -window "$window" "$out"
 
-# Escape ends the dialog the way a user would; if the window ignores a
-# synthetic key, end the process.
-xdotool key --window "$window" Escape || true
+# Escape ends the dialog the way a user would: focus the window (there is no
+# window manager to do it) and type the key. Should that fail, end the process.
+xdotool windowfocus "$window" key Escape || true
 for _ in 1 2 3 4 5 6 7 8 9 10; do
     kill -0 "$pid" 2>/dev/null || exit 0
     sleep 0.2
