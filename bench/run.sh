@@ -187,6 +187,11 @@ fi
 # offscreen. Each run appends its click-to-shown time to a log; the target
 # compares that time with the whole zendrel-scan -r -f process.
 if wanted dialog && [ -x "$bin/dialog_bench" ]; then
+    # Qt wants a private runtime directory and warns on every start without one.
+    if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+        export XDG_RUNTIME_DIR=$out/runtime
+        mkdir -m 700 "$XDG_RUNTIME_DIR"
+    fi
     log=$out/dialog.log
     : >"$log"
     compare dialog -- \
