@@ -35,12 +35,12 @@ if wanted matcher; then
     "$bin/matcher_bench" --benchmark_counters_tabular=false
 fi
 
-# A tree left half-written by an interrupted run has no marker: start again.
-mkdir -p "$scratch"
 # The sorted listings are large, and another run may share the scratch
 # directory, so each run keeps its own and removes them at the end.
+mkdir -p "$scratch"
 out=$(mktemp -d "$scratch/results.XXXXXX")
 trap 'rm -rf -- "$out"' EXIT
+# A tree left half-written by an interrupted run has no marker: start again.
 if [ -d "$tree" ] && [ ! -e "$tree.done" ]; then
     echo "== removing the incomplete tree $tree"
     rm -rf -- "$tree"
@@ -93,8 +93,9 @@ ratio() {
     awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'
 }
 
-# Usage: compare LABEL -- NAME COMMAND... -- NAME COMMAND... ; the first
-# command is zendrel-scan. Each command is checked, timed and measured.
+# Usage: compare LABEL -- NAME COMMAND... -- NAME COMMAND... ; times the
+# commands in one hyperfine run (into $out/LABEL.csv), then takes the peak
+# memory of each into peak[LABEL/NAME].
 compare() {
     local label=$1
     shift 2
