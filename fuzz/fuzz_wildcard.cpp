@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <fnmatch.h>
+#include <sanitizer/allocator_interface.h>
 #include <string>
 
 #include "engine/wildcard.h"
@@ -47,10 +48,23 @@ std::string Narrow(const std::u16string& text) {
     return {text.begin(), text.end()};
 }
 
+// The matcher promises to allocate nothing: the sanitizer's allocator
+// counts what is handed out while it runs.
+bool g_bCounting = false;
+int g_nAllocations = 0;
+
+void OnAllocate(const volatile void*, std::size_t) {
+    if (g_bCounting)
+        ++g_nAllocations;
+}
+
+void OnFree(const volatile void*) {}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::setlocale(LC_ALL, "C.UTF-8");
+    __sanitizer_install_malloc_and_free_hooks(OnAllocate, OnFree);
     return 0;
 }
 
@@ -78,7 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             pattern = units.substr(split + 1, units.find(u'\0', split + 1) - (split + 1));
     }
 
+    g_nAllocations = 0;
+    g_bCounting = true;
     const bool actual = MatchWildcard(name.c_str(), pattern.c_str(), ignoreCase);
+    g_bCounting = false;
+    fuzzref::Expect(g_nAllocations == 0, "MatchWildcard allocates nothing", name, pattern);
     fuzzref::Expect(actual == fuzzref::ReferenceMatch(name, pattern, ignoreCase),
                     ignoreCase ? "MatchWildcard (ignoring case) vs model"
                                : "MatchWildcard vs model",
