@@ -1,5 +1,5 @@
 // MatchWildcard against the dynamic-programming model and, where both apply,
-// against fnmatch.
+// against fnmatch; and it allocates nothing while it matches.
 //
 // Input: one flag byte, then the name and the pattern. The flags choose case
 // folding and how the rest is read: as raw UTF-16 units (name, unit 0,
