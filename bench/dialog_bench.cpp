@@ -15,8 +15,8 @@
 //   seconds=2.104 rows=1000000 status="Found 1000000 files." peak_kb=401234 before_kb=40123
 //
 // before_kb is the peak before the click: Qt and the dialog alone. The exit
-// status is 1 when the status line does not count the rows, or when the
-// handler raised an error box.
+// status is 1 when the view does not show every row of the list, when the
+// status line does not count them, or when the handler raised an error box.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -78,13 +78,15 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
     const long before = PeakKilobytes();
 
+    auto* pView = static_cast<CListView*>(control(IDC_FILE_LIST));
     const auto start = std::chrono::steady_clock::now();
     QTest::mouseClick(static_cast<QAbstractButton*>(control(IDC_ENUMERATE)), Qt::LeftButton);
     QCoreApplication::processEvents();
-    static_cast<CListView*>(control(IDC_FILE_LIST))->viewport()->repaint();
+    pView->viewport()->repaint();
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
 
-    const int rows = dlg.m_listCtrl.GetItemCount();
+    // The rows the view shows, not only those the list holds.
+    const int rows = pView->model()->rowCount();
     const std::string status =
         FsBytesFromUtf16(Utf16FromQString(static_cast<QLabel*>(control(IDC_STATUS))->text()));
     char line[512];
@@ -100,6 +102,11 @@ int main(int argc, char** argv) {
     }
     if (!errorBox.empty()) {
         std::fprintf(stderr, "dialog_bench: error box: %s\n", errorBox.c_str());
+        return 1;
+    }
+    if (rows != dlg.m_listCtrl.GetItemCount()) {
+        std::fprintf(stderr, "dialog_bench: the view shows %d of the list's %d rows\n", rows,
+                     dlg.m_listCtrl.GetItemCount());
         return 1;
     }
     if (status != "Found " + std::to_string(rows) + " files.") {
