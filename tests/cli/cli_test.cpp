@@ -3,17 +3,17 @@
 #include <string>
 #include <vector>
 
-#include "tests/hostile/hostile_fixture.h"
+#include "tests/support/fixture.h"
 
 namespace {
 
-using hostile::CTempTree;
-using hostile::RunResult;
+using fixture::CTempTree;
+using fixture::RunResult;
 
 RunResult Scan(const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv = {hostile::ScanProgram()};
+    std::vector<std::string> argv = {fixture::ScanProgram()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return hostile::RunProgram(argv);
+    return fixture::RunProgram(argv);
 }
 
 bool IsOneLine(const std::string& text) {

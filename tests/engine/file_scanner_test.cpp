@@ -16,11 +16,11 @@
 #include "engine/dir_search.h"
 #include "engine/file_scanner.h"
 #include "engine/utf.h"
-#include "tests/hostile/hostile_fixture.h"
+#include "tests/support/fixture.h"
 
 namespace {
 
-using hostile::CTempTree;
+using fixture::CTempTree;
 using Names = std::vector<std::string>;
 
 // A chain of depth directories "d" below dir, each holding a file "f", built
@@ -317,7 +317,7 @@ TEST_F(FileScannerTest, AListingThatBreaksOffKeepsWhatWasRead) {
 }
 
 TEST_F(FileScannerTest, AnUnreadableDirectoryContributesNothing) {
-    if (hostile::IsRoot()) {
+    if (fixture::IsRoot()) {
         GTEST_SKIP() << "root reads every directory";
     }
     m_tree.Build({"open/f", "shut/g"});

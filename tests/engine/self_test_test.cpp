@@ -5,7 +5,7 @@
 
 #include "engine/self_test.h"
 #include "engine/text_lines.h"
-#include "tests/hostile/hostile_fixture.h"
+#include "tests/support/fixture.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ TEST(SelfTestLine, FollowsTheQuoteRules) {
 }
 
 std::vector<std::string> ReadLines(const std::string& content) {
-    hostile::CTempTree tree;
+    fixture::CTempTree tree;
     tree.WriteFile("cases.txt", content);
     CTextLineReader reader;
     EXPECT_TRUE(reader.Open(tree.Path("cases.txt")));
@@ -88,7 +88,7 @@ TEST(TextLineReader, SplitsAtLfAndCrLf) {
 }
 
 TEST(TextLineReader, ReportsWhatCannotBeOpened) {
-    hostile::CTempTree tree;
+    fixture::CTempTree tree;
     CTextLineReader reader;
     EXPECT_FALSE(reader.Open(tree.Path("missing.txt")));
     EXPECT_EQ(reader.ErrorText(), "No such file or directory");

@@ -3,10 +3,11 @@
 // run of zendrel-scan there.
 #include <gtest/gtest.h>
 
-#include "tests/hostile/hostile_fixture.h"
+#include "tests/support/fixture.h"
 
-namespace hostile {
 namespace {
+
+using namespace fixture;
 
 TEST(Leaks, ScanReportsNoLeakUnderValgrind) {
     const std::string valgrind = ZENDREL_VALGRIND_PATH;
@@ -41,4 +42,3 @@ TEST(Leaks, ScanReportsNoLeakUnderValgrind) {
 }
 
 } // namespace
-} // namespace hostile

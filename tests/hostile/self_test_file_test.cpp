@@ -6,10 +6,11 @@
 #include <unistd.h>
 
 #include "engine/text_lines.h"
-#include "tests/hostile/hostile_fixture.h"
+#include "tests/support/fixture.h"
 
-namespace hostile {
 namespace {
+
+using namespace fixture;
 
 using namespace std::string_literals;
 
@@ -197,4 +198,3 @@ TEST(UnusableCaseFile, UnreadableFileIsRefused) {
 }
 
 } // namespace
-} // namespace hostile

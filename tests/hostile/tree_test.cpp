@@ -13,10 +13,11 @@
 #include "engine/dir_search.h"
 #include "engine/file_scanner.h"
 #include "engine/utf.h"
-#include "tests/hostile/hostile_fixture.h"
+#include "tests/support/fixture.h"
 
-namespace hostile {
 namespace {
+
+using namespace fixture;
 
 using Names = std::vector<std::string>;
 
@@ -320,4 +321,3 @@ TEST(HostileTree, UnreadableDirectoryIsListedAndContributesNothing) {
 }
 
 } // namespace
-} // namespace hostile

@@ -1,4 +1,4 @@
-#include "tests/hostile/hostile_fixture.h"
+#include "tests/support/fixture.h"
 
 #include <chrono>
 #include <csignal>
@@ -19,7 +19,7 @@
 
 extern char** environ;
 
-namespace hostile {
+namespace fixture {
 
 namespace {
 
@@ -79,7 +79,7 @@ int WaitOrKill(pid_t pid) {
 CTempTree::CTempTree() {
     const char* base = std::getenv("TMPDIR");
     std::string pattern =
-        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/zendrel-hostile-XXXXXX";
+        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/zendrel-test-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("cannot make a temporary directory");
     m_strRoot = pattern;
@@ -254,4 +254,4 @@ std::vector<std::string> SplitTerminated(const std::string& text, char terminato
     return parts;
 }
 
-} // namespace hostile
+} // namespace fixture

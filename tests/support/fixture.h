@@ -1,18 +1,19 @@
-// Fixture trees, program runs and listings shared by the hostile-input tests.
+// Fixture trees, program runs and listings shared by the engine, zendrel-scan and hostile-input
+// tests.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace hostile {
+namespace fixture {
 
 // A fresh directory under $TMPDIR (or /tmp), removed with everything below it
 // when the object goes, however deep the tree and whatever its permissions.
 //
 //   CTempTree tree;
 //   tree.Build({"src/", "src/a.cpp", "up -> .."});   // dir, file, symbolic link
-//   tree.Path("src/a.cpp")                           // "/tmp/zendrel-hostile-XXXXXX/src/a.cpp"
+//   tree.Path("src/a.cpp")                           // "/tmp/zendrel-test-XXXXXX/src/a.cpp"
 class CTempTree {
 public:
     CTempTree();
@@ -68,4 +69,4 @@ Listing ListWithScan(const std::string& dir, bool fullPath = true);
 // The parts of text between the terminators, each entry ending in one.
 std::vector<std::string> SplitTerminated(const std::string& text, char terminator);
 
-} // namespace hostile
+} // namespace fixture
