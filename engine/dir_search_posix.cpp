@@ -27,14 +27,15 @@ bool IsDotOrDotDot(const char* name) {
 
 // A directory kept open so that paths below it open relative to it.
 struct Base {
-    int fd = -1; // -1 for a level that keeps none
-    std::string path;
+    int fd = -1;      // -1 for a level that keeps none
+    std::string path; // ends in '/'
 };
 
 } // namespace
 
 struct CDirSearch::Impl {
-    // The innermost base whose path begins path, or null.
+    // The innermost base that path lies below, or null. Base paths end in a
+    // separator, so "/a" never claims "/ab/".
     const Base* BaseOf(const std::string& path) const {
         for (auto it = m_arrBases.rbegin(); it != m_arrBases.rend(); ++it) {
             if (it->fd >= 0 && path.size() > it->path.size() && path.starts_with(it->path)) {
@@ -165,6 +166,9 @@ void CDirSearch::Descend() {
     Base& base = impl.m_arrBases.emplace_back();
     if (impl.m_nFd >= 0 && impl.m_nOpenBases < kMaxBases) {
         base.path = impl.m_strPath;
+        if (!base.path.ends_with('/')) {
+            base.path.push_back('/');
+        }
         base.fd = impl.m_nFd;
         impl.m_nFd = -1;
         ++impl.m_nOpenBases;

@@ -1,0 +1,57 @@
+// The directory-listing facade on its own: reuse across directories, and
+// opening below a kept directory.
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "engine/dir_search.h"
+#include "engine/utf.h"
+#include "tests/support/fixture.h"
+
+namespace {
+
+std::vector<std::string> ListAll(CDirSearch& search) {
+    std::vector<std::string> names;
+    std::u16string name;
+    bool isDirectory = false;
+    while (search.Next(name, isDirectory)) {
+        names.push_back(FsBytesFromUtf16(name) + (isDirectory ? "/" : ""));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::u16string U16(const std::string& path) {
+    return Utf16FromFsBytes(path);
+}
+
+TEST(DirSearchTest, ListsEachDirectoryWithoutDotEntries) {
+    fixture::CTempTree tree;
+    tree.Build({"a/", "a/x", "b/", "b/y/", "f"});
+    CDirSearch search;
+    ASSERT_TRUE(search.Open(U16(tree.Root() + "/")));
+    EXPECT_EQ(ListAll(search), (std::vector<std::string>{"a/", "b/", "f"}));
+    ASSERT_TRUE(search.Open(U16(tree.Path("b") + "/")));
+    EXPECT_EQ(ListAll(search), (std::vector<std::string>{"y/"}));
+    EXPECT_FALSE(search.Open(U16(tree.Path("f") + "/"))) << "a file is not a directory";
+    EXPECT_FALSE(search.Open(U16(tree.Path("missing") + "/")));
+}
+
+// A kept directory is only a base for paths below it, not for a sibling
+// whose name it happens to begin.
+TEST(DirSearchTest, OpensBelowAKeptDirectoryOnlyAtASeparator) {
+    fixture::CTempTree tree;
+    tree.Build({"a/", "a/inner", "ab/", "ab/other"});
+    CDirSearch search;
+    ASSERT_TRUE(search.Open(U16(tree.Path("a"))));
+    ListAll(search);
+    search.Descend();
+    ASSERT_TRUE(search.Open(U16(tree.Path("ab") + "/")));
+    EXPECT_EQ(ListAll(search), (std::vector<std::string>{"other"}));
+    ASSERT_TRUE(search.Open(U16(tree.Path("a") + "/")));
+    EXPECT_EQ(ListAll(search), (std::vector<std::string>{"inner"}));
+    search.Ascend();
+}
+
+} // namespace
