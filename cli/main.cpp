@@ -101,8 +101,31 @@ private:
     std::size_t m_nUsed = 0;
 };
 
+// An argument or path as it may stand inside a one-line message: control
+// characters, a newline above all, are written as escapes.
+std::string ForMessage(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (const char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte == '\n') {
+            shown += "\\n";
+        } else if (byte == '\t') {
+            shown += "\\t";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+            shown += escape;
+        } else {
+            shown += ch;
+        }
+    }
+    return shown;
+}
+
 int Usage(const char* message, const char* argument) {
-    std::fprintf(stderr, "zendrel-scan: %s%s (try --help)\n", message, argument);
+    std::fprintf(stderr, "zendrel-scan: %s%s (try --help)\n", message,
+                 ForMessage(argument).c_str());
     return kExitUsage;
 }
 
@@ -197,8 +220,8 @@ int ParseArguments(int argc, char** argv, Options& options) {
 int RunSelfTest(const std::string& path) {
     CTextLineReader reader;
     if (!reader.Open(path)) {
-        std::fprintf(stderr, "zendrel-scan: cannot open test file %s: %s\n", path.c_str(),
-                     reader.ErrorText().c_str());
+        std::fprintf(stderr, "zendrel-scan: cannot open test file %s: %s\n",
+                     ForMessage(path).c_str(), reader.ErrorText().c_str());
         return kExitFailure;
     }
     COutput output;
@@ -225,8 +248,8 @@ int RunSelfTest(const std::string& path) {
     if (status == CTextLineReader::Status::Error) {
         output.Flush();
         std::fflush(stdout);
-        std::fprintf(stderr, "zendrel-scan: cannot read test file %s: %s\n", path.c_str(),
-                     reader.ErrorText().c_str());
+        std::fprintf(stderr, "zendrel-scan: cannot read test file %s: %s\n",
+                     ForMessage(path).c_str(), reader.ErrorText().c_str());
         return kExitFailure;
     }
     char totals[96];
@@ -272,7 +295,7 @@ int RunScan(CFileScanner& scanner, const Options& options) {
     }
     if (!CanReadStartDirectory(dir)) {
         std::fprintf(stderr, "zendrel-scan: warning: cannot read directory %s\n",
-                     options.dir.c_str());
+                     ForMessage(options.dir).c_str());
         return kExitFailure;
     }
     return 0;

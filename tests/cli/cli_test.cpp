@@ -30,6 +30,8 @@ TEST(ZendrelScan, RejectsBadUsageWithOneLine) {
         {".", ".."},
         {"--self-test"},
         {"--self-test", "cases.txt", "."},
+        {"--bogus\nsecond line", "."},
+        {".", "another\ndirectory"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row));
@@ -82,6 +84,12 @@ TEST(ZendrelScan, WarnsAboutAnUnreadableDirectory) {
     RunResult count = Scan({"--count", tree.Path("missing")});
     EXPECT_EQ(count.exitCode, 1);
     EXPECT_EQ(count.out, "Found 0 files.\n");
+
+    // A newline in the name is shown escaped, so the warning stays one line.
+    RunResult odd = Scan({tree.Path("two\nlines")});
+    EXPECT_EQ(odd.exitCode, 1);
+    EXPECT_TRUE(IsOneLine(odd.err)) << odd.err;
+    EXPECT_NE(odd.err.find("two\\nlines"), std::string::npos) << odd.err;
 }
 
 TEST(ZendrelScan, RunsTheShippedSelfTest) {
