@@ -116,27 +116,21 @@ std::u16string Utf16FromTextBytes(std::string_view bytes) {
 char* EncodeFsBytes(std::u16string_view text, char* dest) {
     const char16_t* src = text.data();
     const char16_t* const end = src + text.size();
-    constexpr std::size_t kChunk = 8;
+    // Nearly every path is ASCII: test the whole text, then narrow it in one
+    // pass. g++ vectorises these whole-length loops; loops over fixed chunks
+    // it left scalar.
+    char16_t any = 0;
+    for (const char16_t* p = src; p != end; ++p) {
+        any |= *p;
+    }
+    if (any < 0x80) {
+        const auto size = static_cast<std::size_t>(end - src);
+        for (std::size_t i = 0; i < size; ++i) {
+            dest[i] = static_cast<char>(src[i]);
+        }
+        return dest + size;
+    }
     while (src != end) {
-        // Names are nearly all ASCII: narrow them a chunk at a time, in
-        // fixed-size loops the compiler turns into vector instructions.
-        while (static_cast<std::size_t>(end - src) >= kChunk) {
-            char16_t any = 0;
-            for (std::size_t k = 0; k < kChunk; ++k) {
-                any |= src[k];
-            }
-            if (any >= 0x80) {
-                break;
-            }
-            for (std::size_t k = 0; k < kChunk; ++k) {
-                dest[k] = static_cast<char>(src[k]);
-            }
-            src += kChunk;
-            dest += kChunk;
-        }
-        if (src == end) {
-            break;
-        }
         if (*src < 0x80) {
             *dest++ = static_cast<char>(*src++);
             continue;
