@@ -84,10 +84,26 @@ void StringList::SortOrdinal() {
 
 void StringList::SortOrdinal(std::size_t first, std::size_t sharedPrefix) {
     // char16_t is unsigned, so the views' own ordering is the ordinal one.
-    std::stable_sort(m_arrEntries.begin() + static_cast<std::ptrdiff_t>(first), m_arrEntries.end(),
-                     [sharedPrefix](std::u16string_view left, std::u16string_view right) {
-                         return left.substr(sharedPrefix) < right.substr(sharedPrefix);
-                     });
+    const auto less = [sharedPrefix](std::u16string_view left, std::u16string_view right) {
+        return left.substr(sharedPrefix) < right.substr(sharedPrefix);
+    };
+    const auto begin = m_arrEntries.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto end = m_arrEntries.end();
+    // A directory's entries are usually few; an insertion sort is stable too
+    // and spares stable_sort's merge buffer, which it allocates every time.
+    constexpr std::ptrdiff_t kInsertionSortMax = 32;
+    if (end - begin > kInsertionSortMax) {
+        std::stable_sort(begin, end, less);
+        return;
+    }
+    for (auto it = begin; it != end; ++it) {
+        const std::u16string_view entry = *it;
+        auto hole = it;
+        for (; hole != begin && less(entry, *(hole - 1)); --hole) {
+            *hole = *(hole - 1);
+        }
+        *hole = entry;
+    }
 }
 
 void StringList::RemoveAll() {
