@@ -22,8 +22,7 @@ constexpr int kHeadingBufferSize = 256;
 } // namespace
 
 CZendrelDlg::CZendrelDlg(CWnd* pParent)
-    : CDialog(g_tmplMainDialog, pParent),
-      m_hIcon(AfxGetApp() ? AfxGetApp()->LoadIcon(IDI_MAIN) : LoadIconResource(IDI_MAIN)) {}
+    : CDialog(g_tmplMainDialog, pParent), m_hIcon(LoadIconResource(IDI_MAIN)) {}
 
 void CZendrelDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);

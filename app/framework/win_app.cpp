@@ -5,7 +5,6 @@
 #include <QMessageBox>
 
 #include "app/framework/exceptions.h"
-#include "app/framework/gdi.h"
 #include "app/framework/qt_text.h"
 #include "app/framework/wnd.h"
 
@@ -48,10 +47,6 @@ BOOL CWinApp::OnCmdMsg(UINT nID) {
         }
     }
     return FALSE;
-}
-
-HICON CWinApp::LoadIcon(UINT nIDResource) const {
-    return LoadIconResource(nIDResource);
 }
 
 void CWinApp::SetRegistryKey(LPCTSTR pszRegistryKey) {

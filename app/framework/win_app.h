@@ -29,7 +29,6 @@ public:
     // when nothing handles it.
     BOOL OnCmdMsg(UINT nID);
 
-    HICON LoadIcon(UINT nIDResource) const;
     // Remembers the settings key name; nothing is ever read from it or
     // written to it.
     void SetRegistryKey(LPCTSTR pszRegistryKey);
