@@ -97,6 +97,17 @@ bool IsLowSurrogate(char16_t unit) {
 
 } // namespace
 
+bool HasLoneSurrogate(std::u16string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+            ++i;
+        } else if (IsHighSurrogate(text[i]) || IsLowSurrogate(text[i])) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::u16string Utf16FromFsBytes(std::string_view bytes) {
     std::u16string out;
     AppendDecoded(out, bytes, 0xDC00);

@@ -29,6 +29,11 @@ inline constexpr std::size_t kMaxBytesPerUnit = 3;
 char* EncodeFsBytes(std::u16string_view text, char* dest);
 // Appends the decoding of bytes to out, for callers that reuse one string.
 void AppendUtf16FromFsBytes(std::u16string& out, std::string_view bytes);
+// True when text holds a surrogate that is not half of a pair, so that
+// standard UTF-8 cannot carry it. Such text still round-trips through the
+// fs bytes when it came from them, but not in general: u"\xDCC3\xDCA9"
+// encodes to "\xC3\xA9", which decodes as u"\u00E9".
+bool HasLoneSurrogate(std::u16string_view text);
 
 // Text files (the self-test's) decode as UTF-8, and each byte that is not
 // part of a valid sequence becomes the character of the same value

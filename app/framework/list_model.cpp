@@ -13,26 +13,6 @@ namespace {
 // Big enough that a million paths take a few dozen allocations.
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 
-bool IsHighSurrogate(char16_t unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool IsLowSurrogate(char16_t unit) {
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
-// True when UTF-8 would not bring text back exactly: a lone surrogate has no
-// UTF-8 form of its own.
-bool HasLoneSurrogate(std::u16string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
-            ++i;
-        } else if (IsHighSurrogate(text[i]) || IsLowSurrogate(text[i])) {
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 CListRowModel::CListRowModel() = default;
@@ -94,6 +74,8 @@ char* CListRowModel::Reserve(std::size_t nBytes, std::size_t nAlign) {
 }
 
 CListRowModel::Row CListRowModel::Store(std::u16string_view text) {
+    // UTF-8 brings a row back exactly only when it has no lone surrogate;
+    // the rare row that has one is kept as it is.
     if (HasLoneSurrogate(text)) {
         const std::size_t bytes = text.size() * sizeof(char16_t);
         char* p = Reserve(bytes, alignof(char16_t));

@@ -49,6 +49,26 @@ TEST(FsBytesFromUtf16, EncodesSurrogatesNoNameHolds) {
     EXPECT_EQ(out, "pre/\xC3\xA9");
 }
 
+TEST(HasLoneSurrogate, FindsHalvesWithoutTheirPartner) {
+    struct Row {
+        const char* name;
+        std::u16string text;
+        bool lone;
+    };
+    const Row rows[] = {
+        {"empty", u"", false},
+        {"ascii", u"name.txt", false},
+        {"pair", u"a\xD83D\xDE00" u"b", false},
+        {"escaped byte", u"caf\xDCE9", true},
+        {"high at the end", u"a\xD83D", true},
+        {"low first", u"\xDE00\xD83D", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(HasLoneSurrogate(row.text), row.lone);
+    }
+}
+
 // Any bytes survive the trip, and what they decode to is stable.
 TEST(Utf16FromFsBytes, RoundTripsArbitraryBytes) {
     std::mt19937 random(20261222);
