@@ -1,7 +1,6 @@
 #include "app/framework/dialog.h"
 
 #include <cmath>
-#include <new>
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -15,24 +14,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/framework/exceptions.h"
 #include "app/framework/list_ctrl.h"
 #include "app/framework/list_view.h"
 #include "app/framework/qt_text.h"
 #include "app/framework/win_app.h"
 
 namespace {
-
-// Runs one handler so that no exception of ours crosses Qt's event loop.
-template <class Handler> void CallGuarded(Handler&& handler) {
-    try {
-        handler();
-    } catch (const CException& e) {
-        AfxMessageBox(e.GetErrorMessage());
-    } catch (const std::bad_alloc&) {
-        AfxMessageBox(CMemoryException().GetErrorMessage());
-    }
-}
 
 int MulDiv(int nNumber, int nNumerator, int nDenominator) {
     return static_cast<int>(std::lround(static_cast<double>(nNumber) * nNumerator / nDenominator));
@@ -243,7 +230,7 @@ BOOL CDialog::Create() {
     }
     BuildWindow();
     BOOL bFocusFirst = TRUE;
-    CallGuarded([&] { bFocusFirst = OnInitDialog(); });
+    CallReportingErrors([&] { bFocusFirst = OnInitDialog(); });
     if (bFocusFirst) {
         // The first control that takes the tab stop gets the focus.
         for (const DialogItemTemplate& item : m_template.items) {
@@ -348,7 +335,7 @@ const MessageMapEntry* CDialog::FindEntry(MessageMapEntry::Kind kind, int nId, U
 
 void CDialog::DispatchClicked(int nId) {
     if (const MessageMapEntry* pEntry = FindEntry(MessageMapEntry::Kind::Clicked, nId, 0)) {
-        CallGuarded([&] { (this->*pEntry->pfnVoid)(); });
+        CallReportingErrors([&] { (this->*pEntry->pfnVoid)(); });
     }
 }
 
@@ -359,7 +346,7 @@ void CDialog::DispatchNotify(int nId, UINT nCode) {
     }
     NMHDR header{GetDlgItem(nId), static_cast<UINT>(nId), nCode};
     LRESULT result = 0;
-    CallGuarded([&] { (this->*pEntry->pfnNotify)(&header, &result); });
+    CallReportingErrors([&] { (this->*pEntry->pfnNotify)(&header, &result); });
 }
 
 BOOL CDialog::DispatchPaint() {
@@ -367,21 +354,21 @@ BOOL CDialog::DispatchPaint() {
     if (pEntry == nullptr) {
         return FALSE;
     }
-    CallGuarded([&] { (this->*pEntry->pfnVoid)(); });
+    CallReportingErrors([&] { (this->*pEntry->pfnVoid)(); });
     return TRUE;
 }
 
 void CDialog::DispatchOK() {
-    CallGuarded([&] { OnOK(); });
+    CallReportingErrors([&] { OnOK(); });
 }
 
 void CDialog::DispatchCancel() {
-    CallGuarded([&] { OnCancel(); });
+    CallReportingErrors([&] { OnCancel(); });
 }
 
 void CDialog::DispatchCommand(UINT nId) {
     if (CWinApp* pApp = AfxGetApp()) {
-        CallGuarded([&] { pApp->OnCmdMsg(nId); });
+        CallReportingErrors([&] { pApp->OnCmdMsg(nId); });
     }
 }
 
@@ -390,7 +377,7 @@ LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         const MessageMapEntry* pEntry = FindEntry(MessageMapEntry::Kind::QueryDragIcon, 0, 0);
         HCURSOR hCursor = nullptr;
         if (pEntry) {
-            CallGuarded([&] { hCursor = (this->*pEntry->pfnCursor)(); });
+            CallReportingErrors([&] { hCursor = (this->*pEntry->pfnCursor)(); });
         }
         return reinterpret_cast<LRESULT>(hCursor);
     }

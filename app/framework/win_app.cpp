@@ -1,5 +1,7 @@
 #include "app/framework/win_app.h"
 
+#include <new>
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -75,19 +77,25 @@ int AfxWinMain(int argc, char** argv) {
         pApp->m_strAppName = ExecutableBaseName();
     }
     BOOL bRunLoop = FALSE;
-    try {
-        bRunLoop = pApp->InitInstance();
-    } catch (const CException& e) {
-        AfxMessageBox(e.GetErrorMessage());
-        return 1;
-    } catch (const std::bad_alloc&) {
-        AfxMessageBox(CMemoryException().GetErrorMessage());
+    if (!CallReportingErrors([&] { bRunLoop = pApp->InitInstance(); })) {
         return 1;
     }
     if (bRunLoop) {
         QApplication::exec();
     }
     return pApp->ExitInstance();
+}
+
+bool CallReportingErrors(const std::function<void()>& handler) {
+    try {
+        handler();
+        return true;
+    } catch (const CException& e) {
+        AfxMessageBox(e.GetErrorMessage());
+    } catch (const std::bad_alloc&) {
+        AfxMessageBox(CMemoryException().GetErrorMessage());
+    }
+    return false;
 }
 
 int AfxMessageBox(const CString& text, UINT nType) {

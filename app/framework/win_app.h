@@ -68,6 +68,11 @@ inline constexpr UINT MB_ICONERROR = 0x0010;
 // waits for the user; IDOK.
 int AfxMessageBox(const CString& text, UINT nType = MB_OK | MB_ICONERROR);
 
+// Runs handler. An exception of the framework's kind that leaves it (a
+// CException, or std::bad_alloc as running out of memory) is shown in the
+// error box instead of going further; false then.
+bool CallReportingErrors(const std::function<void()>& handler);
+
 // Tests only: while set, message boxes go to hook instead of the screen.
 using MessageBoxHook = std::function<void(const CString& caption, const CString& text)>;
 void SetMessageBoxHookForTesting(MessageBoxHook hook);
