@@ -1,19 +1,21 @@
 # The two set-up commands, and a few more for developers. Each installs what
 # it needs with apt-get (scripts/install-deps.sh) before it configures.
 #   make run    build, then start the dialog (headless: screenshot on a virtual display)
-#   make test   build, then every test: normal build, ASan+UBSan build, fuzz smoke runs
+#   make test   build, then every test: normal build, ASan+UBSan build, ThreadSanitizer
+#               build (engine and zendrel-scan), fuzz smoke runs
 #   make fuzz   run each fuzz target longer (FUZZ_SECONDS, default 600)
 #   make bench  build, then the benchmarks (see bench/README.md)
 
 SHELL := /bin/bash
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
 CMAKE ?= cmake
 
-.PHONY: build run test test-normal test-asan test-fuzz fuzz bench install format clean
+.PHONY: build run test test-normal test-asan test-tsan test-fuzz fuzz bench install format clean
 
 build:
 	@scripts/install-deps.sh build test gui benchlib
@@ -24,7 +26,7 @@ run: build
 	@scripts/install-deps.sh run
 	@scripts/run.sh $(BUILD)
 
-test: test-normal test-asan test-fuzz
+test: test-normal test-asan test-tsan test-fuzz
 
 test-normal: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
@@ -35,6 +37,17 @@ test-asan:
 	    -DZENDREL_SANITIZE=ON -DZENDREL_BENCH=OFF
 	$(CMAKE) --build $(ASAN_BUILD) -j$(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
+
+# The engine's and zendrel-scan's tests (the GUI is left out) with
+# ThreadSanitizer, which fails a test on any data race between the walk's
+# threads.
+test-tsan:
+	@scripts/install-deps.sh build test
+	$(CMAKE) -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DZENDREL_TSAN=ON -DZENDREL_GUI=OFF -DZENDREL_BENCH=OFF
+	$(CMAKE) --build $(TSAN_BUILD) -j$(JOBS)
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	    ctest --test-dir $(TSAN_BUILD) --output-on-failure -j$(JOBS)
 
 # The fuzz targets under ASan+UBSan for a few seconds each.
 test-fuzz:
@@ -59,4 +72,4 @@ format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
