@@ -39,6 +39,8 @@ const char kUsage[] =
     "      --dirs             print the directories result instead of the files\n"
     "  -0, --null             end each entry with NUL instead of a newline\n"
     "      --count            print only \"Found N files.\"\n"
+    "  -j, --threads N        read with N threads (1: no worker threads; default: the\n"
+    "                         processors available, at most 8)\n"
     "      --self-test FILE   run the compare self-test on the case file FILE\n"
     "  -h, --help             show this help\n"
     "      --version          show the version\n";
@@ -129,6 +131,26 @@ int Usage(const char* message, const char* argument) {
     return kExitUsage;
 }
 
+// A thread count: decimal digits only, 1 to kMaxThreadsOption.
+bool ParseThreads(std::string_view text, unsigned& threads) {
+    constexpr unsigned kMaxThreadsOption = 1024;
+    if (text.empty() || text.size() > 4) {
+        return false;
+    }
+    unsigned value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (value < 1 || value > kMaxThreadsOption) {
+        return false;
+    }
+    threads = value;
+    return true;
+}
+
 // Returns -1 when the arguments are sound, else the exit code to end with.
 int ParseArguments(int argc, char** argv, Options& options) {
     CFileScanner& scanner = *options.scanner;
@@ -195,6 +217,15 @@ int ParseArguments(int argc, char** argv, Options& options) {
                 *text.field = Utf16FromFsBytes(argv[++i]);
                 known = true;
             }
+        }
+        if (arg == "-j" || arg == "--threads") {
+            if (i + 1 >= argc) {
+                return Usage("missing value for ", argv[i]);
+            }
+            if (!ParseThreads(argv[++i], scanner.m_nThreads)) {
+                return Usage("bad thread count: ", argv[i]);
+            }
+            known = true;
         }
         if (arg == "--self-test") {
             if (i + 1 >= argc) {

@@ -1,7 +1,9 @@
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -16,9 +18,26 @@ constexpr std::size_t kBufferBytes = 64 * 1024;
 // How many levels of a walk keep their directory open as a base.
 constexpr std::size_t kMaxBases = 32;
 
-CDirSearch::FaultHook& Hook() {
-    static CDirSearch::FaultHook hook;
-    return hook;
+// The hook is read by every thread that lists directories, and may be set
+// while they do: each Open takes its own reference for the listing.
+struct HookSlot {
+    std::atomic<bool> set{false};
+    std::mutex mutex;
+    std::shared_ptr<const CDirSearch::FaultHook> hook;
+};
+
+HookSlot& Slot() {
+    static HookSlot slot;
+    return slot;
+}
+
+std::shared_ptr<const CDirSearch::FaultHook> CurrentHook() {
+    HookSlot& slot = Slot();
+    if (!slot.set.load(std::memory_order_acquire)) {
+        return nullptr;
+    }
+    std::lock_guard lock(slot.mutex);
+    return slot.hook;
 }
 
 bool IsDotOrDotDot(const char* name) {
@@ -49,6 +68,7 @@ struct CDirSearch::Impl {
     DirIdentity m_identity;
     std::string m_strPath;
     std::u16string m_strHookPath;
+    std::shared_ptr<const CDirSearch::FaultHook> m_pHook;
     std::vector<char> m_arrBuffer;
     std::size_t m_nPos = 0;
     std::size_t m_nEnd = 0;
@@ -73,15 +93,20 @@ CDirSearch::~CDirSearch() {
 }
 
 void CDirSearch::SetFaultHookForTesting(FaultHook hook) {
-    Hook() = std::move(hook);
+    auto shared = hook ? std::make_shared<const FaultHook>(std::move(hook)) : nullptr;
+    HookSlot& slot = Slot();
+    std::lock_guard lock(slot.mutex);
+    slot.hook = std::move(shared);
+    slot.set.store(slot.hook != nullptr, std::memory_order_release);
 }
 
 bool CDirSearch::Open(const std::u16string& path) {
     Close();
     Impl& impl = *m_pImpl;
-    if (Hook()) {
+    impl.m_pHook = CurrentHook();
+    if (impl.m_pHook) {
         impl.m_strHookPath = path;
-        if (Hook()(path, -1)) {
+        if ((*impl.m_pHook)(path, -1)) {
             return false;
         }
     }
@@ -141,7 +166,7 @@ bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
         if (IsDotOrDotDot(entry->d_name)) {
             continue;
         }
-        if (Hook() && Hook()(impl.m_strHookPath, impl.m_nEntry)) {
+        if (impl.m_pHook && (*impl.m_pHook)(impl.m_strHookPath, impl.m_nEntry)) {
             impl.m_bEnded = true;
             return false;
         }
@@ -225,4 +250,5 @@ void CDirSearch::Close() {
     impl.m_nPos = impl.m_nEnd = 0;
     impl.m_bEnded = false;
     impl.m_bLinkToDirectory = false;
+    impl.m_pHook.reset();
 }
