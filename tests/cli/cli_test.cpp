@@ -32,6 +32,13 @@ TEST(ZendrelScan, RejectsBadUsageWithOneLine) {
         {"--self-test", "cases.txt", "."},
         {"--bogus\nsecond line", "."},
         {".", "another\ndirectory"},
+        {"-j"},
+        {"-j", "0", "."},
+        {"--threads", "-1", "."},
+        {"-j", "4x", "."},
+        {"-j", "", "."},
+        {"-j", "1025", "."},
+        {"--threads", "99999999999", "."},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row));
@@ -68,6 +75,14 @@ TEST(ZendrelScan, PrintsTheResultAsTheFileSystemsBytes) {
     RunResult count = Scan({"--count", "-r", d});
     EXPECT_EQ(count.out, "Found 5 files.\n");
     EXPECT_EQ(count.exitCode, 0);
+
+    // The thread count changes nothing in what is printed.
+    for (const char* threads : {"1", "3", "16"}) {
+        SCOPED_TRACE(threads);
+        EXPECT_EQ(Scan({"-0", "-r", "-f", "--exclude-files", "*.obj", "-j", threads, d}).out,
+                  nul.out);
+        EXPECT_EQ(Scan({"--dirs", "-r", "--threads", threads, d}).out, "sub\n");
+    }
 }
 
 TEST(ZendrelScan, WarnsAboutAnUnreadableDirectory) {

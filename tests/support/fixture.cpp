@@ -228,8 +228,11 @@ std::string ScanProgram() {
     return ZENDREL_SCAN_PATH;
 }
 
-Listing ListWithEngine(const std::string& dir, bool fullPath) {
+Listing ListWithEngine(const std::string& dir, bool fullPath, unsigned threads) {
     CFileScanner scanner;
+    if (threads != 0) {
+        scanner.m_nThreads = threads;
+    }
     scanner.m_bRecursive = true;
     scanner.m_bFullPath = fullPath;
     scanner.Enumerate(Utf16FromFsBytes(dir));

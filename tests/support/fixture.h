@@ -66,8 +66,9 @@ struct Listing {
     std::vector<std::string> dirs;
 };
 
-// One recursive walk by the engine with full paths (or bare names).
-Listing ListWithEngine(const std::string& dir, bool fullPath = true);
+// One recursive walk by the engine with full paths (or bare names), with
+// threads threads (0: the scanner's default).
+Listing ListWithEngine(const std::string& dir, bool fullPath = true, unsigned threads = 0);
 // The same walk by zendrel-scan -r with -0 (and -f), its files and then its
 // --dirs result; a run that does not end with status 0 fails the test.
 Listing ListWithScan(const std::string& dir, bool fullPath = true);
