@@ -392,6 +392,23 @@ TEST_F(FileScannerTest, AMissingLocaleStillMatchesIgnoringCase) {
     EXPECT_EQ(listing.files, (Names{"A.TXT", "b.txt"}));
 }
 
+// The scanner sets the user's locale, and the matcher must follow it even
+// for ASCII: in Turkish 'I' is the capital of the dotless U+0131.
+TEST_F(FileScannerTest, IgnoringCaseFollowsTheUsersLocale) {
+    const std::string turkish = fixture::TurkishLocale();
+    if (turkish.empty()) {
+        GTEST_SKIP() << "no localedef or no Turkish locale sources";
+    }
+    m_tree.Build({"i.txt", "I.txt", "\xC4\xB1.txt"});
+    ::setenv("LC_ALL", turkish.c_str(), 1);
+    Listing listing = Scan(m_tree.Root(), {.includeFiles = "I.TXT", .noCaseFiles = true});
+    ::setenv("LC_ALL", "C", 1);
+    Listing plain = Scan(m_tree.Root(), {.includeFiles = "I.TXT", .noCaseFiles = true});
+    ::unsetenv("LC_ALL");
+    EXPECT_EQ(listing.files, (Names{"I.txt", "\xC4\xB1.txt"}));
+    EXPECT_EQ(plain.files, (Names{"I.txt", "i.txt"}));
+}
+
 TEST_F(FileScannerTest, FreesItsResultsWithItself) {
     m_tree.Build({"f"});
     auto scanner = std::make_unique<CFileScanner>();
