@@ -168,6 +168,24 @@ bool IsRoot() {
     return geteuid() == 0;
 }
 
+std::string TurkishLocale() {
+    static const std::string name = [] {
+        static CTempTree dir;
+        const std::string localedef = "/usr/bin/localedef";
+        if (::access(localedef.c_str(), X_OK) != 0) {
+            return std::string();
+        }
+        const RunResult made =
+            RunProgram({localedef, "-i", "tr_TR", "-f", "UTF-8", dir.Path("tr_TR.UTF-8")});
+        if (made.exitCode != 0) {
+            return std::string();
+        }
+        ::setenv("LOCPATH", dir.Root().c_str(), 1);
+        return std::string("tr_TR.UTF-8");
+    }();
+    return name;
+}
+
 RunResult RunProgram(const std::vector<std::string>& argv) {
     RunResult result;
     std::FILE* out = std::tmpfile();

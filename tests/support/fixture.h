@@ -41,6 +41,12 @@ void RemoveTree(const std::string& path);
 
 bool IsRoot();
 
+// "tr_TR.UTF-8", compiled from the system's locale sources into a directory
+// of this process's own (once), with LOCPATH pointing there so setlocale
+// finds it; empty when localedef or the sources are missing. Turkish is the
+// locale where ASCII folds differently: 'I' folds to U+0131, not to 'i'.
+std::string TurkishLocale();
+
 struct RunResult {
     int exitCode = -1; // the exit status, or 128 + signal
     std::string out;
