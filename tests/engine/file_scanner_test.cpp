@@ -372,15 +372,15 @@ TEST_F(FileScannerTest, AListingThatBreaksOffKeepsWhatWasRead) {
 }
 
 TEST_F(FileScannerTest, AnUnreadableDirectoryContributesNothing) {
-    if (fixture::IsRoot()) {
-        GTEST_SKIP() << "root reads every directory";
-    }
     m_tree.Build({"open/f", "shut/g"});
     ASSERT_EQ(::chmod(m_tree.Path("shut").c_str(), 0), 0);
-    Listing listing = Scan(m_tree.Root(), {.recursive = true});
-    ::chmod(m_tree.Path("shut").c_str(), 0755);
-    EXPECT_EQ(listing.dirs, (Names{"open", "shut"}));
-    EXPECT_EQ(listing.files, (Names{"f"}));
+    const std::string why = fixture::RunUnprivileged([this] {
+        Listing listing = Scan(m_tree.Root(), {.recursive = true});
+        EXPECT_EQ(listing.dirs, (Names{"open", "shut"}));
+        EXPECT_EQ(listing.files, (Names{"f"}));
+    });
+    if (!why.empty())
+        GTEST_SKIP() << why;
 }
 
 TEST_F(FileScannerTest, AMissingLocaleStillMatchesIgnoringCase) {
