@@ -1,11 +1,11 @@
 #include "engine/file_scanner.h"
 
 #include <algorithm>
-#include <clocale>
 #include <functional>
 #include <utility>
 #include <vector>
 
+#include "engine/case_fold.h"
 #include "engine/dir_search.h"
 #include "engine/path_separator.h"
 #include "engine/wildcard.h"
@@ -47,7 +47,8 @@ void CFileScanner::Enumerate(std::u16string startDir) {
         // A locale that is named but not installed makes this fail; the
         // current one still folds ASCII letters, so go on with it rather than
         // report an empty tree.
-        std::setlocale(LC_ALL, "");
+        SetUserLocale();
+        RefreshCaseFold();
     }
     if (!m_strExcludeDirs.empty()) {
         SplitPatterns(m_lstExcludeDirs, m_strExcludeDirs);

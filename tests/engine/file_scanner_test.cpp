@@ -372,15 +372,15 @@ TEST_F(FileScannerTest, AListingThatBreaksOffKeepsWhatWasRead) {
 }
 
 TEST_F(FileScannerTest, AnUnreadableDirectoryContributesNothing) {
-    if (fixture::IsRoot()) {
-        GTEST_SKIP() << "root reads every directory";
-    }
     m_tree.Build({"open/f", "shut/g"});
     ASSERT_EQ(::chmod(m_tree.Path("shut").c_str(), 0), 0);
-    Listing listing = Scan(m_tree.Root(), {.recursive = true});
-    ::chmod(m_tree.Path("shut").c_str(), 0755);
-    EXPECT_EQ(listing.dirs, (Names{"open", "shut"}));
-    EXPECT_EQ(listing.files, (Names{"f"}));
+    const std::string why = fixture::RunUnprivileged([this] {
+        Listing listing = Scan(m_tree.Root(), {.recursive = true});
+        EXPECT_EQ(listing.dirs, (Names{"open", "shut"}));
+        EXPECT_EQ(listing.files, (Names{"f"}));
+    });
+    if (!why.empty())
+        GTEST_SKIP() << why;
 }
 
 TEST_F(FileScannerTest, AMissingLocaleStillMatchesIgnoringCase) {
@@ -390,6 +390,23 @@ TEST_F(FileScannerTest, AMissingLocaleStillMatchesIgnoringCase) {
     ::unsetenv("LC_ALL");
     std::setlocale(LC_ALL, "C");
     EXPECT_EQ(listing.files, (Names{"A.TXT", "b.txt"}));
+}
+
+// The scanner sets the user's locale, and the matcher must follow it even
+// for ASCII: in Turkish 'I' is the capital of the dotless U+0131.
+TEST_F(FileScannerTest, IgnoringCaseFollowsTheUsersLocale) {
+    const std::string turkish = fixture::TurkishLocale();
+    if (turkish.empty()) {
+        GTEST_SKIP() << "no localedef or no Turkish locale sources";
+    }
+    m_tree.Build({"i.txt", "I.txt", "\xC4\xB1.txt"});
+    ::setenv("LC_ALL", turkish.c_str(), 1);
+    Listing listing = Scan(m_tree.Root(), {.includeFiles = "I.TXT", .noCaseFiles = true});
+    ::setenv("LC_ALL", "C", 1);
+    Listing plain = Scan(m_tree.Root(), {.includeFiles = "I.TXT", .noCaseFiles = true});
+    ::unsetenv("LC_ALL");
+    EXPECT_EQ(listing.files, (Names{"I.txt", "\xC4\xB1.txt"}));
+    EXPECT_EQ(plain.files, (Names{"I.txt", "i.txt"}));
 }
 
 TEST_F(FileScannerTest, FreesItsResultsWithItself) {

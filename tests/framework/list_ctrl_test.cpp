@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "app/framework/list_ctrl.h"
-#include "app/framework/list_view.h"
+#include "app/framework/qt/list_view.h"
 #include "tests/framework/print_text.h"
 
 namespace {

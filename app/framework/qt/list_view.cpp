@@ -1,4 +1,4 @@
-#include "app/framework/list_view.h"
+#include "app/framework/qt/list_view.h"
 
 #include <QApplication>
 #include <QHeaderView>
