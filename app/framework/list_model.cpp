@@ -5,6 +5,8 @@
 
 #include <QTimer>
 
+#include "app/framework/display_text.h"
+#include "app/framework/list_view.h"
 #include "app/framework/qt_text.h"
 #include "engine/utf.h"
 
@@ -179,11 +181,16 @@ std::u16string CListRowModel::Text(int nRow, int nCol) const {
 }
 
 QString CListRowModel::DisplayText(int nRow, int nCol) const {
+    QString text;
     if (nCol == 0 && !m_arrRows[nRow].bUtf16) {
         const Row& row = m_arrRows[nRow];
-        return QString::fromUtf8(row.pData, static_cast<qsizetype>(row.nBytes));
+        text = QString::fromUtf8(row.pData, static_cast<qsizetype>(row.nBytes));
+    } else {
+        text = QStringFromUtf16(Text(nRow, nCol));
     }
-    return QStringFromUtf16(Text(nRow, nCol));
+    const std::u16string_view units(reinterpret_cast<const char16_t*>(text.constData()),
+                                    static_cast<std::size_t>(text.size()));
+    return NeedsSafeDisplay(units) ? QStringFromUtf16(SafeDisplayText(units)) : text;
 }
 
 int CListRowModel::rowCount(const QModelIndex& parent) const {
@@ -198,8 +205,18 @@ QVariant CListRowModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_nAnnounced || index.column() >= ColumnCount()) {
         return {};
     }
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
+    if (role == Qt::DisplayRole) {
         return DisplayText(index.row(), index.column());
+    }
+    if (role == Qt::ToolTipRole) {
+        // The whole text, also where the column cuts it short. Tool tips
+        // guess whether a text is markup, so it goes as escaped markup: a
+        // name like "<b>x" shows as itself, blanks included.
+        return QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>")
+            .arg(DisplayText(index.row(), index.column()).toHtmlEscaped());
+    }
+    if (role == kStoredTextRole) {
+        return QStringFromUtf16(Text(index.row(), index.column()));
     }
     return {};
 }
@@ -218,5 +235,6 @@ QVariant CListRowModel::headerData(int section, Qt::Orientation orientation, int
 }
 
 Qt::ItemFlags CListRowModel::flags(const QModelIndex& index) const {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled
+                           : Qt::NoItemFlags;
 }

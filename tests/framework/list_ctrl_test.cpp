@@ -148,9 +148,9 @@ TEST_F(ListCtrlTest, RowTextsReadBackExactly) {
         EXPECT_EQ(m_list.GetItemText(nItem, 0).Std(), row.text + u"!");
         CRect rect;
         m_list.GetClientRect(&rect);
-        const QString shown = m_pView->model()->index(nItem, 0).data().toString();
-        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(shown.utf16()),
-                                 static_cast<std::size_t>(shown.size())),
+        const QString stored = m_pView->model()->index(nItem, 0).data(kStoredTextRole).toString();
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(stored.utf16()),
+                                 static_cast<std::size_t>(stored.size())),
                   row.text + u"!");
     }
 }
