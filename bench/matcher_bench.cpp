@@ -110,8 +110,10 @@ void RegisterAll() {
         bool ignoreCase;
     };
     const std::vector<TypicalCase> typical = {
-        {"*.cpp", false},  {"*.h", false},      {"*.*", false},      {"*.?pp", false},
-        {"m?in_*", false}, {"Makefile", false}, {"*scan*.h", false}, {"*.CPP", true},
+        {"*.cpp", false},   {"*.h", false},      {"*.*", false},      {"*.?pp", false},
+        {"m?in_*", false},  {"Makefile", false}, {"*scan*.h", false}, {"*.CPP", true},
+        {"*.H", true},      {"*.*", true},       {"M?IN_*", true},    {"makefile", true},
+        {"*Scan*.H", true},
     };
     for (const TypicalCase& row : typical) {
         std::string label = "typical " + row.pattern + (row.ignoreCase ? " nocase" : "");

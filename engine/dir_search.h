@@ -6,7 +6,8 @@
 #include <memory>
 #include <string>
 
-// What tells two directories apart however they were reached.
+// What tells two directories apart however they were reached: on POSIX the
+// device and inode numbers, on Windows the volume serial number and file index.
 struct DirIdentity {
     std::uint64_t device = 0;
     std::uint64_t node = 0;
@@ -36,6 +37,12 @@ public:
     bool Open(const std::u16string& path);
     // The next entry; false at the end, and also when reading breaks off.
     bool Next(std::u16string& name, bool& isDirectory);
+    // Whether the entry Next gave last is a symbolic link to a directory, and
+    // if so target is the identity of the directory it leads to. Known from
+    // the listing, at no extra cost: such a link is stat'ed anyway.
+    //
+    //   "a -> b/" gives true and b's identity; "b/", "f" and "x -> f" false.
+    bool LinkTarget(DirIdentity& target) const;
     // The identity of the open directory.
     DirIdentity Identity() const;
     void Close();

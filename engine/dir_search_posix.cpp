@@ -54,6 +54,8 @@ struct CDirSearch::Impl {
     std::size_t m_nEnd = 0;
     long m_nEntry = 0;
     bool m_bEnded = false;
+    bool m_bLinkToDirectory = false;
+    DirIdentity m_linkTarget;
     std::vector<Base> m_arrBases;
     std::size_t m_nOpenBases = 0;
 };
@@ -117,6 +119,7 @@ bool CDirSearch::Open(const std::u16string& path) {
 
 bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
     Impl& impl = *m_pImpl;
+    impl.m_bLinkToDirectory = false;
     if (impl.m_nFd < 0 || impl.m_bEnded) {
         return false;
     }
@@ -145,12 +148,24 @@ bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
         ++impl.m_nEntry;
 
         bool directory = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
-            // Follows links, so a link to a directory is one; a dangling
-            // link fails and counts as a file.
-            struct stat info {};
+        bool link = entry->d_type == DT_LNK;
+        struct stat info {};
+        if (entry->d_type == DT_UNKNOWN) {
+            if (::fstatat(impl.m_nFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+                directory = S_ISDIR(info.st_mode);
+                link = S_ISLNK(info.st_mode);
+            }
+        }
+        if (link) {
+            // Followed, so a link to a directory is one; a dangling link
+            // fails and counts as a file.
             directory =
                 ::fstatat(impl.m_nFd, entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+            if (directory) {
+                impl.m_bLinkToDirectory = true;
+                impl.m_linkTarget = {static_cast<std::uint64_t>(info.st_dev),
+                                     static_cast<std::uint64_t>(info.st_ino)};
+            }
         }
         isDirectory = directory;
         name.clear();
@@ -188,6 +203,14 @@ void CDirSearch::Ascend() {
     impl.m_arrBases.pop_back();
 }
 
+bool CDirSearch::LinkTarget(DirIdentity& target) const {
+    if (!m_pImpl->m_bLinkToDirectory) {
+        return false;
+    }
+    target = m_pImpl->m_linkTarget;
+    return true;
+}
+
 DirIdentity CDirSearch::Identity() const {
     return m_pImpl->m_identity;
 }
@@ -201,4 +224,5 @@ void CDirSearch::Close() {
     impl.m_identity = {};
     impl.m_nPos = impl.m_nEnd = 0;
     impl.m_bEnded = false;
+    impl.m_bLinkToDirectory = false;
 }

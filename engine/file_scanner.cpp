@@ -1,8 +1,11 @@
 #include "engine/file_scanner.h"
 
 #include <algorithm>
-#include <clocale>
+#include <functional>
+#include <utility>
+#include <vector>
 
+#include "engine/case_fold.h"
 #include "engine/dir_search.h"
 #include "engine/path_separator.h"
 #include "engine/wildcard.h"
@@ -44,7 +47,8 @@ void CFileScanner::Enumerate(std::u16string startDir) {
         // A locale that is named but not installed makes this fail; the
         // current one still folds ASCII letters, so go on with it rather than
         // report an empty tree.
-        std::setlocale(LC_ALL, "");
+        SetUserLocale();
+        RefreshCaseFold();
     }
     if (!m_strExcludeDirs.empty()) {
         SplitPatterns(m_lstExcludeDirs, m_strExcludeDirs);
@@ -58,13 +62,17 @@ void CFileScanner::Enumerate(std::u16string startDir) {
     if (!m_strIncludeFiles.empty()) {
         SplitPatterns(m_lstIncludeFiles, m_strIncludeFiles);
     }
-    m_arrPath.clear();
-    ScanDirectory(startDir);
+    m_guard.Reset();
+    ScanDirectory(startDir, nullptr);
 }
 
 // Recursion depth is the depth of the tree, so this frame holds little: the
-// prefix and the list of passing subdirectories; everything else is shared.
-void CFileScanner::ScanDirectory(const std::u16string& dir) {
+// prefix and the lists of passing subdirectories and links; everything else
+// is shared.
+void CFileScanner::ScanDirectory(const std::u16string& dir, const DirIdentity* pLinkTarget) {
+    if (pLinkTarget != nullptr && !m_guard.MayEnterLink(*pLinkTarget)) {
+        return;
+    }
     std::u16string prefix;
     prefix.reserve(dir.size() + 1);
     prefix.append(dir);
@@ -73,23 +81,27 @@ void CFileScanner::ScanDirectory(const std::u16string& dir) {
     if (!m_pSearch->Open(prefix)) {
         return;
     }
-    const DirIdentity identity = m_pSearch->Identity();
-    if (std::find(m_arrPath.begin(), m_arrPath.end(), identity) != m_arrPath.end()) {
-        // Reached again through a link: entering it would never end.
+    if (!m_guard.Enter(m_pSearch->Identity(), pLinkTarget != nullptr)) {
         m_pSearch->Close();
         return;
     }
 
     StringList localDirs;
+    // The passing links to directories, by the address of their stored
+    // entry: stored characters never move, so the address names the entry
+    // through the sort.
+    std::vector<std::pair<const char16_t*, DirIdentity>> links;
     // The files go straight to the result and are sorted there: they are
     // final once this directory is read, so a copy would gain nothing.
     const std::size_t firstFile = m_pFiles->Count();
     bool isDirectory = false;
+    DirIdentity target;
     while (m_pSearch->Next(m_strEntry, isDirectory)) {
         if (!isDirectory) {
             FilterFile(m_strEntry, prefix, *m_pFiles);
-        } else {
-            FilterDirectory(m_strEntry, prefix, localDirs);
+        } else if (FilterDirectory(m_strEntry, prefix, localDirs) &&
+                   m_pSearch->LinkTarget(target)) {
+            links.emplace_back(localDirs.At(localDirs.Count() - 1).data(), target);
         }
     }
     const bool enter = m_bRecursive && !localDirs.IsEmpty();
@@ -105,21 +117,29 @@ void CFileScanner::ScanDirectory(const std::u16string& dir) {
     m_pFiles->SortOrdinal(firstFile, shared);
     m_pDirs->AppendAll(localDirs);
 
-    if (!enter) {
-        return;
-    }
-    m_arrPath.push_back(identity);
-    std::u16string subdirectory;
-    for (std::u16string_view entry : localDirs) {
-        if (m_bFullPath) {
-            subdirectory.assign(entry);
-        } else {
-            subdirectory.assign(prefix).append(entry);
+    if (enter) {
+        const auto byAddress = [](const auto& left, const auto& right) {
+            return std::less<>()(left.first, right.first);
+        };
+        std::sort(links.begin(), links.end(), byAddress);
+        std::u16string subdirectory;
+        for (std::u16string_view entry : localDirs) {
+            if (m_bFullPath) {
+                subdirectory.assign(entry);
+            } else {
+                subdirectory.assign(prefix).append(entry);
+            }
+            const DirIdentity* pTarget = nullptr;
+            const auto link = std::lower_bound(links.begin(), links.end(),
+                                               std::pair(entry.data(), DirIdentity{}), byAddress);
+            if (link != links.end() && link->first == entry.data()) {
+                pTarget = &link->second;
+            }
+            ScanDirectory(subdirectory, pTarget);
         }
-        ScanDirectory(subdirectory);
+        m_pSearch->Ascend();
     }
-    m_arrPath.pop_back();
-    m_pSearch->Ascend();
+    m_guard.Leave();
 }
 
 void CFileScanner::FilterFile(const std::u16string& name, const std::u16string& prefix,
@@ -130,12 +150,14 @@ void CFileScanner::FilterFile(const std::u16string& name, const std::u16string& 
     }
 }
 
-void CFileScanner::FilterDirectory(const std::u16string& name, const std::u16string& prefix,
+bool CFileScanner::FilterDirectory(const std::u16string& name, const std::u16string& prefix,
                                    StringList& out) {
-    if (Passes(m_strExcludeDirs, m_lstExcludeDirs, m_strIncludeDirs, m_lstIncludeDirs, name,
-               m_bNoCaseDirs)) {
-        Store(name, prefix, out);
+    if (!Passes(m_strExcludeDirs, m_lstExcludeDirs, m_strIncludeDirs, m_lstIncludeDirs, name,
+                m_bNoCaseDirs)) {
+        return false;
     }
+    Store(name, prefix, out);
+    return true;
 }
 
 void CFileScanner::Store(const std::u16string& name, const std::u16string& prefix,

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/string_list.h"
+#include "engine/walk_guard.h"
 
 class CDirSearch;
-struct DirIdentity;
 
 // One scanner serves one enumeration: construct it, set the public option
 // fields, call Enumerate once, read *m_pFiles and *m_pDirs, destroy it.
@@ -28,10 +28,20 @@ struct DirIdentity;
 // Entries are bare names, or with m_bFullPath the directory's path, the
 // separator and the name.
 //
+// Symbolic links are followed: a link to a directory is a directory, filtered
+// and listed like one, and a dangling link or a link to a file is a file. A
+// walk enters directories by the rule of engine/walk_guard.h, so it ends
+// however the links are laid out: a link is entered only when its target has
+// not been entered yet in this walk (by any path, in walk order), and a
+// directory reached by its own name is entered unless it is already on the
+// path from the start (a bind mount loop). With m_bRecursive:
+//
+//   start/{a/f, b -> a, c -> z, z/g}
+//   files: a/f, c/g, z/g   (b is listed as a directory but not entered;
+//                           c comes first to z, which is then entered by name)
+//
 // Nothing is reported: a directory that cannot be read contributes nothing
-// further, and a directory already on the path from the start directory (a
-// link loop) is listed but not entered. Running out of memory throws
-// std::bad_alloc.
+// further. Running out of memory throws std::bad_alloc.
 class CFileScanner {
 public:
     CFileScanner();
@@ -57,9 +67,12 @@ public:
     std::unique_ptr<StringList> m_pFiles;
 
 private:
-    void ScanDirectory(const std::u16string& dir);
+    // pLinkTarget is the target's identity when dir was reached through a
+    // link, from its listing, and null when reached by its own name.
+    void ScanDirectory(const std::u16string& dir, const DirIdentity* pLinkTarget);
     void FilterFile(const std::u16string& name, const std::u16string& prefix, StringList& out);
-    void FilterDirectory(const std::u16string& name, const std::u16string& prefix, StringList& out);
+    // True when the directory passed and was stored.
+    bool FilterDirectory(const std::u16string& name, const std::u16string& prefix, StringList& out);
     // Appends the entry as it is stored: the bare name, or prefix and name.
     void Store(const std::u16string& name, const std::u16string& prefix, StringList& out);
 
@@ -71,7 +84,6 @@ private:
     // Shared by every visit: a directory is read to its end and closed before
     // its subdirectories are visited, so one search serves them all.
     std::unique_ptr<CDirSearch> m_pSearch;
-    // The directories from the start down to the one being visited.
-    std::vector<DirIdentity> m_arrPath;
+    CWalkGuard m_guard;
     std::u16string m_strEntry;
 };

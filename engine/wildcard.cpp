@@ -1,32 +1,73 @@
 #include "engine/wildcard.h"
 
-#include <cwctype>
+#include <array>
+#include <cstdint>
+
+#include "engine/case_fold.h"
 
 namespace {
+
+constexpr std::size_t kTableUnits = 128;
+using FoldTable = std::array<std::uint32_t, kTableUnits>;
+
+// The locale every process starts in, where only A to Z fold.
+constexpr FoldTable CLocaleFolds() {
+    FoldTable table{};
+    for (std::uint32_t unit = 0; unit < kTableUnits; ++unit) {
+        table[unit] = unit >= 'A' && unit <= 'Z' ? unit + ('a' - 'A') : unit;
+    }
+    return table;
+}
+
+// Nearly every unit of a name is ASCII, and asking the C library for each of
+// them cost four times what fnmatch spends on a name.
+FoldTable g_arrFolds = CLocaleFolds();
 
 bool IsSurrogate(char16_t unit) {
     return unit >= 0xD800 && unit <= 0xDFFF;
 }
 
-// The case fold of one code unit under the process locale. A surrogate is
-// half of a character, so it has no case of its own and stays as it is.
-std::wint_t Fold(char16_t unit) {
+// The case fold of a unit outside the table under the process locale. A
+// surrogate is half of a character, so it has no case of its own and stays
+// as it is.
+std::uint32_t FoldBeyondTable(char16_t unit) {
     if (IsSurrogate(unit)) {
         return unit;
     }
-    return std::towlower(static_cast<std::wint_t>(unit));
+    return FoldUnitByLocale(unit);
 }
 
-bool SameUnit(char16_t nameUnit, char16_t patternUnit, bool ignoreCase) {
+std::uint32_t Fold(char16_t unit) {
+    return unit < kTableUnits ? g_arrFolds[unit] : FoldBeyondTable(unit);
+}
+
+template <bool kIgnoreCase> bool SameUnit(char16_t nameUnit, char16_t patternUnit) {
     if (nameUnit == patternUnit) {
         return true;
     }
-    return ignoreCase && Fold(nameUnit) == Fold(patternUnit);
+    if constexpr (kIgnoreCase) {
+        return Fold(nameUnit) == Fold(patternUnit);
+    }
+    return false;
 }
 
-} // namespace
+// The first unit from n on that matches the ordinary unit, or the end.
+template <bool kIgnoreCase> const char16_t* SkipToUnit(const char16_t* n, char16_t unit) {
+    if constexpr (kIgnoreCase) {
+        const std::uint32_t fold = Fold(unit);
+        while (*n != u'\0' && *n != unit && Fold(*n) != fold) {
+            ++n;
+        }
+    } else {
+        while (*n != u'\0' && *n != unit) {
+            ++n;
+        }
+    }
+    return n;
+}
 
-bool MatchWildcard(const char16_t* name, const char16_t* pattern, bool ignoreCase) {
+// One instance per mode keeps the test for the mode out of the inner loop.
+template <bool kIgnoreCase> bool Match(const char16_t* name, const char16_t* pattern) {
     const char16_t* n = name;
     const char16_t* p = pattern;
     const char16_t* starP = nullptr;
@@ -43,23 +84,34 @@ bool MatchWildcard(const char16_t* name, const char16_t* pattern, bool ignoreCas
         } else if (*p == u'?') {
             ++n;
             ++p;
-        } else if (*p != u'\0' && SameUnit(*n, *p, ignoreCase)) {
+        } else if (*p != u'\0' && SameUnit<kIgnoreCase>(*n, *p)) {
             ++n;
             ++p;
         } else {
             if (starP == nullptr) {
                 return false;
             }
-            // Let the last asterisk absorb one more character and retry.
+            // Let the last asterisk absorb one more character and retry. Each
+            // retry fails at once where the name cannot match the unit after
+            // the asterisk, so those are skipped in one tight loop.
             n = starN;
             p = starP;
-            ++starN;
+            if (*p != u'*' && *p != u'?') {
+                n = SkipToUnit<kIgnoreCase>(n, *p);
+            }
+            starN = n + 1;
         }
     }
     while (*p == u'*') {
         ++p;
     }
     return *p == u'\0';
+}
+
+} // namespace
+
+bool MatchWildcard(const char16_t* name, const char16_t* pattern, bool ignoreCase) {
+    return ignoreCase ? Match<true>(name, pattern) : Match<false>(name, pattern);
 }
 
 bool MatchAny(const StringList& patterns, const std::u16string& name, bool ignoreCase) {
@@ -69,6 +121,12 @@ bool MatchAny(const StringList& patterns, const std::u16string& name, bool ignor
         }
     }
     return false;
+}
+
+void RefreshCaseFold() {
+    for (std::size_t unit = 0; unit < kTableUnits; ++unit) {
+        g_arrFolds[unit] = FoldUnitByLocale(static_cast<char16_t>(unit));
+    }
 }
 
 void SplitPatterns(StringList& out, std::u16string_view text) {

@@ -12,8 +12,10 @@
 // no escape, no character class, and no special meaning for a leading dot or
 // for the path separator.
 //
-// With ignoreCase, ordinary units compare equal when towlower() under the
-// process locale maps them to the same unit; '*' and '?' keep their meaning.
+// With ignoreCase, ordinary units compare equal when the process locale folds
+// them to the same unit (towlower on POSIX); '*' and '?' keep their meaning.
+// The folds of the first 128 units come from a table that RefreshCaseFold
+// fills: in Turkish 'I' folds to U+0131 and so does not match 'i'.
 //
 // A single-backtrack matcher: it remembers only the last '*', allocates
 // nothing, never recurses, and takes at most name length × pattern length
@@ -24,6 +26,12 @@
 //   MatchWildcard(u"File.TXT", u"*.txt", true)     == true
 //   a character outside the BMP is two units, so it needs "??".
 bool MatchWildcard(const char16_t* name, const char16_t* pattern, bool ignoreCase);
+
+// Refills the matcher's fold table from the process locale. Call it after
+// each change of the locale that ignore-case matching should follow (the
+// scanner does when it sets the locale), never while another thread matches.
+// Until the first call the table is the C locale's, where only A to Z fold.
+void RefreshCaseFold();
 
 // True as soon as one pattern of the list, tried in order, matches name;
 // false for an empty list.

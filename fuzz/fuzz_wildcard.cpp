@@ -64,6 +64,7 @@ void OnFree(const volatile void*) {}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::setlocale(LC_ALL, "C.UTF-8");
+    RefreshCaseFold();
     __sanitizer_install_malloc_and_free_hooks(OnAllocate, OnFree);
     return 0;
 }

@@ -22,8 +22,9 @@
 #include <QUrl>
 
 #include "app/framework/gdi.h"
-#include "app/framework/list_view.h"
-#include "app/framework/qt_text.h"
+#include "app/framework/qt/list_view.h"
+#include "app/framework/qt/qt_text.h"
+#include "app/framework/qt/qt_window.h"
 #include "app/framework/shell.h"
 #include "app/framework/win_app.h"
 #include "app/zendrel_dlg.h"
@@ -99,8 +100,10 @@ protected:
         SetShellHookForTesting(nullptr);
     }
 
-    QWidget* Window() const { return m_pDlg->GetSafeHwnd(); }
-    QWidget* Control(int nId) const { return m_pDlg->GetDlgItem(nId)->GetSafeHwnd(); }
+    QWidget* Window() const { return WidgetFromHwnd(m_pDlg->GetSafeHwnd()); }
+    QWidget* Control(int nId) const {
+        return WidgetFromHwnd(m_pDlg->GetDlgItem(nId)->GetSafeHwnd());
+    }
     QLineEdit* Edit(int nId) const { return static_cast<QLineEdit*>(Control(nId)); }
     QAbstractButton* Button(int nId) const { return static_cast<QAbstractButton*>(Control(nId)); }
     CListView* View() const { return static_cast<CListView*>(Control(IDC_FILE_LIST)); }
@@ -254,7 +257,7 @@ TEST(ZendrelDlgModalTest, EnterEndsThroughOkAndEscapeThroughCancel) {
         SCOPED_TRACE(bEnter ? "Enter" : "Escape");
         CZendrelDlg dlg;
         QTimer::singleShot(0, [&] {
-            QWidget* pEdit = dlg.GetDlgItem(IDC_EXCLUDE_FILES)->GetSafeHwnd();
+            QWidget* pEdit = WidgetFromHwnd(dlg.GetDlgItem(IDC_EXCLUDE_FILES)->GetSafeHwnd());
             QTest::keyClicks(pEdit, "*.obj");
             QTest::keyClick(pEdit, bEnter ? Qt::Key_Return : Qt::Key_Escape);
         });

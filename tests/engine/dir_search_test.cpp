@@ -54,4 +54,28 @@ TEST(DirSearchTest, OpensBelowAKeptDirectoryOnlyAtASeparator) {
     search.Ascend();
 }
 
+// A link's target identity comes with its listing, and only for a link that
+// leads to a directory.
+TEST(DirSearchTest, GivesTheTargetOfALinkToADirectory) {
+    fixture::CTempTree tree;
+    tree.Build({"d/", "d/f", "to-d -> d", "to-f -> d/f", "dangling -> nowhere"});
+    CDirSearch search;
+    ASSERT_TRUE(search.Open(U16(tree.Path("d"))));
+    const DirIdentity d = search.Identity();
+    ASSERT_TRUE(search.Open(U16(tree.Root())));
+    std::u16string name;
+    bool isDirectory = false;
+    std::vector<std::string> links;
+    while (search.Next(name, isDirectory)) {
+        DirIdentity target;
+        if (search.LinkTarget(target)) {
+            EXPECT_EQ(target, d);
+            links.push_back(FsBytesFromUtf16(name));
+        }
+    }
+    EXPECT_EQ(links, (std::vector<std::string>{"to-d"}));
+    DirIdentity target;
+    EXPECT_FALSE(search.LinkTarget(target)) << "nothing is left over after the end";
+}
+
 } // namespace

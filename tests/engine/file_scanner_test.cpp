@@ -185,22 +185,77 @@ TEST_F(FileScannerTest, ListsTheSameNameTwiceWithoutFullPaths) {
     EXPECT_EQ(Scan(m_tree.Root(), {.recursive = true}).files, (Names{"same", "same"}));
 }
 
-TEST_F(FileScannerTest, FollowsLinksButNeverEntersADirectoryTwiceOnOnePath) {
+TEST_F(FileScannerTest, FollowsLinksAndEntersEachLinkTargetOnce) {
     m_tree.Build({"top/f", "top/self -> .", "top/up -> ..", "top/one/f1",
                   "top/one/to-two -> ../two", "top/two/f2", "top/two/to-one -> ../one",
                   "top/dangling -> nowhere", "top/to-file -> f", "outside/o",
                   "top/away -> ../outside"});
     Listing listing = Scan(m_tree.Path("top"), {.recursive = true, .fullPath = true});
     const std::string top = m_tree.Path("top");
-    // Links to directories are directories, listed and entered; dangling
-    // links and links to files are files. A link back to a directory on the
-    // path from the start is listed but not entered.
+    // Links to directories are directories, always listed; dangling links and
+    // links to files are files. one/to-two reaches two before two's own name
+    // does, so two is walked under both names; two/to-one comes after one was
+    // entered, and self after top. up/outside is entered by its own name
+    // although away entered outside first; up/top is on the path.
     EXPECT_EQ(Relative(listing.dirs, top),
               (Names{"away", "one", "self", "two", "up", "one/to-two", "one/to-two/to-one",
-                     "two/to-one", "two/to-one/to-two", "up/outside", "up/top"}));
-    EXPECT_EQ(Relative(listing.files, top),
-              (Names{"dangling", "f", "to-file", "away/o", "one/f1", "one/to-two/f2", "two/f2",
-                     "two/to-one/f1", "up/outside/o"}));
+                     "two/to-one", "up/outside", "up/top"}));
+    EXPECT_EQ(Relative(listing.files, top), (Names{"dangling", "f", "to-file", "away/o", "one/f1",
+                                                   "one/to-two/f2", "two/f2", "up/outside/o"}));
+}
+
+// Each row is walked from "top"; a link is entered only where its target is
+// reached first in walk order, and listed either way.
+TEST_F(FileScannerTest, EntersALinkOnlyWhenItReachesItsTargetFirst) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> entries;
+        Names files;
+        Names dirs;
+    };
+    const std::vector<Case> cases = {
+        {"an earlier sibling is not entered again", {"top/a/f", "top/b -> a"}, {"a/f"}, {"a", "b"}},
+        {"a later sibling is listed under both names",
+         {"top/a -> z", "top/z/f"},
+         {"a/f", "z/f"},
+         {"a", "z"}},
+        {"of two links to one directory only the first is entered",
+         {"t/f", "top/l1 -> ../t", "top/l2 -> ../t"},
+         {"l1/f"},
+         {"l1", "l2"}},
+        {"the start, from deep inside",
+         {"top/a/b/c/f", "top/a/b/c/start -> ../../.."},
+         {"a/b/c/f"},
+         {"a", "a/b", "a/b/c", "a/b/c/start"}},
+        {"an outside directory whose links lead back in",
+         {"top/in/f", "top/out -> ../outside", "outside/back -> ../top/in", "outside/top -> ../top",
+          "outside/g"},
+         {"in/f", "out/g"},
+         {"in", "out", "out/back", "out/top"}},
+        {"a link inside a linked directory",
+         {"top/a -> ../x", "top/b -> ../y", "x/to-y -> ../y", "y/f"},
+         {"a/to-y/f"},
+         {"a", "b", "a/to-y"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTempTree tree;
+        tree.Build(c.entries);
+        const std::string top = tree.Path("top");
+        Listing listing = Scan(top, {.recursive = true, .fullPath = true});
+        EXPECT_EQ(Relative(listing.files, top), c.files);
+        EXPECT_EQ(Relative(listing.dirs, top), c.dirs);
+    }
+}
+
+// The rule only decides what is entered: an excluded link is neither listed
+// nor entered, and so does not use up its target.
+TEST_F(FileScannerTest, AnExcludedLinkLeavesItsTargetToTheNext) {
+    m_tree.Build({"t/f", "top/a -> ../t", "top/b -> ../t"});
+    const std::string top = m_tree.Path("top");
+    Listing listing = Scan(top, {.excludeDirs = "a", .recursive = true, .fullPath = true});
+    EXPECT_EQ(Relative(listing.files, top), (Names{"b/f"}));
+    EXPECT_EQ(Relative(listing.dirs, top), (Names{"b"}));
 }
 
 TEST_F(FileScannerTest, WalksATreeDeeperThanTheDescriptorLimit) {
@@ -317,15 +372,15 @@ TEST_F(FileScannerTest, AListingThatBreaksOffKeepsWhatWasRead) {
 }
 
 TEST_F(FileScannerTest, AnUnreadableDirectoryContributesNothing) {
-    if (fixture::IsRoot()) {
-        GTEST_SKIP() << "root reads every directory";
-    }
     m_tree.Build({"open/f", "shut/g"});
     ASSERT_EQ(::chmod(m_tree.Path("shut").c_str(), 0), 0);
-    Listing listing = Scan(m_tree.Root(), {.recursive = true});
-    ::chmod(m_tree.Path("shut").c_str(), 0755);
-    EXPECT_EQ(listing.dirs, (Names{"open", "shut"}));
-    EXPECT_EQ(listing.files, (Names{"f"}));
+    const std::string why = fixture::RunUnprivileged([this] {
+        Listing listing = Scan(m_tree.Root(), {.recursive = true});
+        EXPECT_EQ(listing.dirs, (Names{"open", "shut"}));
+        EXPECT_EQ(listing.files, (Names{"f"}));
+    });
+    if (!why.empty())
+        GTEST_SKIP() << why;
 }
 
 TEST_F(FileScannerTest, AMissingLocaleStillMatchesIgnoringCase) {
@@ -335,6 +390,23 @@ TEST_F(FileScannerTest, AMissingLocaleStillMatchesIgnoringCase) {
     ::unsetenv("LC_ALL");
     std::setlocale(LC_ALL, "C");
     EXPECT_EQ(listing.files, (Names{"A.TXT", "b.txt"}));
+}
+
+// The scanner sets the user's locale, and the matcher must follow it even
+// for ASCII: in Turkish 'I' is the capital of the dotless U+0131.
+TEST_F(FileScannerTest, IgnoringCaseFollowsTheUsersLocale) {
+    const std::string turkish = fixture::TurkishLocale();
+    if (turkish.empty()) {
+        GTEST_SKIP() << "no localedef or no Turkish locale sources";
+    }
+    m_tree.Build({"i.txt", "I.txt", "\xC4\xB1.txt"});
+    ::setenv("LC_ALL", turkish.c_str(), 1);
+    Listing listing = Scan(m_tree.Root(), {.includeFiles = "I.TXT", .noCaseFiles = true});
+    ::setenv("LC_ALL", "C", 1);
+    Listing plain = Scan(m_tree.Root(), {.includeFiles = "I.TXT", .noCaseFiles = true});
+    ::unsetenv("LC_ALL");
+    EXPECT_EQ(listing.files, (Names{"I.txt", "\xC4\xB1.txt"}));
+    EXPECT_EQ(plain.files, (Names{"I.txt", "i.txt"}));
 }
 
 TEST_F(FileScannerTest, FreesItsResultsWithItself) {

@@ -1,11 +1,14 @@
 // The matcher, the pattern splitter and pattern lists.
 #include <clocale>
 #include <gtest/gtest.h>
+#include <ios>
 #include <string>
 #include <vector>
 
+#include "engine/case_fold.h"
 #include "engine/string_list.h"
 #include "engine/wildcard.h"
+#include "tests/support/fixture.h"
 
 namespace {
 
@@ -112,8 +115,55 @@ TEST_F(NoCaseTest, FoldsByTheLocale) {
 
 TEST(MatchWildcardCLocale, FoldsOnlyAsciiLetters) {
     std::setlocale(LC_ALL, "C");
+    RefreshCaseFold();
     EXPECT_TRUE(MatchWildcard(u"ABC", u"abc", true));
     EXPECT_FALSE(MatchWildcard(u"\u00C9", u"\u00E9", true));
+}
+
+// The fold table stands in for the locale's fold of each ASCII unit, so every
+// pair of units must compare as the locale compares them, in every locale,
+// the Turkish one above all (where 'I' and 'i' are different letters).
+TEST(MatchWildcardLocales, IgnoringCaseComparesUnitsAsTheLocaleFoldsThem) {
+    std::vector<std::string> locales = {"C", "C.UTF-8"};
+    const std::string turkish = fixture::TurkishLocale();
+    if (!turkish.empty()) {
+        locales.push_back(turkish);
+    }
+    std::vector<char16_t> units;
+    for (char16_t unit = 1; unit < 0x80; ++unit) {
+        units.push_back(unit);
+    }
+    // Capitals with a dot and without, the Kelvin sign (which folds to 'k'),
+    // Latin-1 and an escaped byte.
+    for (char16_t unit : {0x130, 0x131, 0x212A, 0xC9, 0xE9, 0xDC49}) {
+        units.push_back(unit);
+    }
+    for (const std::string& locale : locales) {
+        SCOPED_TRACE(locale);
+        ASSERT_NE(std::setlocale(LC_ALL, locale.c_str()), nullptr);
+        RefreshCaseFold();
+        for (char16_t a : units) {
+            for (char16_t b : units) {
+                if (b == u'*' || b == u'?') {
+                    continue;
+                }
+                const bool surrogate = a >= 0xD800 || b >= 0xD800;
+                const bool expected =
+                    a == b || (!surrogate && FoldUnitByLocale(a) == FoldUnitByLocale(b));
+                const char16_t name[] = {a, u'\0'};
+                const char16_t pattern[] = {b, u'\0'};
+                ASSERT_EQ(MatchWildcard(name, pattern, true), expected)
+                    << std::hex << unsigned{a} << " vs " << unsigned{b};
+            }
+        }
+        if (locale == turkish) {
+            EXPECT_FALSE(MatchWildcard(u"FILE", u"file", true));
+            EXPECT_TRUE(MatchWildcard(u"F\u0130LE", u"file", true));
+            EXPECT_TRUE(MatchWildcard(u"FILE", u"f\u0131le", true));
+        }
+    }
+    std::setlocale(LC_ALL, "C");
+    RefreshCaseFold();
 }
 
 std::vector<std::u16string> Split(std::u16string_view text,

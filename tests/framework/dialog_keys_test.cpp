@@ -11,6 +11,7 @@
 
 #include "app/framework/dialog.h"
 #include "app/framework/list_ctrl.h"
+#include "app/framework/qt/qt_window.h"
 
 namespace {
 
@@ -30,17 +31,17 @@ constexpr DWORD kRadio = WS_CHILD | BS_AUTORADIOBUTTON;
 // label, two radio buttons, a push button and the list. The status label is
 // a group of its own, which ends group two.
 constexpr DialogItemTemplate kItems[] = {
-    {IDC_STATIC, "", ControlKind::Label, u"Name:", 4, 4, 40, 10, kLabel, 0},
-    {kEdit, "", ControlKind::Edit, u"", 50, 4, 100, 12, WS_CHILD | WS_BORDER | WS_TABSTOP, 0},
-    {kCheckA, "", ControlKind::CheckBox, u"A", 50, 20, 40, 10, kCheck, 0},
-    {kCheckB, "", ControlKind::CheckBox, u"B", 100, 20, 40, 10, kCheck, 0},
-    {IDC_STATIC, "", ControlKind::Label, u"Choice:", 4, 34, 40, 10, kLabel, 0},
-    {kRadio1, "", ControlKind::RadioButton, u"one", 50, 34, 40, 10, kRadio, 0},
-    {kRadio2, "", ControlKind::RadioButton, u"two", 100, 34, 40, 10, kRadio, 0},
-    {kGo, "", ControlKind::PushButton, u"&Go", 150, 34, 40, 14, WS_CHILD | WS_TABSTOP, 0},
-    {kList, "", ControlKind::ListView, u"", 0, 50, 200, 50,
+    {IDC_STATIC, ControlKind::Label, u"Name:", 4, 4, 40, 10, kLabel, 0},
+    {kEdit, ControlKind::Edit, u"", 50, 4, 100, 12, WS_CHILD | WS_BORDER | WS_TABSTOP, 0},
+    {kCheckA, ControlKind::CheckBox, u"A", 50, 20, 40, 10, kCheck, 0},
+    {kCheckB, ControlKind::CheckBox, u"B", 100, 20, 40, 10, kCheck, 0},
+    {IDC_STATIC, ControlKind::Label, u"Choice:", 4, 34, 40, 10, kLabel, 0},
+    {kRadio1, ControlKind::RadioButton, u"one", 50, 34, 40, 10, kRadio, 0},
+    {kRadio2, ControlKind::RadioButton, u"two", 100, 34, 40, 10, kRadio, 0},
+    {kGo, ControlKind::PushButton, u"&Go", 150, 34, 40, 14, WS_CHILD | WS_TABSTOP, 0},
+    {kList, ControlKind::ListView, u"", 0, 50, 200, 50,
      WS_CHILD | LVS_REPORT | WS_BORDER | WS_TABSTOP, 0},
-    {IDC_STATIC, "", ControlKind::Label, u"", 0, 104, 200, 10, kLabel, 0},
+    {IDC_STATIC, ControlKind::Label, u"", 0, 104, 200, 10, kLabel, 0},
 };
 
 constexpr DialogTemplate kTemplate = {
@@ -68,6 +69,20 @@ protected:
     void OnRadio1() { ++m_mapClicks[kRadio1]; }
     void OnRadio2() { ++m_mapClicks[kRadio2]; }
 };
+
+QWidget* Widget(CDialog& dlg, int nId) {
+    return WidgetFromHwnd(dlg.GetDlgItem(nId)->GetSafeHwnd());
+}
+
+// Shows dlg and makes it the active window, as the desktop would.
+bool ShowActive(CDialog& dlg) {
+    if (!dlg.Create()) {
+        return false;
+    }
+    QWidget* pWindow = WidgetFromHwnd(dlg.GetSafeHwnd());
+    QApplication::setActiveWindow(pWindow);
+    return QTest::qWaitForWindowActive(pWindow);
+}
 
 enum class Ends { No, Ok, Cancel };
 
@@ -134,13 +149,11 @@ TEST(DialogKeysTest, EachKeyActsAsTheFocusedControlsKindHasIt) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         CKeysDlg dlg;
-        ASSERT_TRUE(dlg.Create());
-        auto* pWindow = static_cast<QDialog*>(dlg.GetSafeHwnd());
-        QApplication::setActiveWindow(pWindow);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(pWindow));
-        QWidget* pFocus = dlg.GetDlgItem(row.nFocus)->GetSafeHwnd();
+        ASSERT_TRUE(ShowActive(dlg));
+        auto* pWindow = static_cast<QDialog*>(WidgetFromHwnd(dlg.GetSafeHwnd()));
+        QWidget* pFocus = Widget(dlg, row.nFocus);
         pFocus->setFocus();
-        static_cast<QLineEdit*>(dlg.GetDlgItem(kEdit)->GetSafeHwnd())->setText("text");
+        static_cast<QLineEdit*>(Widget(dlg, kEdit))->setText("text");
 
         QTest::keyClick(pFocus, row.key, row.modifiers);
 
@@ -150,7 +163,7 @@ TEST(DialogKeysTest, EachKeyActsAsTheFocusedControlsKindHasIt) {
                                                           : Ends::No;
         EXPECT_EQ(ends, row.ends);
         if (row.ends == Ends::No) {
-            EXPECT_EQ(QApplication::focusWidget(), dlg.GetDlgItem(row.nFocusAfter)->GetSafeHwnd());
+            EXPECT_EQ(QApplication::focusWidget(), Widget(dlg, row.nFocusAfter));
         }
         std::map<int, int> clicks;
         if (row.nClicked != 0) {
@@ -171,20 +184,18 @@ TEST(DialogKeysTest, EachKeyActsAsTheFocusedControlsKindHasIt) {
 
 TEST(DialogKeysTest, TheArrowsSkipWhatCannotTakeTheFocus) {
     CKeysDlg dlg;
-    ASSERT_TRUE(dlg.Create());
-    QApplication::setActiveWindow(dlg.GetSafeHwnd());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.GetSafeHwnd()));
-    dlg.GetDlgItem(kRadio2)->GetSafeHwnd()->setEnabled(false);
-    QWidget* pGo = dlg.GetDlgItem(kGo)->GetSafeHwnd();
+    ASSERT_TRUE(ShowActive(dlg));
+    Widget(dlg, kRadio2)->setEnabled(false);
+    QWidget* pGo = Widget(dlg, kGo);
     pGo->setFocus();
     QTest::keyClick(pGo, Qt::Key_Up);
-    EXPECT_EQ(QApplication::focusWidget(), dlg.GetDlgItem(kRadio1)->GetSafeHwnd());
+    EXPECT_EQ(QApplication::focusWidget(), Widget(dlg, kRadio1));
     EXPECT_EQ(dlg.IsDlgButtonChecked(kRadio1), BST_CHECKED);
 
     // A group whose other controls are all disabled keeps the focus where it is.
-    dlg.GetDlgItem(kEdit)->GetSafeHwnd()->setEnabled(false);
-    dlg.GetDlgItem(kCheckB)->GetSafeHwnd()->setEnabled(false);
-    QWidget* pCheckA = dlg.GetDlgItem(kCheckA)->GetSafeHwnd();
+    Widget(dlg, kEdit)->setEnabled(false);
+    Widget(dlg, kCheckB)->setEnabled(false);
+    QWidget* pCheckA = Widget(dlg, kCheckA);
     pCheckA->setFocus();
     QTest::keyClick(pCheckA, Qt::Key_Down);
     EXPECT_EQ(QApplication::focusWidget(), pCheckA);

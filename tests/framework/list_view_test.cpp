@@ -16,24 +16,19 @@
 #include <QTextDocument>
 
 #include "app/framework/list_ctrl.h"
-#include "app/framework/list_view.h"
-#include "app/framework/qt_text.h"
+#include "app/framework/qt/list_view.h"
+#include "app/framework/qt/qt_text.h"
 #include "engine/utf.h"
+#include "tests/framework/list_fixture.h"
 #include "tests/framework/print_text.h"
 
 namespace {
 
-class ListViewTest : public ::testing::Test {
+class ListViewTest : public ListFixture {
 protected:
     void SetUp() override {
-        m_pParent = std::make_unique<QWidget>();
-        m_pParent->resize(400, 300);
-        m_pView = new CListView(m_pParent.get());
-        m_pView->setGeometry(0, 0, 400, 300);
-        m_list.AttachView(m_pView);
-        m_list.InsertColumn(0, u"Name", LVCFMT_LEFT, 380);
+        ListFixture::SetUp();
         m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
-        m_pParent->show();
         QApplication::setActiveWindow(m_pParent.get());
         m_pView->setFocus();
     }
@@ -76,10 +71,6 @@ protected:
     QString Shown(int nRow, int nRole = Qt::DisplayRole) const {
         return m_pView->model()->index(nRow, 0).data(nRole).toString();
     }
-
-    std::unique_ptr<QWidget> m_pParent;
-    CListView* m_pView = nullptr;
-    CListCtrl m_list;
 };
 
 TEST_F(ListViewTest, HomeEndAndCtrlASelectAsAReportListDoes) {

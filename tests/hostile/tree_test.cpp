@@ -69,12 +69,47 @@ TEST(HostileTree, LinkLoopsEndAndDanglingLinksAreFiles) {
     tree.Build({"self -> self", "dot -> .", "d/f.txt", "d/up -> ..", "x/fx", "x/toy -> ../y",
                 "y/fy", "y/tox -> ../x", "dangling -> nowhere", "filelink -> d/f.txt"});
     const std::string r = tree.Root();
-    // A directory already on the path from the start is listed, not entered;
-    // x and y are each entered once below the other.
+    // Every link is listed; x/toy is the first to reach y and so is entered,
+    // while x/toy/tox and y/tox lead to x, which was entered already.
     ExpectListing(r, {{r + "/dangling", r + "/filelink", r + "/self", r + "/d/f.txt", r + "/x/fx",
-                       r + "/x/toy/fy", r + "/y/fy", r + "/y/tox/fx"},
+                       r + "/x/toy/fy", r + "/y/fy"},
                       {r + "/d", r + "/dot", r + "/x", r + "/y", r + "/d/up", r + "/x/toy",
-                       r + "/x/toy/tox", r + "/y/tox", r + "/y/tox/toy"}});
+                       r + "/x/toy/tox", r + "/y/tox"}});
+}
+
+// 24 levels, each with a file and two links to the next level: 2^23 paths,
+// of which the walk takes only the first to reach each level.
+TEST(HostileTree, SharedLinksAreEnteredOnceEach) {
+    constexpr int kLevels = 24;
+    const auto level = [](int n) { return std::string(n < 10 ? "L0" : "L") + std::to_string(n); };
+    std::vector<std::string> entries;
+    for (int n = 0; n < kLevels; ++n) {
+        entries.push_back(level(n) + "/f");
+        if (n + 1 < kLevels) {
+            entries.push_back(level(n) + "/a -> ../" + level(n + 1));
+            entries.push_back(level(n) + "/b -> ../" + level(n + 1));
+        }
+    }
+    CTempTree tree;
+    tree.Build(entries);
+    const std::string r = tree.Root();
+    // L00 reaches every level through its chain of a links; each level is
+    // then entered once more by its own name, and no b link is entered.
+    Names files{r + "/L00/f"};
+    std::string chain = r + "/L00";
+    for (int n = 1; n < kLevels; ++n) {
+        chain += "/a";
+        files.push_back(chain + "/f");
+    }
+    for (int n = 1; n < kLevels; ++n) {
+        files.push_back(r + "/" + level(n) + "/f");
+    }
+    const Listing engine = ListWithEngine(r);
+    EXPECT_EQ(engine.files, files);
+    // The levels below the root, and the two links of each of the 2 * 24 - 1
+    // visits but the two of the last level.
+    EXPECT_EQ(engine.dirs.size(), static_cast<std::size_t>(kLevels + 2 * (2 * kLevels - 3)));
+    EXPECT_EQ(ListWithScan(r).files, files);
 }
 
 // A chain of 3,000 directories "d", each holding a file "f": far past the
@@ -291,33 +326,40 @@ TEST_F(ChangingTree, DirectoryRemovedDuringTheWalk) {
 }
 
 TEST_F(ChangingTree, DirectoryMadeUnreadableDuringTheWalk) {
-    if (IsRoot())
-        GTEST_SKIP() << "root reads every directory, whatever its permissions";
+    // The walk's own user takes the permissions away, so b must be its.
+    GiveToUnprivileged(P("b"));
     CScopedFaultHook hook([this](const std::u16string& path, long entry) {
-        if (entry == -1 && IsPathOf(path, P("a")))
-            chmod(P("b").c_str(), 0);
+        if (entry == -1 && IsPathOf(path, P("a"))) {
+            EXPECT_EQ(chmod(P("b").c_str(), 0), 0);
+        }
         return false;
     });
-    const Listing listing = ListWithEngine(m_tree.Root());
-    EXPECT_EQ(listing.files,
-              (Names{P("top.txt"), P("a/a1.txt"), P("a/a2.txt"), P("a/sub/s.txt"), P("c/c.txt")}));
-    EXPECT_EQ(listing.dirs, (Names{P("a"), P("b"), P("c"), P("a/sub")}));
+    const std::string why = RunUnprivileged([this] {
+        const Listing listing = ListWithEngine(m_tree.Root());
+        EXPECT_EQ(listing.files, (Names{P("top.txt"), P("a/a1.txt"), P("a/a2.txt"),
+                                        P("a/sub/s.txt"), P("c/c.txt")}));
+        EXPECT_EQ(listing.dirs, (Names{P("a"), P("b"), P("c"), P("a/sub")}));
+    });
+    if (!why.empty())
+        GTEST_SKIP() << why;
 }
 
 TEST(HostileTree, UnreadableDirectoryIsListedAndContributesNothing) {
-    if (IsRoot())
-        GTEST_SKIP() << "root reads every directory, whatever its permissions";
     CTempTree tree;
     tree.Build({"locked/secret.txt", "locked/inner/deep.txt", "open/o.txt"});
     ASSERT_EQ(chmod(tree.Path("locked").c_str(), 0), 0);
-    ExpectListing(tree.Root(),
-                  {{tree.Path("open/o.txt")}, {tree.Path("locked"), tree.Path("open")}});
+    const std::string why = RunUnprivileged([&tree] {
+        ExpectListing(tree.Root(),
+                      {{tree.Path("open/o.txt")}, {tree.Path("locked"), tree.Path("open")}});
 
-    // As the start directory it is a failure worth a word.
-    const RunResult run = RunProgram({ScanProgram(), "-r", tree.Path("locked")});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        // As the start directory it is a failure worth a word.
+        const RunResult run = RunProgram({ScanProgram(), "-r", tree.Path("locked")});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    });
+    if (!why.empty())
+        GTEST_SKIP() << why;
 }
 
 } // namespace

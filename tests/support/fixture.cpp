@@ -4,8 +4,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <stdexcept>
@@ -51,8 +53,11 @@ std::string ReadAll(std::FILE* file) {
 
 void MakeParents(const std::string& path) {
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1))
-        mkdir(path.substr(0, slash).c_str(), 0755);
+         slash = path.find('/', slash + 1)) {
+        const std::string dir = path.substr(0, slash);
+        if (mkdir(dir.c_str(), 0755) == 0)
+            chmod(dir.c_str(), 0755);
+    }
 }
 
 // Long enough for valgrind on a small tree; a walk that loops never ends.
@@ -74,6 +79,74 @@ int WaitOrKill(pid_t pid) {
     return status;
 }
 
+// nobody and nogroup on Debian, and the overflow id of the kernel.
+constexpr uid_t kUnprivilegedId = 65534;
+
+// RunUnprivileged's child status when it could not drop to that user.
+constexpr int kCannotDrop = 3;
+
+// Set in RunUnprivileged's child only: zendrel-scan through a descriptor
+// opened before the drop.
+std::string g_strScanProgram;
+
+int FailedParts() {
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    if (test == nullptr)
+        return 0;
+    int failed = 0;
+    for (int i = 0; i < test->result()->total_part_count(); ++i)
+        failed += test->result()->GetTestPartResult(i).failed() ? 1 : 0;
+    return failed;
+}
+
+std::string ErrnoText(const char* call) {
+    return std::string(call) + ": " + std::strerror(errno);
+}
+
+// Gives up root for good; the reason when that cannot be done.
+std::string DropRoot() {
+    if (geteuid() != 0)
+        return "";
+    if (setgroups(0, nullptr) != 0)
+        return ErrnoText("setgroups");
+    if (setgid(kUnprivilegedId) != 0)
+        return ErrnoText("setgid(65534)");
+    if (setuid(kUnprivilegedId) != 0)
+        return ErrnoText("setuid(65534)");
+    if (geteuid() == 0 || setuid(0) == 0)
+        return "root's powers survived setuid(65534)";
+    return "";
+}
+
+// The child's side of RunUnprivileged; never returns.
+[[noreturn]] void RunChild(const std::function<void()>& body, int reasonFd, int failedBefore) {
+    // The build tree may be closed to other users, so zendrel-scan is opened
+    // while the child can still reach it, and later run through /proc.
+    const int program = open(ZENDREL_SCAN_PATH, O_RDONLY | O_CLOEXEC);
+    const std::string why = DropRoot();
+    if (!why.empty()) {
+        [[maybe_unused]] const ssize_t written = write(reasonFd, why.data(), why.size());
+        _exit(kCannotDrop);
+    }
+    if (program >= 0) {
+        const std::string viaFd = "/proc/self/fd/" + std::to_string(program);
+        if (access(viaFd.c_str(), X_OK) == 0)
+            g_strScanProgram = viaFd;
+    }
+    try {
+        body();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "exception: " << e.what();
+    } catch (...) {
+        ADD_FAILURE() << "an exception that is no std::exception";
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // _exit: the parent's objects, copied into the child, are the parent's to
+    // clean up.
+    _exit(FailedParts() > failedBefore ? 1 : 0);
+}
+
 } // namespace
 
 CTempTree::CTempTree() {
@@ -83,6 +156,7 @@ CTempTree::CTempTree() {
     if (mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("cannot make a temporary directory");
     m_strRoot = pattern;
+    chmod(m_strRoot.c_str(), 0755);
 }
 
 CTempTree::~CTempTree() {
@@ -116,6 +190,7 @@ void CTempTree::WriteFile(std::string_view relative, std::string_view content) c
     ASSERT_NE(file, nullptr) << path;
     EXPECT_EQ(std::fwrite(content.data(), 1, content.size(), file), content.size());
     std::fclose(file);
+    chmod(path.c_str(), 0644);
 }
 
 void RemoveTree(const std::string& path) {
@@ -164,8 +239,66 @@ void RemoveTree(const std::string& path) {
     rmdir(path.c_str());
 }
 
-bool IsRoot() {
-    return geteuid() == 0;
+std::string RunUnprivileged(const std::function<void()>& body) {
+    int reason[2];
+    if (pipe2(reason, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << ErrnoText("pipe2");
+        return "";
+    }
+    // What sits in the buffers would otherwise be printed twice.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int failedBefore = FailedParts();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(reason[0]);
+        RunChild(body, reason[1], failedBefore);
+    }
+    close(reason[1]);
+    if (pid < 0) {
+        close(reason[0]);
+        ADD_FAILURE() << ErrnoText("fork");
+        return "";
+    }
+    const int status = WaitOrKill(pid);
+    std::string why;
+    char buffer[256];
+    ssize_t got = 0;
+    while ((got = read(reason[0], buffer, sizeof buffer)) > 0)
+        why.append(buffer, static_cast<std::size_t>(got));
+    close(reason[0]);
+    if (status == -1)
+        ADD_FAILURE() << "the unprivileged part did not end within " << kRunSeconds << " seconds";
+    else if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotDrop)
+        return "cannot become the unprivileged user 65534: " + why;
+    else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        ADD_FAILURE() << "the unprivileged part failed (its failures are printed above), status "
+                      << (WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    return "";
+}
+
+void GiveToUnprivileged(const std::string& path) {
+    if (geteuid() == 0) {
+        EXPECT_EQ(lchown(path.c_str(), kUnprivilegedId, kUnprivilegedId), 0) << path;
+    }
+}
+
+std::string TurkishLocale() {
+    static const std::string name = [] {
+        static CTempTree dir;
+        const std::string localedef = "/usr/bin/localedef";
+        if (::access(localedef.c_str(), X_OK) != 0) {
+            return std::string();
+        }
+        const RunResult made =
+            RunProgram({localedef, "-i", "tr_TR", "-f", "UTF-8", dir.Path("tr_TR.UTF-8")});
+        if (made.exitCode != 0) {
+            return std::string();
+        }
+        ::setenv("LOCPATH", dir.Root().c_str(), 1);
+        return std::string("tr_TR.UTF-8");
+    }();
+    return name;
 }
 
 RunResult RunProgram(const std::vector<std::string>& argv) {
@@ -207,7 +340,7 @@ RunResult RunProgram(const std::vector<std::string>& argv) {
 }
 
 std::string ScanProgram() {
-    return ZENDREL_SCAN_PATH;
+    return g_strScanProgram.empty() ? ZENDREL_SCAN_PATH : g_strScanProgram;
 }
 
 Listing ListWithEngine(const std::string& dir, bool fullPath) {

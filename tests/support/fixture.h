@@ -2,6 +2,7 @@
 // tests.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,8 @@ namespace fixture {
 
 // A fresh directory under $TMPDIR (or /tmp), removed with everything below it
 // when the object goes, however deep the tree and whatever its permissions.
+// The root and what Build makes are open to every user whatever the umask
+// (directories 0755, files 0644), so that RunUnprivileged's child reads them.
 //
 //   CTempTree tree;
 //   tree.Build({"src/", "src/a.cpp", "up -> .."});   // dir, file, symbolic link
@@ -39,7 +42,30 @@ private:
 // trees deeper than the path limit or the descriptor limit go too.
 void RemoveTree(const std::string& path);
 
-bool IsRoot();
+// Runs body in a child process as an unprivileged user, so that permission
+// checks apply even when the tests run as root: as root the child drops to
+// uid and gid 65534 (nobody) first, otherwise it keeps this user. Failures
+// that body reports are printed by the child and fail the calling test.
+// Returns why body could not run, or "" when it ran:
+//
+//   if (const std::string why = RunUnprivileged([&] { EXPECT_...; }); !why.empty())
+//       GTEST_SKIP() << why;
+//
+// Within body, ScanProgram() names a path that the child can execute even when
+// the build tree is closed to other users. Files body reads must be open to
+// others (CTempTree's root and what Build makes are).
+[[nodiscard]] std::string RunUnprivileged(const std::function<void()>& body);
+
+// Makes path (not what lies below it) the unprivileged user's when this
+// process is root, so that body may change its permissions; otherwise does
+// nothing.
+void GiveToUnprivileged(const std::string& path);
+
+// "tr_TR.UTF-8", compiled from the system's locale sources into a directory
+// of this process's own (once), with LOCPATH pointing there so setlocale
+// finds it; empty when localedef or the sources are missing. Turkish is the
+// locale where ASCII folds differently: 'I' folds to U+0131, not to 'i'.
+std::string TurkishLocale();
 
 struct RunResult {
     int exitCode = -1; // the exit status, or 128 + signal

@@ -43,8 +43,9 @@ std::string FileUrlFromPath(const CString& file) {
     return "file://" + encoded.toStdString();
 }
 
-INT_PTR ShellExecuteW(CWnd* /*pOwner*/, LPCWSTR pszVerb, LPCWSTR pszFile, LPCWSTR /*pszParameters*/,
-                      LPCWSTR /*pszDirectory*/, int /*nShowCmd*/) {
+INT_PTR ShellExecuteW(CWnd* /*pOwner*/, const char16_t* pszVerb, const char16_t* pszFile,
+                      const char16_t* /*pszParameters*/, const char16_t* /*pszDirectory*/,
+                      int /*nShowCmd*/) {
     const CString verb = pszVerb ? CString(pszVerb) : CString(u"open");
     const CString file(pszFile);
     if (verb != CString(u"open") && verb != CString(u"explore")) {

@@ -1,4 +1,4 @@
-#include "app/framework/list_view.h"
+#include "app/framework/qt/list_view.h"
 
 #include <algorithm>
 #include <string>
@@ -14,7 +14,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
-#include "app/framework/qt_text.h"
+#include "app/framework/qt/qt_text.h"
 #include "app/framework/shell.h"
 #include "engine/utf.h"
 
