@@ -35,6 +35,18 @@ void AppendUtf16FromFsBytes(std::u16string& out, std::string_view bytes);
 // encodes to "\xC3\xA9", which decodes as u"\u00E9".
 bool HasLoneSurrogate(std::u16string_view text);
 
+// Windows names are UTF-16 that may hold lone surrogates. Their bytes are
+// generalised UTF-8: standard UTF-8, with each lone surrogate in the
+// three-byte form a code point of its value would take, so the bytes still
+// name the file exactly. Decoding takes those forms back (a byte outside any
+// sequence becomes U+DC00 + byte, as above):
+//
+//   GeneralisedUtf8FromUtf16(u"a\xDC80") == "a\xED\xB2\x80"
+//   Utf16FromGeneralisedUtf8(GeneralisedUtf8FromUtf16(t)) == t   for every t
+char* EncodeGeneralisedUtf8(std::u16string_view text, char* dest);
+std::string GeneralisedUtf8FromUtf16(std::u16string_view text);
+std::u16string Utf16FromGeneralisedUtf8(std::string_view bytes);
+
 // Text files (the self-test's) decode as UTF-8, and each byte that is not
 // part of a valid sequence becomes the character of the same value
 // (0xE9 -> U+00E9), as an 8-bit reader would show it.
