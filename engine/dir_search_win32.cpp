@@ -20,14 +20,13 @@ bool IsDotOrDotDot(const wchar_t* name) {
 
 // The volume serial number and file index of the directory at path, read
 // through a handle that follows reparse points to their target.
-DirIdentity ReadIdentity(const std::wstring& path) {
+DirIdentity ReadIdentity(const std::wstring& path, bool& read) {
     static std::atomic<std::uint64_t> unknown{0};
     HANDLE handle =
         ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     BY_HANDLE_FILE_INFORMATION info{};
-    const bool read =
-        handle != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(handle, &info) != FALSE;
+    read = handle != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(handle, &info) != FALSE;
     if (handle != INVALID_HANDLE_VALUE) {
         ::CloseHandle(handle);
     }
@@ -49,6 +48,8 @@ struct CDirSearch::Impl {
     // m_data holds an entry that Next has not yielded yet.
     bool m_bPending = false;
     long m_nEntry = 0;
+    // The entry Next gave last is a junction or a directory link.
+    bool m_bLink = false;
     mutable bool m_bHaveIdentity = false;
     mutable DirIdentity m_identity;
 };
@@ -104,6 +105,7 @@ bool CDirSearch::Open(const std::u16string& path) {
 
 bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
     Impl& impl = *m_pImpl;
+    impl.m_bLink = false;
     if (impl.m_hFind == INVALID_HANDLE_VALUE) {
         return false;
     }
@@ -127,7 +129,13 @@ bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
         ++impl.m_nEntry;
         // Junctions and directory links carry the directory attribute too,
         // and are listed and entered like the directories they lead to.
-        isDirectory = (impl.m_data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        const DWORD attributes = impl.m_data.dwFileAttributes;
+        isDirectory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        // Other reparse points (placeholders of cloud files, say) hold the
+        // directory itself; only name surrogates lead elsewhere. The find
+        // data carries the tag.
+        impl.m_bLink = isDirectory && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+                       IsReparseTagNameSurrogate(impl.m_data.dwReserved0);
         name.clear();
         for (const wchar_t* p = entry; *p != L'\0'; ++p) {
             name.push_back(static_cast<char16_t>(*p));
@@ -144,10 +152,28 @@ void CDirSearch::Descend() {
 
 void CDirSearch::Ascend() {}
 
+// Read only for links, since only they can lead to a directory the walk
+// has seen; a target that cannot be read is left to fail on Open.
+bool CDirSearch::LinkTarget(DirIdentity& target) const {
+    const Impl& impl = *m_pImpl;
+    if (!impl.m_bLink) {
+        return false;
+    }
+    std::wstring path = impl.m_strPath;
+    if (path.back() != L'\\' && path.back() != L'/') {
+        path.push_back(L'\\');
+    }
+    path.append(impl.m_data.cFileName);
+    bool read = false;
+    target = ReadIdentity(path, read);
+    return read;
+}
+
 DirIdentity CDirSearch::Identity() const {
     Impl& impl = *m_pImpl;
     if (!impl.m_bHaveIdentity && !impl.m_strPath.empty()) {
-        impl.m_identity = ReadIdentity(impl.m_strPath);
+        bool read = false;
+        impl.m_identity = ReadIdentity(impl.m_strPath, read);
         impl.m_bHaveIdentity = true;
     }
     return impl.m_identity;
@@ -161,6 +187,7 @@ void CDirSearch::Close() {
     }
     impl.m_strPath.clear();
     impl.m_bPending = false;
+    impl.m_bLink = false;
     impl.m_bHaveIdentity = false;
     impl.m_identity = {};
 }
