@@ -291,7 +291,7 @@ void CDialog::BuildWindow() {
         case ControlKind::PushButton: {
             auto* pButton = new QPushButton(text, pWindow);
             // A dialog's push buttons are not defaults unless the template
-            // says so; Enter belongs to the dialog.
+            // says so; the dialog decides what Enter does.
             pButton->setAutoDefault(false);
             pButton->setDefault((item.dwStyle & BS_DEFPUSHBUTTON) != 0);
             pWidget = pButton;
