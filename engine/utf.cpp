@@ -5,6 +5,10 @@
 
 namespace {
 
+// Whether the fs bytes carry invalid bytes as escapes (names are bytes), or
+// are generalised UTF-8 (names are UTF-16); set by the build.
+constexpr bool kEscapedBytes = ZENDREL_FS_BYTES_ESCAPED != 0;
+
 bool IsContinuation(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
 }
@@ -113,12 +117,12 @@ bool HasLoneSurrogate(std::u16string_view text) {
 
 std::u16string Utf16FromFsBytes(std::string_view bytes) {
     std::u16string out;
-    AppendDecoded(out, bytes, 0xDC00);
+    AppendDecoded(out, bytes, 0xDC00, !kEscapedBytes);
     return out;
 }
 
 void AppendUtf16FromFsBytes(std::u16string& out, std::string_view bytes) {
-    AppendDecoded(out, bytes, 0xDC00);
+    AppendDecoded(out, bytes, 0xDC00, !kEscapedBytes);
 }
 
 std::u16string Utf16FromTextBytes(std::string_view bytes) {
@@ -190,11 +194,11 @@ void AppendEncoded(std::string& out, std::u16string_view text, bool escapes) {
 } // namespace
 
 char* EncodeFsBytes(std::u16string_view text, char* dest) {
-    return Encode(text, dest, true);
+    return Encode(text, dest, kEscapedBytes);
 }
 
 void AppendFsBytes(std::string& out, std::u16string_view text) {
-    AppendEncoded(out, text, true);
+    AppendEncoded(out, text, kEscapedBytes);
 }
 
 char* EncodeGeneralisedUtf8(std::u16string_view text, char* dest) {

@@ -17,6 +17,10 @@
 //
 // A lone surrogate outside U+DC80..U+DCFF (which no decoded name holds) is
 // encoded as its three-byte form.
+//
+// On Windows, where names are UTF-16 already, the fs bytes are the
+// generalised UTF-8 below instead, so that they name any file exactly there;
+// the build chooses.
 std::u16string Utf16FromFsBytes(std::string_view bytes);
 std::string FsBytesFromUtf16(std::u16string_view text);
 // Appends the encoding of text to out, for callers that build large buffers.
