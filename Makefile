@@ -2,7 +2,10 @@
 # it needs with apt-get (scripts/install-deps.sh) before it configures.
 #   make run    build, then start the dialog (headless: screenshot on a virtual display)
 #   make test   build, then every test: normal build, ASan+UBSan build, ThreadSanitizer
-#               build (engine and zendrel-scan), fuzz smoke runs
+#               build (engine and zendrel-scan), fuzz smoke runs, and the Windows
+#               build's tests under Wine
+#   make windows  cross-build build-win/bin/*.exe with mingw-w64, linked statically
+#   make package  build/zendrel_<version>_<arch>.deb with CPack, checked by lintian
 #   make fuzz   run each fuzz target longer (FUZZ_SECONDS, default 600)
 #   make bench  build, then the benchmarks (see bench/README.md)
 
@@ -11,11 +14,14 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
+WIN_BUILD ?= build-win
+# The Windows dialog, once its framework is there.
+WIN_GUI ?= OFF
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
 CMAKE ?= cmake
 
-.PHONY: build run test test-normal test-asan test-tsan test-fuzz fuzz bench install format clean
+.PHONY: build run test test-normal test-asan test-tsan test-fuzz test-windows windows package fuzz bench install format clean
 
 build:
 	@scripts/install-deps.sh build test gui benchlib
@@ -26,9 +32,11 @@ run: build
 	@scripts/install-deps.sh run
 	@scripts/run.sh $(BUILD)
 
-test: test-normal test-asan test-tsan test-fuzz
+test: test-normal test-asan test-tsan test-fuzz test-windows
 
+# The package's own test builds it too, with the packaging tools.
 test-normal: build
+	@scripts/install-deps.sh package
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
 test-asan:
@@ -58,6 +66,25 @@ test-fuzz:
 	$(CMAKE) --build $(FUZZ_BUILD) -j$(JOBS)
 	ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j$(JOBS)
 
+# The Windows programs, cross-built; their tests run under Wine on a virtual
+# display when there is no real one.
+windows:
+	@scripts/install-deps.sh build windows
+	$(CMAKE) -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	    -DZENDREL_GUI=$(WIN_GUI) -DZENDREL_BENCH=OFF
+	$(CMAKE) --build $(WIN_BUILD) -j$(JOBS)
+
+test-windows: windows
+	@scripts/test-windows.sh $(WIN_BUILD) $(JOBS)
+
+# Debian's package checker fails the target on any error it finds.
+package: build
+	@scripts/install-deps.sh package lint
+	rm -f $(BUILD)/zendrel_*.deb
+	$(CMAKE) --build $(BUILD) --target package
+	lintian --fail-on error $(BUILD)/zendrel_*.deb
+
 fuzz: test-fuzz
 	@scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
@@ -72,4 +99,4 @@ format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD)

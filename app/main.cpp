@@ -1,5 +1,4 @@
-// The program's entry: the one application object, handed to the framework.
-#include "app/framework/win_app.h"
+// The one application object; the framework starts it.
 #include "app/zendrel_app.h"
 
 namespace {
@@ -7,7 +6,3 @@ namespace {
 CZendrelApp theApp;
 
 } // namespace
-
-int main(int argc, char** argv) {
-    return AfxWinMain(argc, argv);
-}

@@ -28,8 +28,9 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "app/framework/list_view.h"
-#include "app/framework/qt_text.h"
+#include "app/framework/qt/list_view.h"
+#include "app/framework/qt/qt_text.h"
+#include "app/framework/qt/qt_window.h"
 #include "app/framework/win_app.h"
 #include "app/zendrel_dlg.h"
 #include "engine/utf.h"
@@ -63,13 +64,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "dialog_bench: the dialog could not be shown\n");
         return 1;
     }
-    QWidget* pWindow = dlg.GetSafeHwnd();
+    QWidget* pWindow = WidgetFromHwnd(dlg.GetSafeHwnd());
     QApplication::setActiveWindow(pWindow);
     if (!QTest::qWaitForWindowExposed(pWindow)) {
         std::fprintf(stderr, "dialog_bench: the dialog never showed\n");
         return 1;
     }
-    auto control = [&dlg](int nId) { return dlg.GetDlgItem(nId)->GetSafeHwnd(); };
+    auto control = [&dlg](int nId) { return WidgetFromHwnd(dlg.GetDlgItem(nId)->GetSafeHwnd()); };
     auto* pDirectory = static_cast<QLineEdit*>(control(IDC_DIRECTORY));
     pDirectory->clear();
     QTest::keyClicks(pDirectory, QString::fromUtf8(argv[1]));

@@ -1,14 +1,14 @@
-#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "engine/dir_search.h"
+#include "engine/fault_hook.h"
 #include "engine/utf.h"
 
 namespace {
@@ -17,28 +17,6 @@ namespace {
 constexpr std::size_t kBufferBytes = 64 * 1024;
 // How many levels of a walk keep their directory open as a base.
 constexpr std::size_t kMaxBases = 32;
-
-// The hook is read by every thread that lists directories, and may be set
-// while they do: each Open takes its own reference for the listing.
-struct HookSlot {
-    std::atomic<bool> set{false};
-    std::mutex mutex;
-    std::shared_ptr<const CDirSearch::FaultHook> hook;
-};
-
-HookSlot& Slot() {
-    static HookSlot slot;
-    return slot;
-}
-
-std::shared_ptr<const CDirSearch::FaultHook> CurrentHook() {
-    HookSlot& slot = Slot();
-    if (!slot.set.load(std::memory_order_acquire)) {
-        return nullptr;
-    }
-    std::lock_guard lock(slot.mutex);
-    return slot.hook;
-}
 
 bool IsDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
@@ -67,6 +45,7 @@ struct CDirSearch::Impl {
     int m_nFd = -1;
     DirIdentity m_identity;
     std::string m_strPath;
+    std::string m_strError;
     std::u16string m_strHookPath;
     std::shared_ptr<const CDirSearch::FaultHook> m_pHook;
     std::vector<char> m_arrBuffer;
@@ -92,28 +71,31 @@ CDirSearch::~CDirSearch() {
     }
 }
 
-void CDirSearch::SetFaultHookForTesting(FaultHook hook) {
-    auto shared = hook ? std::make_shared<const FaultHook>(std::move(hook)) : nullptr;
-    HookSlot& slot = Slot();
-    std::lock_guard lock(slot.mutex);
-    slot.hook = std::move(shared);
-    slot.set.store(slot.hook != nullptr, std::memory_order_release);
-}
-
 bool CDirSearch::Open(const std::u16string& path) {
     Close();
     Impl& impl = *m_pImpl;
-    impl.m_pHook = CurrentHook();
+    impl.m_strError.clear();
+    const auto fail = [&impl](int error) {
+        // strerror's text may live in a buffer that another thread's call
+        // overwrites; the _r form writes to ours when it needs one.
+        char buffer[256];
+        impl.m_strError = ::strerror_r(error, buffer, sizeof buffer);
+        return false;
+    };
+    impl.m_pHook = CurrentFaultHook();
     if (impl.m_pHook) {
         impl.m_strHookPath = path;
         if ((*impl.m_pHook)(path, -1)) {
-            return false;
+            return fail(EIO);
         }
     }
     impl.m_strPath.clear();
     AppendFsBytes(impl.m_strPath, path);
-    if (impl.m_strPath.size() >= PATH_MAX || impl.m_strPath.find('\0') != std::string::npos) {
-        return false;
+    if (impl.m_strPath.size() >= PATH_MAX) {
+        return fail(ENAMETOOLONG);
+    }
+    if (impl.m_strPath.find('\0') != std::string::npos) {
+        return fail(EINVAL);
     }
     // A short relative lookup from a base is much cheaper than walking the
     // whole path again for every directory of a large tree.
@@ -123,12 +105,13 @@ bool CDirSearch::Open(const std::u16string& path) {
                  ? ::openat(base->fd, impl.m_strPath.c_str() + base->path.size(), kFlags)
                  : ::open(impl.m_strPath.c_str(), kFlags);
     if (fd < 0) {
-        return false;
+        return fail(errno);
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
+        const int error = errno;
         ::close(fd);
-        return false;
+        return fail(error);
     }
     impl.m_nFd = fd;
     impl.m_identity = {static_cast<std::uint64_t>(info.st_dev),
@@ -234,6 +217,10 @@ bool CDirSearch::LinkTarget(DirIdentity& target) const {
     }
     target = m_pImpl->m_linkTarget;
     return true;
+}
+
+const std::string& CDirSearch::ErrorText() const {
+    return m_pImpl->m_strError;
 }
 
 DirIdentity CDirSearch::Identity() const {

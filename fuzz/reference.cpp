@@ -20,44 +20,37 @@ bool IsContinuation(unsigned char byte) {
 }
 
 // The length and code point of the valid sequence at the start of bytes, or
-// 0 when none starts there.
+// 0 when none starts there. Written from the definition rather than from a
+// table of lead bytes: the lead's high bits give the length, each following
+// byte is 10xxxxxx, and the value must need that length (no overlong form),
+// lie outside the surrogates and not pass U+10FFFF.
 std::size_t DecodeOne(std::string_view bytes, char32_t& cp) {
     const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
     const unsigned char lead = at(0);
-    if (lead < 0x80) {
-        cp = lead;
-        return 1;
-    }
     std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
+    if ((lead & 0x80) == 0x00)
+        length = 1;
+    else if ((lead & 0xE0) == 0xC0)
         length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
+    else if ((lead & 0xF0) == 0xE0)
         length = 3;
-        if (lead == 0xE0)
-            low = 0xA0;
-        if (lead == 0xED)
-            high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
+    else if ((lead & 0xF8) == 0xF0)
         length = 4;
-        if (lead == 0xF0)
-            low = 0x90;
-        if (lead == 0xF4)
-            high = 0x8F;
-    } else {
+    else
         return 0;
-    }
-    if (bytes.size() < length || at(1) < low || at(1) > high)
+    if (bytes.size() < length)
         return 0;
-    for (std::size_t i = 2; i < length; ++i) {
+    const unsigned char leadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t value = lead & leadBits[length];
+    for (std::size_t i = 1; i < length; ++i) {
         if (!IsContinuation(at(i)))
             return 0;
+        value = (value << 6) | (at(i) & 0x3Fu);
     }
-    const unsigned char leadBits[] = {0, 0, 0x1F, 0x0F, 0x07};
-    cp = lead & leadBits[length];
-    for (std::size_t i = 1; i < length; ++i)
-        cp = (cp << 6) | (at(i) & 0x3Fu);
+    const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (value < smallest[length] || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
+        return 0;
+    cp = value;
     return length;
 }
 

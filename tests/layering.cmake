@@ -1,13 +1,28 @@
-# Fails when a source file includes something above its own layer.
+# Fails when a source file includes something above its own layer, or
+# toolkit code sits outside its folder.
 # Run as: cmake -DROOT=<source dir> -P layering.cmake
+#
+# Qt is included only under app/framework/qt/; the system's own headers
+# (<windows.h> and its kin) only under app/framework/win32/ and in files
+# named *_win32.cpp. Everything else in the framework is shared by both.
 
 set(failures "")
+set(win32_headers "<(windows|windowsx|commctrl|shellapi|shlobj|winuser|wingdi|winbase)\\.h>")
 
+# check_dir(dir regex what [EXCEPT subdir...]): every file below dir, save
+# those under the named subfolders, must have no include matching regex.
 function(check_dir dir regex what)
+    cmake_parse_arguments(ARG "" "" "EXCEPT" ${ARGN})
     file(GLOB_RECURSE files ${ROOT}/${dir}/*.h ${ROOT}/${dir}/*.cpp)
     foreach(file IN LISTS files)
-        if(file MATCHES "/framework/" AND NOT dir MATCHES "framework")
-            continue() # the framework is checked on its own
+        set(skip FALSE)
+        foreach(except IN LISTS ARG_EXCEPT)
+            if(file MATCHES "^${ROOT}/${except}/")
+                set(skip TRUE)
+            endif()
+        endforeach()
+        if(skip)
+            continue()
         endif()
         file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include")
         foreach(line IN LISTS lines)
@@ -19,10 +34,36 @@ function(check_dir dir regex what)
     set(failures "${failures}" PARENT_SCOPE)
 endfunction()
 
+# The system headers, outside the Win32 folder, only in *_win32.cpp files.
+function(check_win32_headers dir)
+    file(GLOB_RECURSE files ${ROOT}/${dir}/*.h ${ROOT}/${dir}/*.cpp)
+    foreach(file IN LISTS files)
+        if(file MATCHES "/app/framework/win32/" OR file MATCHES "_win32\\.cpp$")
+            continue()
+        endif()
+        file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include")
+        foreach(line IN LISTS lines)
+            string(TOLOWER "${line}" lower)
+            if(lower MATCHES "${win32_headers}")
+                list(APPEND failures "${file}: ${line} (Win32 headers only in win32/ and _win32 files)")
+            endif()
+        endforeach()
+    endforeach()
+    set(failures "${failures}" PARENT_SCOPE)
+endfunction()
+
 check_dir(engine "<Q|\"app/|\"cli/" "the engine sees only the standard library")
 check_dir(cli "<Q|\"app/" "zendrel-scan sees only the engine")
-check_dir(app/framework "\"app/[^f]|\"cli/" "the framework sees only the engine and Qt")
-check_dir(app "<Q|\"cli/" "the dialog reaches Qt only through the framework")
+check_dir(app/framework "\"app/[^f]|\"cli/" "the framework sees only the engine and its toolkit")
+check_dir(app/framework "<Q|\"app/framework/(qt|win32)/" "shared framework code names no toolkit"
+          EXCEPT app/framework/qt app/framework/win32)
+check_dir(app/framework/win32 "<Q|\"app/framework/qt/" "the Win32 framework does not use Qt")
+check_dir(app/framework/qt "\"app/framework/win32/" "the Qt framework does not use Win32")
+check_dir(app "<Q|\"cli/|\"app/framework/(qt|win32)/" "the dialog reaches its toolkit only through the framework"
+          EXCEPT app/framework)
+foreach(dir IN ITEMS engine cli app)
+    check_win32_headers(${dir})
+endforeach()
 
 if(failures)
     list(JOIN failures "\n" text)

@@ -8,40 +8,38 @@
 // definitions, not a copy of any system header.
 using BOOL = int;
 using UINT = unsigned int;
-using DWORD = std::uint32_t;
+// As wide as the platform's own: 32 bits on Win32, where it must match.
+using DWORD = unsigned long;
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 using INT_PTR = std::intptr_t;
-using LPCWSTR = const char16_t*;
-using LPWSTR = char16_t*;
-using LPCTSTR = const char16_t*;
-using LPTSTR = char16_t*;
 
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
 
+// A window as the toolkit knows it, opaque to the dialog code; null for none.
+// Only the framework looks inside.
+struct HWND__;
+using HWND = HWND__*;
+
 // An icon owned by the framework for the life of the process; null when the
 // resource is missing. Drawing a null icon draws nothing.
-struct IconResource;
-using HICON = IconResource*;
+struct HICON__;
+using HICON = HICON__*;
 using HCURSOR = HICON;
 
-struct RECT {
+class CRect {
+public:
+    CRect() = default;
+    CRect(int l, int t, int r, int b) : left(l), top(t), right(r), bottom(b) {}
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+
     int left = 0;
     int top = 0;
     int right = 0;
     int bottom = 0;
-};
-using LPRECT = RECT*;
-
-class CRect : public RECT {
-public:
-    CRect() = default;
-    CRect(int l, int t, int r, int b) : RECT{l, t, r, b} {}
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-    operator LPRECT() { return this; }
 };
 
 // The header of a control's notification: which control sent which code.

@@ -50,8 +50,7 @@ inline constexpr DWORD LVS_EDITLABELS = 0x0200;
 inline constexpr DWORD LVS_NOSORTHEADER = 0x8000;
 
 struct DialogItemTemplate {
-    int nId;             // IDC_STATIC for controls nobody addresses
-    const char* pszName; // the control's symbolic name, "" when it has none
+    int nId; // IDC_STATIC for controls nobody addresses
     ControlKind kind;
     const char16_t* pszText;
     int x, y, cx, cy; // dialog units, relative to the client area

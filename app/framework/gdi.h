@@ -6,16 +6,16 @@
 #include "app/framework/afx_types.h"
 
 class CWnd;
-class QPainter;
 
-// The icon resource number id, from the program's Qt resources at
-// ":/icons/<id>.ico". Loaded once and kept for the life of the process; null
-// when the program carries no such icon.
+// The icon resource number id from the program's own resources (with Qt, the
+// file ":/icons/<id>.ico"). Loaded once and kept for the life of the
+// process; null when the program carries no such icon.
 HICON LoadIconResource(UINT id);
 
 // SM_CXVSCROLL (the vertical scroll bar's width), SM_CXICON and SM_CYICON
-// (the size of a window's big icon, 32); 0 for anything else.
-int GetSystemMetrics(int nIndex);
+// (the size of a window's big icon, 32); 0 for anything else. A C function,
+// so that on Win32 it is the system's own.
+extern "C" int GetSystemMetrics(int nIndex);
 
 // A paint context for a window, valid only while the window handles a paint
 // message (see CDialog's message map); it ends when the object goes.
@@ -34,6 +34,9 @@ public:
     void EraseBackground();
 
 private:
+    // The toolkit's drawing state, opaque here.
+    struct Painter;
+
     CWnd* m_pWnd;
-    std::unique_ptr<QPainter> m_pPainter;
+    std::unique_ptr<Painter> m_pPainter;
 };

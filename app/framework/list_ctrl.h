@@ -21,7 +21,7 @@ inline constexpr UINT HDI_TEXT = 0x0002;
 // cchTextMax - 1 units of the text into pszText and ends it with a NUL.
 struct HDITEM {
     UINT mask = 0;
-    LPTSTR pszText = nullptr;
+    char16_t* pszText = nullptr;
     int cchTextMax = 0;
 };
 
@@ -59,7 +59,8 @@ public:
 
     // Inserts column nCol (clamped to 0..count) with the given header;
     // returns its index, or -1 when nCol is negative.
-    int InsertColumn(int nCol, LPCTSTR pszHeading, int nFormat = LVCFMT_LEFT, int nWidth = -1);
+    int InsertColumn(int nCol, const char16_t* pszHeading, int nFormat = LVCFMT_LEFT,
+                     int nWidth = -1);
     // Column 0 holds the rows themselves and is never deleted.
     BOOL DeleteColumn(int nCol);
     int GetColumnCount() const;
@@ -69,8 +70,8 @@ public:
 
     // Inserts a row whose column 0 is pszText; an index past the end
     // appends. Returns the row's index, or -1 when nItem is negative.
-    int InsertItem(int nItem, LPCTSTR pszText);
-    BOOL SetItemText(int nItem, int nSubItem, LPCTSTR pszText);
+    int InsertItem(int nItem, const char16_t* pszText);
+    BOOL SetItemText(int nItem, int nSubItem, const char16_t* pszText);
     CString GetItemText(int nItem, int nSubItem) const;
     int GetItemCount() const;
     BOOL DeleteAllItems();
@@ -78,14 +79,13 @@ public:
     // The row the selection is anchored at: the row last clicked (or moved
     // to) without Shift, -1 when there is none.
     int GetSelectionMark() const;
-    int SetSelectionMark(int nItem);
 
     // LVS_EX_FULLROWSELECT and LVS_EX_GRIDLINES; returns the previous set.
     DWORD SetExtendedStyle(DWORD dwExStyle);
     DWORD GetExtendedStyle() const { return m_dwExStyle; }
 
     // Inside the border and the scroll bars, header included.
-    void GetClientRect(LPRECT pRect) const override;
+    void GetClientRect(CRect* pRect) const override;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -20,8 +20,14 @@ class CWnd;
 // An empty path does nothing. Parameters, directory and show command are
 // taken for the caller's record only. Greater than 32 when the request was
 // handed to the desktop; the desktop's own answer is not waited for.
-INT_PTR ShellExecuteW(CWnd* pOwner, LPCWSTR pszVerb, LPCWSTR pszFile, LPCWSTR pszParameters,
-                      LPCWSTR pszDirectory, int nShowCmd);
+INT_PTR ShellExecuteW(CWnd* pOwner, const char16_t* pszVerb, const char16_t* pszFile,
+                      const char16_t* pszParameters, const char16_t* pszDirectory, int nShowCmd);
+
+// The file URL that a request for path hands to the desktop, as above; ""
+// for an empty path.
+std::string FileUrlFromPath(const CString& path);
+// True when path names the same file from any current directory.
+bool IsAbsolutePath(const CString& path);
 
 // One request as the desktop would get it; sUrl is the encoded file URL,
 // empty when the path is.

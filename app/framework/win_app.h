@@ -17,7 +17,7 @@ class CWinApp {
 public:
     // With no name, the application is named after the executable's file
     // name without its extension (".../bin/zendrel" -> "zendrel").
-    explicit CWinApp(LPCTSTR pszAppName = nullptr);
+    explicit CWinApp(const char16_t* pszAppName = nullptr);
     virtual ~CWinApp();
     CWinApp(const CWinApp&) = delete;
     CWinApp& operator=(const CWinApp&) = delete;
@@ -31,8 +31,7 @@ public:
 
     // Remembers the settings key name; nothing is ever read from it or
     // written to it.
-    void SetRegistryKey(LPCTSTR pszRegistryKey);
-    const CString& GetRegistryKey() const { return m_strRegistryKey; }
+    void SetRegistryKey(const char16_t* pszRegistryKey);
     const CString& GetAppName() const { return m_strAppName; }
 
     CWnd* m_pMainWnd = nullptr;

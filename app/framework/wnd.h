@@ -4,9 +4,7 @@
 #include "app/framework/afx_types.h"
 #include "app/framework/text.h"
 
-class QWidget;
-
-// A CWnd wraps a widget that the framework created from a template; it does
+// A CWnd wraps a window that the framework created from a template; it does
 // not own it. A CWnd that is attached to nothing answers every query with an
 // empty or zero result instead of failing, e.g. GetWindowText gives "".
 class CWnd {
@@ -16,15 +14,13 @@ public:
     CWnd(const CWnd&) = delete;
     CWnd& operator=(const CWnd&) = delete;
 
-    void Attach(QWidget* pWidget) { m_pWidget = pWidget; }
-    QWidget* GetSafeHwnd() const { return m_pWidget; }
-    // The control number the template gave this window, 0 when none.
-    int GetDlgCtrlID() const;
+    void Attach(HWND hWnd) { m_hWnd = hWnd; }
+    HWND GetSafeHwnd() const { return m_hWnd; }
 
     void SetWindowText(const CString& text);
     CString GetWindowText() const;
     // The client area, at 0,0: what lies inside the border and scroll bars.
-    virtual void GetClientRect(LPRECT pRect) const;
+    virtual void GetClientRect(CRect* pRect) const;
     BOOL IsIconic() const;
     void SetFocus();
 
@@ -41,7 +37,7 @@ protected:
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
-    QWidget* m_pWidget = nullptr;
+    HWND m_hWnd = nullptr;
     HICON m_hBigIcon = nullptr;
     HICON m_hSmallIcon = nullptr;
 };

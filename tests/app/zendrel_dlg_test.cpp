@@ -1,6 +1,7 @@
 // The main dialog through its real controls: the start state, the form's
 // layout and keys, Enumerate, the self-test and the double-click.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -11,23 +12,27 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
 
 #include "app/framework/gdi.h"
-#include "app/framework/list_view.h"
-#include "app/framework/qt_text.h"
+#include "app/framework/qt/list_view.h"
+#include "app/framework/qt/qt_text.h"
+#include "app/framework/qt/qt_window.h"
 #include "app/framework/shell.h"
 #include "app/framework/win_app.h"
 #include "app/zendrel_dlg.h"
 #include "engine/dir_search.h"
 #include "engine/utf.h"
 #include "tests/framework/print_text.h"
+#include "tests/support/fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -97,8 +102,10 @@ protected:
         SetShellHookForTesting(nullptr);
     }
 
-    QWidget* Window() const { return m_pDlg->GetSafeHwnd(); }
-    QWidget* Control(int nId) const { return m_pDlg->GetDlgItem(nId)->GetSafeHwnd(); }
+    QWidget* Window() const { return WidgetFromHwnd(m_pDlg->GetSafeHwnd()); }
+    QWidget* Control(int nId) const {
+        return WidgetFromHwnd(m_pDlg->GetDlgItem(nId)->GetSafeHwnd());
+    }
     QLineEdit* Edit(int nId) const { return static_cast<QLineEdit*>(Control(nId)); }
     QAbstractButton* Button(int nId) const { return static_cast<QAbstractButton*>(Control(nId)); }
     CListView* View() const { return static_cast<CListView*>(Control(IDC_FILE_LIST)); }
@@ -252,7 +259,7 @@ TEST(ZendrelDlgModalTest, EnterEndsThroughOkAndEscapeThroughCancel) {
         SCOPED_TRACE(bEnter ? "Enter" : "Escape");
         CZendrelDlg dlg;
         QTimer::singleShot(0, [&] {
-            QWidget* pEdit = dlg.GetDlgItem(IDC_EXCLUDE_FILES)->GetSafeHwnd();
+            QWidget* pEdit = WidgetFromHwnd(dlg.GetDlgItem(IDC_EXCLUDE_FILES)->GetSafeHwnd());
             QTest::keyClicks(pEdit, "*.obj");
             QTest::keyClick(pEdit, bEnter ? Qt::Key_Return : Qt::Key_Escape);
         });
@@ -394,6 +401,24 @@ TEST_F(EnumerateTest, TheMnemonicRunsTheCommand) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return Status() == u"Found 3 files."; }));
 }
 
+TEST_F(EnumerateTest, TheKeyboardAloneRunsTheCommandAndReachesTheChoice) {
+    Type(IDC_DIRECTORY, Root());
+    Control(IDC_ENUMERATE)->setFocus();
+    QTest::keyClick(Control(IDC_ENUMERATE), Qt::Key_Return);
+    EXPECT_EQ(Status(), u"Found 3 files.");
+    EXPECT_TRUE(Window()->isVisible()) << "Enter on the button keeps the listing";
+
+    // The group begun by "When double-clicked:" holds the radio buttons.
+    QTest::keyClick(Control(IDC_ENUMERATE), Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), Control(IDC_OPEN_DIR));
+    EXPECT_EQ(m_pDlg->IsDlgButtonChecked(IDC_OPEN_DIR), BST_CHECKED);
+    EXPECT_EQ(m_pDlg->IsDlgButtonChecked(IDC_OPEN_FILE), BST_UNCHECKED);
+    QTest::keyClick(Control(IDC_OPEN_DIR), Qt::Key_Up);
+    EXPECT_EQ(m_pDlg->IsDlgButtonChecked(IDC_OPEN_FILE), BST_CHECKED);
+    QTest::keyClick(Control(IDC_OPEN_FILE), Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), Control(IDC_FILE_LIST)) << "round to the group's end";
+}
+
 TEST_F(EnumerateTest, RunningOutOfMemoryLeavesAnEmptyListAndTheOldStatus) {
     Type(IDC_DIRECTORY, Root());
     Click(IDC_ENUMERATE);
@@ -514,6 +539,41 @@ TEST_F(SelfTestTest, AMissingFileIsReportedAndTheListStaysAsItWas) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return Status() == u"Passed: 1 tests. Failed: 0 tests."; }));
 }
 
+// A case file that is a link to /dev/zero is one line without end. Under an
+// address-space limit its reading runs out of memory at once and cleanly;
+// that must reach the error box, and the dialog must go on. The limit is set
+// for a child that runs this test alone, and that child does the checks.
+TEST_F(SelfTestTest, ALineWithoutEndRunsOutOfMemoryIntoTheErrorBox) {
+    constexpr const char* kChildVariable = "ZENDREL_TEST_UNDER_MEMORY_LIMIT";
+    if (std::getenv(kChildVariable) == nullptr) {
+        if (fixture::IsSanitizerBuild()) {
+            GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
+        }
+        const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
+        const fixture::RunResult child =
+            fixture::RunProgram({"/proc/self/exe", std::string("--gtest_filter=") +
+                                                       test.test_suite_name() + "." + test.name()},
+                                {.addressSpaceBytes = 512ul << 20,
+                                 .environment = {std::string(kChildVariable) + "=1"}});
+        EXPECT_EQ(child.exitCode, 0) << child.out << child.err;
+        EXPECT_NE(child.out.find("[  PASSED  ] 1 test"), std::string::npos) << child.out;
+        return;
+    }
+    fs::create_directories(m_tree.Path() / "Zendrel");
+    fs::create_symlink("/dev/zero", m_tree.Path() / "Zendrel" / "test.txt");
+    Click(IDC_TEST_COMPARE);
+    ASSERT_EQ(m_arrBoxes.size(), 1u);
+    EXPECT_EQ(m_arrBoxes[0], AfxGetAppName().Std() + u"|Out of memory.");
+    EXPECT_TRUE(Window()->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    fs::remove(m_tree.Path() / "Zendrel" / "test.txt");
+    WriteCases("true\n");
+    Click(IDC_TEST_COMPARE);
+    EXPECT_EQ(Status(), u"Passed: 1 tests. Failed: 0 tests.");
+    EXPECT_EQ(m_arrBoxes.size(), 1u);
+}
+
 // The double-click hands the row at the selection mark to the shell.
 class DoubleClickTest : public EnumerateTest {
 protected:
@@ -596,6 +656,49 @@ TEST_F(DoubleClickTest, WithNoMarkTheTargetIsEmpty) {
     EXPECT_EQ(request.strVerb, CString(u"open"));
     EXPECT_EQ(request.strFile, CString(u""));
     EXPECT_EQ(request.sUrl, "");
+}
+
+TEST_F(DoubleClickTest, HostileNamesShowSafelyAndStayExact) {
+    struct Row {
+        const char* name;
+        std::string bytes;        // the name on the disk
+        std::u16string shownName; // how the row shows it
+    };
+    const Row rows[] = {
+        {"newline", "a\nb", u"a<LF>b"},
+        {"invalid UTF-8", "caf\xE9", u"caf\uFFFD"},
+        {"right-to-left override", "evil\xE2\x80\xAEtxt.exe", u"evil<RLO>txt.exe"},
+        {"tab", "tab\tx", u"tab<HT>x"},
+    };
+    fs::remove_all(m_tree.Path());
+    fs::create_directories(m_tree.Path());
+    for (const Row& row : rows) {
+        m_tree.Write(row.bytes.c_str(), "x");
+    }
+    Enumerate(true);
+    ASSERT_EQ(List().GetItemCount(), 4);
+    const std::u16string root = Utf16FromFsBytes(Root()) + u"/";
+    for (int i = 0; i < 4; ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.name);
+        const std::u16string stored = root + Utf16FromFsBytes(row.bytes);
+        EXPECT_EQ(List().GetItemText(i, 0).Std(), stored);
+        EXPECT_EQ(U16(View()->model()->index(i, 0).data().toString()), root + row.shownName);
+
+        m_arrShell.clear();
+        DoubleClickRow(i);
+        EXPECT_EQ(Only().strFile.Std(), stored);
+        const std::string url = Only().sUrl;
+        ASSERT_TRUE(url.starts_with("file://"));
+        EXPECT_EQ(
+            QByteArray::fromPercentEncoding(QByteArray::fromStdString(url.substr(7))).toStdString(),
+            Root() + "/" + row.bytes)
+            << "the URL decodes to the name's bytes";
+
+        QTest::keyClick(View(), Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->mimeData()->data("text/plain").toStdString(),
+                  Root() + "/" + row.bytes + "\n");
+    }
 }
 
 TEST_F(DoubleClickTest, HostileRowTextsReachTheShellUnchanged) {

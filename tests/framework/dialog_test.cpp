@@ -16,7 +16,8 @@
 #include "app/framework/dialog.h"
 #include "app/framework/exceptions.h"
 #include "app/framework/list_ctrl.h"
-#include "app/framework/list_view.h"
+#include "app/framework/qt/list_view.h"
+#include "app/framework/qt/qt_window.h"
 #include "app/framework/wait_cursor.h"
 #include "app/framework/win_app.h"
 #include "tests/framework/print_text.h"
@@ -30,12 +31,12 @@ constexpr int kList = 203;
 constexpr int kLabel = 204;
 
 constexpr DialogItemTemplate kItems[] = {
-    {kLabel, "", ControlKind::Label, u"Name:", 4, 4, 40, 10, WS_CHILD | WS_GROUP, WS_EX_RIGHT},
-    {kEdit, "", ControlKind::Edit, u"", 50, 4, 100, 12, WS_CHILD | WS_BORDER | WS_TABSTOP, 0},
-    {kCheck, "", ControlKind::CheckBox, u"Check", 50, 20, 60, 10,
+    {kLabel, ControlKind::Label, u"Name:", 4, 4, 40, 10, WS_CHILD | WS_GROUP, WS_EX_RIGHT},
+    {kEdit, ControlKind::Edit, u"", 50, 4, 100, 12, WS_CHILD | WS_BORDER | WS_TABSTOP, 0},
+    {kCheck, ControlKind::CheckBox, u"Check", 50, 20, 60, 10,
      WS_CHILD | BS_AUTOCHECKBOX | WS_TABSTOP, 0},
-    {kThrow, "", ControlKind::PushButton, u"&Throw", 50, 34, 50, 14, WS_CHILD | WS_TABSTOP, 0},
-    {kList, "", ControlKind::ListView, u"", 0, 50, 200, 60,
+    {kThrow, ControlKind::PushButton, u"&Throw", 50, 34, 50, 14, WS_CHILD | WS_TABSTOP, 0},
+    {kList, ControlKind::ListView, u"", 0, 50, 200, 60,
      WS_CHILD | LVS_REPORT | WS_BORDER | WS_TABSTOP, 0},
 };
 
@@ -103,7 +104,9 @@ protected:
     }
     void TearDown() override { SetMessageBoxHookForTesting(nullptr); }
 
-    static QWidget* Widget(CDialog& dlg, int nId) { return dlg.GetDlgItem(nId)->GetSafeHwnd(); }
+    static QWidget* Widget(CDialog& dlg, int nId) {
+        return WidgetFromHwnd(dlg.GetDlgItem(nId)->GetSafeHwnd());
+    }
 
     std::vector<Box> m_boxes;
 };
@@ -111,7 +114,7 @@ protected:
 TEST_F(DialogTest, ControlsArePlacedInDialogUnitsOfTheDialogFont) {
     CTestDlg dlg;
     ASSERT_TRUE(dlg.Create());
-    const QFontMetrics metrics(dlg.GetSafeHwnd()->font());
+    const QFontMetrics metrics(WidgetFromHwnd(dlg.GetSafeHwnd())->font());
     const int baseX = qRound(metrics.horizontalAdvance(QStringLiteral(
                                  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
                              52.0);
@@ -122,9 +125,11 @@ TEST_F(DialogTest, ControlsArePlacedInDialogUnitsOfTheDialogFont) {
     const QRect edit = Widget(dlg, kEdit)->geometry();
     EXPECT_EQ(edit, QRect(dlg.DialogUnitsToPixelsX(50), dlg.DialogUnitsToPixelsY(4),
                           dlg.DialogUnitsToPixelsX(100), dlg.DialogUnitsToPixelsY(12)));
-    EXPECT_EQ(dlg.GetSafeHwnd()->size(),
+    EXPECT_EQ(WidgetFromHwnd(dlg.GetSafeHwnd())->size(),
               QSize(dlg.DialogUnitsToPixelsX(200), dlg.DialogUnitsToPixelsY(120)));
-    EXPECT_EQ(dlg.GetSafeHwnd()->minimumSize(), dlg.GetSafeHwnd()->maximumSize()) << "fixed size";
+    EXPECT_EQ(WidgetFromHwnd(dlg.GetSafeHwnd())->minimumSize(),
+              WidgetFromHwnd(dlg.GetSafeHwnd())->maximumSize())
+        << "fixed size";
     EXPECT_FALSE(static_cast<QPushButton*>(Widget(dlg, kThrow))->autoDefault());
     EXPECT_EQ(dlg.GetDlgItem(kList), &dlg.m_list) << "the bound object answers for its control";
     EXPECT_EQ(dlg.GetDlgItem(999), nullptr);
@@ -142,12 +147,14 @@ TEST_F(DialogTest, EnterEndsThroughOkAndReadsTheForm) {
     EXPECT_EQ(dlg.GetDlgItem(kEdit), nullptr) << "the controls end with the dialog";
 }
 
-TEST_F(DialogTest, EnterInAnyControlEndsThroughOk) {
-    for (const int nId : {kCheck, kThrow, kList}) {
+// A focused push button takes Enter instead (dialog_keys_test).
+TEST_F(DialogTest, EnterInAnyOtherControlEndsThroughOk) {
+    for (const int nId : {kCheck, kList}) {
         SCOPED_TRACE(nId);
         CTestDlg dlg;
         QTimer::singleShot(0, [&] {
             QTest::keyClicks(Widget(dlg, kEdit), "x");
+            Widget(dlg, nId)->setFocus();
             QTest::keyClick(Widget(dlg, nId), Qt::Key_Enter, Qt::KeypadModifier);
         });
         EXPECT_EQ(dlg.DoModal(), IDOK);
@@ -163,7 +170,7 @@ TEST_F(DialogTest, EscapeAndTheCloseBoxEndThroughCancelWithoutReading) {
         QTimer::singleShot(0, [&] {
             QTest::keyClicks(Widget(dlg, kEdit), "typed");
             if (bCloseBox) {
-                dlg.GetSafeHwnd()->close();
+                WidgetFromHwnd(dlg.GetSafeHwnd())->close();
             } else {
                 QTest::keyClick(Widget(dlg, kEdit), Qt::Key_Escape);
             }
@@ -195,7 +202,7 @@ TEST_F(DialogTest, AnExceptionFromAHandlerIsShownAndTheDialogGoesOn) {
         ASSERT_EQ(m_boxes.size(), 1u);
         EXPECT_EQ(m_boxes[0].caption, AfxGetAppName());
         EXPECT_EQ(m_boxes[0].text, CString(row.text));
-        EXPECT_TRUE(dlg.GetSafeHwnd()->isVisible());
+        EXPECT_TRUE(WidgetFromHwnd(dlg.GetSafeHwnd())->isVisible());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor is undone";
     }
     EXPECT_EQ(dlg.m_nClicks, 3);

@@ -3,13 +3,13 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "app/framework/exceptions.h"
 #include "app/framework/text_file.h"
 #include "engine/utf.h"
 #include "tests/framework/print_text.h"
+#include "tests/support/fixture.h"
 
 namespace {
 
@@ -17,17 +17,6 @@ namespace fs = std::filesystem;
 
 class CStdioFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zendrel-text-file-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(m_dir, ignored);
-    }
-
     // Writes bytes to name below the test directory and returns its path as UTF-16.
     CString Write(const std::string& name, const std::string& bytes) {
         std::ofstream(m_dir / name, std::ios::binary) << bytes;
@@ -59,7 +48,8 @@ protected:
         return CFileException(path, u"");
     }
 
-    fs::path m_dir;
+    fixture::CTempTree m_tree;
+    fs::path m_dir = m_tree.Root();
 };
 
 TEST_F(CStdioFileTest, SplitsLinesAtLfAndCrLf) {
@@ -108,12 +98,12 @@ TEST_F(CStdioFileTest, DirectoryRaisesAFileException) {
 }
 
 TEST_F(CStdioFileTest, UnreadableFileRaisesAFileException) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root reads every file";
-    }
     CString path = Write("test.txt", "x\n");
     fs::permissions(m_dir / "test.txt", fs::perms::none);
-    EXPECT_EQ(OpenFailure(path).GetReason(), u"Permission denied");
+    const std::string why = fixture::RunUnprivileged(
+        [&path] { EXPECT_EQ(OpenFailure(path).GetReason(), u"Permission denied"); });
+    if (!why.empty())
+        GTEST_SKIP() << why;
 }
 
 TEST_F(CStdioFileTest, ReadingThatBreaksOffRaisesAFileException) {

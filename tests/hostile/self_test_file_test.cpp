@@ -189,12 +189,14 @@ TEST(UnusableCaseFile, ReadFailureEndsTheRun) {
 }
 
 TEST(UnusableCaseFile, UnreadableFileIsRefused) {
-    if (IsRoot())
-        GTEST_SKIP() << "root opens every file, whatever its permissions";
     CTempTree tree;
     tree.WriteFile("test.txt", "\"a\" \"a\" true\n");
     ASSERT_EQ(chmod(tree.Path("test.txt").c_str(), 0), 0);
-    ExpectUnusable({"an unreadable file", tree.Path("test.txt"), false});
+    const std::string why = RunUnprivileged([&tree] {
+        ExpectUnusable({"an unreadable file", tree.Path("test.txt"), false});
+    });
+    if (!why.empty())
+        GTEST_SKIP() << why;
 }
 
 } // namespace

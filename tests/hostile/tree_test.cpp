@@ -332,33 +332,40 @@ TEST_F(ChangingTree, DirectoryRemovedDuringTheWalk) {
 }
 
 TEST_F(ChangingTree, DirectoryMadeUnreadableDuringTheWalk) {
-    if (IsRoot())
-        GTEST_SKIP() << "root reads every directory, whatever its permissions";
+    // The walk's own user takes the permissions away, so b must be its.
+    GiveToUnprivileged(P("b"));
     CScopedFaultHook hook([this](const std::u16string& path, long entry) {
-        if (entry == -1 && IsPathOf(path, P("a")))
-            chmod(P("b").c_str(), 0);
+        if (entry == -1 && IsPathOf(path, P("a"))) {
+            EXPECT_EQ(chmod(P("b").c_str(), 0), 0);
+        }
         return false;
     });
-    const Listing listing = ListWithEngine(m_tree.Root(), true, 1);
-    EXPECT_EQ(listing.files,
-              (Names{P("top.txt"), P("a/a1.txt"), P("a/a2.txt"), P("a/sub/s.txt"), P("c/c.txt")}));
-    EXPECT_EQ(listing.dirs, (Names{P("a"), P("b"), P("c"), P("a/sub")}));
+    const std::string why = RunUnprivileged([this] {
+        const Listing listing = ListWithEngine(m_tree.Root(), true, 1);
+        EXPECT_EQ(listing.files, (Names{P("top.txt"), P("a/a1.txt"), P("a/a2.txt"),
+                                        P("a/sub/s.txt"), P("c/c.txt")}));
+        EXPECT_EQ(listing.dirs, (Names{P("a"), P("b"), P("c"), P("a/sub")}));
+    });
+    if (!why.empty())
+        GTEST_SKIP() << why;
 }
 
 TEST(HostileTree, UnreadableDirectoryIsListedAndContributesNothing) {
-    if (IsRoot())
-        GTEST_SKIP() << "root reads every directory, whatever its permissions";
     CTempTree tree;
     tree.Build({"locked/secret.txt", "locked/inner/deep.txt", "open/o.txt"});
     ASSERT_EQ(chmod(tree.Path("locked").c_str(), 0), 0);
-    ExpectListing(tree.Root(),
-                  {{tree.Path("open/o.txt")}, {tree.Path("locked"), tree.Path("open")}});
+    const std::string why = RunUnprivileged([&tree] {
+        ExpectListing(tree.Root(),
+                      {{tree.Path("open/o.txt")}, {tree.Path("locked"), tree.Path("open")}});
 
-    // As the start directory it is a failure worth a word.
-    const RunResult run = RunProgram({ScanProgram(), "-r", tree.Path("locked")});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        // As the start directory it is a failure worth a word.
+        const RunResult run = RunProgram({ScanProgram(), "-r", tree.Path("locked")});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    });
+    if (!why.empty())
+        GTEST_SKIP() << why;
 }
 
 } // namespace

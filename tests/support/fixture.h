@@ -2,14 +2,29 @@
 // tests.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/path_separator.h"
+
 namespace fixture {
 
-// A fresh directory under $TMPDIR (or /tmp), removed with everything below it
+// Paths are the file system's bytes on POSIX and UTF-8 on Windows, with the
+// platform's separator; tests write relative paths with '/', which Path and
+// Native turn into that separator.
+inline constexpr char kSeparator = static_cast<char>(kPathSeparator);
+// path with each '/' made the platform's separator, and back again:
+// Native("a/b") is "a\b" on Windows; Slashed(Native(p)) == p.
+std::string Native(std::string_view path);
+std::string Slashed(std::string_view path);
+
+// A fresh directory under $TMPDIR or /tmp (on Windows, the user's
+// temporary folder), removed with everything below it
 // when the object goes, however deep the tree and whatever its permissions.
+// The root and what Build makes are open to every user whatever the umask
+// (directories 0755, files 0644), so that RunUnprivileged's child reads them.
 //
 //   CTempTree tree;
 //   tree.Build({"src/", "src/a.cpp", "up -> .."});   // dir, file, symbolic link
@@ -39,7 +54,24 @@ private:
 // trees deeper than the path limit or the descriptor limit go too.
 void RemoveTree(const std::string& path);
 
-bool IsRoot();
+// Runs body in a child process as an unprivileged user, so that permission
+// checks apply even when the tests run as root: as root the child drops to
+// uid and gid 65534 (nobody) first, otherwise it keeps this user. Failures
+// that body reports are printed by the child and fail the calling test.
+// Returns why body could not run, or "" when it ran:
+//
+//   if (const std::string why = RunUnprivileged([&] { EXPECT_...; }); !why.empty())
+//       GTEST_SKIP() << why;
+//
+// Within body, ScanProgram() names a path that the child can execute even when
+// the build tree is closed to other users. Files body reads must be open to
+// others (CTempTree's root and what Build makes are).
+[[nodiscard]] std::string RunUnprivileged(const std::function<void()>& body);
+
+// Makes path (not what lies below it) the unprivileged user's when this
+// process is root, so that body may change its permissions; otherwise does
+// nothing.
+void GiveToUnprivileged(const std::string& path);
 
 // "tr_TR.UTF-8", compiled from the system's locale sources into a directory
 // of this process's own (once), with LOCPATH pointing there so setlocale
@@ -56,6 +88,44 @@ struct RunResult {
 // Runs a program directly (no shell sees the arguments) and collects its
 // output; argv[0] is the program's path.
 RunResult RunProgram(const std::vector<std::string>& argv);
+
+// Where the program's standard output goes.
+enum class Stdout {
+    Capture,  // into RunResult::out
+    DevFull,  // /dev/full: every write fails with ENOSPC
+    Closed,   // no descriptor 1 at all: EBADF
+    NoReader, // a pipe nobody reads, SIGPIPE ignored: EPIPE
+};
+
+struct RunSetup {
+    Stdout output = Stdout::Capture;
+    // RLIMIT_AS for the program, so that allocation fails at once and cleanly
+    // rather than the kernel's out-of-memory killer stepping in; 0 for none.
+    // See IsSanitizerBuild.
+    unsigned long addressSpaceBytes = 0;
+    // "NAME=value" entries added to the program's environment.
+    std::vector<std::string> environment{};
+};
+
+// The same with the program's surroundings set up first, e.g.
+//   RunProgram({ScanProgram(), "--version"}, {.output = Stdout::DevFull})
+RunResult RunProgram(const std::vector<std::string>& argv, const RunSetup& setup);
+
+// Whether this build runs under AddressSanitizer, which reserves terabytes
+// of address space at start, so that no RLIMIT_AS can be set for it.
+bool IsSanitizerBuild();
+
+// The length of the longest directory path, separator included, that the
+// engine opens: PATH_MAX - 1 bytes on POSIX; on Windows MAX_PATH - 2
+// characters, which leaves room for the "*" of the search and its NUL.
+extern const std::size_t kLongestDirectory;
+
+// A chain of depth directories "d" below dir, each holding a file "f", built
+// one level at a time so that it may outgrow the path limit.
+void BuildChain(const std::string& dir, int depth);
+
+// Sets the environment variable name to value, or removes it for null.
+void SetEnvironment(const char* name, const char* value);
 
 // zendrel-scan's path in this build.
 std::string ScanProgram();

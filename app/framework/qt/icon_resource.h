@@ -3,6 +3,6 @@
 
 #include <QIcon>
 
-struct IconResource {
+struct HICON__ {
     QIcon icon;
 };

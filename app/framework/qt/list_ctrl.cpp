@@ -4,12 +4,13 @@
 
 #include <QHeaderView>
 
-#include "app/framework/list_model.h"
-#include "app/framework/list_view.h"
+#include "app/framework/qt/list_model.h"
+#include "app/framework/qt/list_view.h"
+#include "app/framework/qt/qt_window.h"
 
 namespace {
 
-std::u16string_view TextOrEmpty(LPCTSTR pszText) {
+std::u16string_view TextOrEmpty(const char16_t* pszText) {
     return pszText ? std::u16string_view(pszText) : std::u16string_view();
 }
 
@@ -56,7 +57,7 @@ void CListCtrl::AttachView(CListView* pView) {
         return;
     }
     m_pView = pView;
-    Attach(pView);
+    Attach(HwndFromWidget(pView));
     if (pView == nullptr) {
         return;
     }
@@ -75,7 +76,7 @@ void CListCtrl::SettleView() const {
     }
 }
 
-int CListCtrl::InsertColumn(int nCol, LPCTSTR pszHeading, int /*nFormat*/, int nWidth) {
+int CListCtrl::InsertColumn(int nCol, const char16_t* pszHeading, int /*nFormat*/, int nWidth) {
     if (nCol < 0) {
         return -1;
     }
@@ -114,7 +115,7 @@ int CListCtrl::GetColumnWidth(int nCol) const {
     return m_pView->columnWidth(nCol);
 }
 
-int CListCtrl::InsertItem(int nItem, LPCTSTR pszText) {
+int CListCtrl::InsertItem(int nItem, const char16_t* pszText) {
     if (nItem < 0) {
         return -1;
     }
@@ -126,7 +127,7 @@ int CListCtrl::InsertItem(int nItem, LPCTSTR pszText) {
     return nItem;
 }
 
-BOOL CListCtrl::SetItemText(int nItem, int nSubItem, LPCTSTR pszText) {
+BOOL CListCtrl::SetItemText(int nItem, int nSubItem, const char16_t* pszText) {
     if (nItem < 0 || nItem >= m_pModel->RowCount() || nSubItem < 0 ||
         nSubItem >= m_pModel->ColumnCount()) {
         return FALSE;
@@ -163,14 +164,6 @@ int CListCtrl::GetSelectionMark() const {
     return mark < m_pModel->RowCount() ? mark : -1;
 }
 
-int CListCtrl::SetSelectionMark(int nItem) {
-    const int previous = GetSelectionMark();
-    if (m_pView) {
-        m_pView->SetSelectionMark(nItem >= 0 && nItem < m_pModel->RowCount() ? nItem : -1);
-    }
-    return previous;
-}
-
 DWORD CListCtrl::SetExtendedStyle(DWORD dwExStyle) {
     const DWORD previous = m_dwExStyle;
     m_dwExStyle = dwExStyle;
@@ -183,8 +176,8 @@ DWORD CListCtrl::SetExtendedStyle(DWORD dwExStyle) {
     return previous;
 }
 
-void CListCtrl::GetClientRect(LPRECT pRect) const {
-    *pRect = RECT{};
+void CListCtrl::GetClientRect(CRect* pRect) const {
+    *pRect = CRect();
     if (m_pView == nullptr) {
         return;
     }

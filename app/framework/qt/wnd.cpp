@@ -6,57 +6,54 @@
 #include <QWidget>
 
 #include "app/framework/gdi.h"
-#include "app/framework/icon_resource.h"
-#include "app/framework/qt_text.h"
-
-int CWnd::GetDlgCtrlID() const {
-    return m_pWidget ? m_pWidget->property("zendrelCtrlId").toInt() : 0;
-}
+#include "app/framework/qt/icon_resource.h"
+#include "app/framework/qt/qt_text.h"
+#include "app/framework/qt/qt_window.h"
 
 void CWnd::SetWindowText(const CString& text) {
     const QString qtext = QStringFromCString(text);
-    if (auto* pEdit = qobject_cast<QLineEdit*>(m_pWidget)) {
+    if (auto* pEdit = qobject_cast<QLineEdit*>(WidgetFromHwnd(m_hWnd))) {
         pEdit->setText(qtext);
-    } else if (auto* pButton = qobject_cast<QAbstractButton*>(m_pWidget)) {
+    } else if (auto* pButton = qobject_cast<QAbstractButton*>(WidgetFromHwnd(m_hWnd))) {
         pButton->setText(qtext);
-    } else if (auto* pLabel = qobject_cast<QLabel*>(m_pWidget)) {
+    } else if (auto* pLabel = qobject_cast<QLabel*>(WidgetFromHwnd(m_hWnd))) {
         pLabel->setText(qtext);
-    } else if (m_pWidget && m_pWidget->isWindow()) {
-        m_pWidget->setWindowTitle(qtext);
+    } else if (WidgetFromHwnd(m_hWnd) && WidgetFromHwnd(m_hWnd)->isWindow()) {
+        WidgetFromHwnd(m_hWnd)->setWindowTitle(qtext);
     }
 }
 
 CString CWnd::GetWindowText() const {
-    if (auto* pEdit = qobject_cast<QLineEdit*>(m_pWidget)) {
+    if (auto* pEdit = qobject_cast<QLineEdit*>(WidgetFromHwnd(m_hWnd))) {
         return CStringFromQString(pEdit->text());
     }
-    if (auto* pButton = qobject_cast<QAbstractButton*>(m_pWidget)) {
+    if (auto* pButton = qobject_cast<QAbstractButton*>(WidgetFromHwnd(m_hWnd))) {
         return CStringFromQString(pButton->text());
     }
-    if (auto* pLabel = qobject_cast<QLabel*>(m_pWidget)) {
+    if (auto* pLabel = qobject_cast<QLabel*>(WidgetFromHwnd(m_hWnd))) {
         return CStringFromQString(pLabel->text());
     }
-    if (m_pWidget && m_pWidget->isWindow()) {
-        return CStringFromQString(m_pWidget->windowTitle());
+    if (WidgetFromHwnd(m_hWnd) && WidgetFromHwnd(m_hWnd)->isWindow()) {
+        return CStringFromQString(WidgetFromHwnd(m_hWnd)->windowTitle());
     }
     return CString();
 }
 
-void CWnd::GetClientRect(LPRECT pRect) const {
-    *pRect = RECT{};
-    if (m_pWidget) {
-        pRect->right = m_pWidget->width();
-        pRect->bottom = m_pWidget->height();
+void CWnd::GetClientRect(CRect* pRect) const {
+    *pRect = CRect();
+    if (WidgetFromHwnd(m_hWnd)) {
+        pRect->right = WidgetFromHwnd(m_hWnd)->width();
+        pRect->bottom = WidgetFromHwnd(m_hWnd)->height();
     }
 }
 
 BOOL CWnd::IsIconic() const {
-    return m_pWidget && m_pWidget->window()->isMinimized();
+    return WidgetFromHwnd(m_hWnd) && WidgetFromHwnd(m_hWnd)->window()->isMinimized();
 }
 
 void CWnd::SetFocus() {
-    if (m_pWidget) {
-        m_pWidget->setFocus(Qt::OtherFocusReason);
+    if (WidgetFromHwnd(m_hWnd)) {
+        WidgetFromHwnd(m_hWnd)->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -76,9 +73,9 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         HICON hPrevious = hSlot;
         hSlot = reinterpret_cast<HICON>(lParam);
         // Qt has one icon per window and picks the size it needs from it.
-        if (m_pWidget && (m_hBigIcon || m_hSmallIcon)) {
+        if (WidgetFromHwnd(m_hWnd) && (m_hBigIcon || m_hSmallIcon)) {
             HICON hShown = m_hBigIcon ? m_hBigIcon : m_hSmallIcon;
-            m_pWidget->window()->setWindowIcon(hShown->icon);
+            WidgetFromHwnd(m_hWnd)->window()->setWindowIcon(hShown->icon);
         }
         return reinterpret_cast<LRESULT>(hPrevious);
     }

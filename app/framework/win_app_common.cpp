@@ -2,13 +2,8 @@
 
 #include <new>
 
-#include <QApplication>
-#include <QFileInfo>
-#include <QMessageBox>
-
 #include "app/framework/exceptions.h"
-#include "app/framework/qt_text.h"
-#include "app/framework/wnd.h"
+#include "app/framework/win_app_platform.h"
 
 namespace {
 
@@ -19,19 +14,9 @@ MessageBoxHook& BoxHook() {
     return s_hook;
 }
 
-CString ExecutableBaseName() {
-    // completeBaseName keeps inner dots: "zendrel.exe" -> "zendrel".
-    return CStringFromQString(
-        QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
-}
-
 } // namespace
 
-BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* /*pInit*/) {
-    return TRUE;
-}
-
-CWinApp::CWinApp(LPCTSTR pszAppName) : m_strAppName(pszAppName) {
+CWinApp::CWinApp(const char16_t* pszAppName) : m_strAppName(pszAppName) {
     s_pApp = this;
 }
 
@@ -51,7 +36,7 @@ BOOL CWinApp::OnCmdMsg(UINT nID) {
     return FALSE;
 }
 
-void CWinApp::SetRegistryKey(LPCTSTR pszRegistryKey) {
+void CWinApp::SetRegistryKey(const char16_t* pszRegistryKey) {
     m_strRegistryKey = CString(pszRegistryKey);
 }
 
@@ -64,26 +49,6 @@ CString AfxGetAppName() {
         return s_pApp->GetAppName();
     }
     return ExecutableBaseName();
-}
-
-int AfxWinMain(int argc, char** argv) {
-    QApplication application(argc, argv);
-    QApplication::setApplicationVersion(QStringLiteral(ZENDREL_VERSION));
-    CWinApp* pApp = AfxGetApp();
-    if (pApp == nullptr) {
-        return 1;
-    }
-    if (pApp->m_strAppName.IsEmpty()) {
-        pApp->m_strAppName = ExecutableBaseName();
-    }
-    BOOL bRunLoop = FALSE;
-    if (!CallReportingErrors([&] { bRunLoop = pApp->InitInstance(); })) {
-        return 1;
-    }
-    if (bRunLoop) {
-        QApplication::exec();
-    }
-    return pApp->ExitInstance();
 }
 
 bool CallReportingErrors(const std::function<void()>& handler) {
@@ -104,11 +69,7 @@ int AfxMessageBox(const CString& text, UINT nType) {
         BoxHook()(caption, text);
         return IDOK;
     }
-    const QMessageBox::Icon icon =
-        (nType & MB_ICONERROR) != 0 ? QMessageBox::Critical : QMessageBox::NoIcon;
-    QMessageBox box(icon, QStringFromCString(caption), QStringFromCString(text), QMessageBox::Ok,
-                    QApplication::activeWindow());
-    box.exec();
+    ShowMessageBox(caption, text, nType);
     return IDOK;
 }
 

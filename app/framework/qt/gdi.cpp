@@ -9,7 +9,8 @@
 #include <QStyle>
 #include <QWidget>
 
-#include "app/framework/icon_resource.h"
+#include "app/framework/qt/icon_resource.h"
+#include "app/framework/qt/qt_window.h"
 #include "app/framework/wnd.h"
 
 namespace {
@@ -57,20 +58,20 @@ QIcon IconFromIcoFile(const QString& path) {
 HICON LoadIconResource(UINT id) {
     // Icons are shared and never freed, as resources are on the desktop
     // this program was designed for.
-    static std::map<UINT, std::unique_ptr<IconResource>> s_mapIcons;
+    static std::map<UINT, std::unique_ptr<HICON__>> s_mapIcons;
     auto it = s_mapIcons.find(id);
     if (it == s_mapIcons.end()) {
         const QString path = QStringLiteral(":/icons/%1.ico").arg(id);
-        std::unique_ptr<IconResource> pIcon;
+        std::unique_ptr<HICON__> pIcon;
         if (QFile::exists(path)) {
-            pIcon = std::make_unique<IconResource>(IconResource{IconFromIcoFile(path)});
+            pIcon = std::make_unique<HICON__>(HICON__{IconFromIcoFile(path)});
         }
         it = s_mapIcons.emplace(id, std::move(pIcon)).first;
     }
     return it->second.get();
 }
 
-int GetSystemMetrics(int nIndex) {
+extern "C" int GetSystemMetrics(int nIndex) {
     switch (nIndex) {
     case SM_CXVSCROLL:
         return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -82,23 +83,28 @@ int GetSystemMetrics(int nIndex) {
     }
 }
 
+struct CPaintDC::Painter {
+    explicit Painter(QWidget* pWidget) : painter(pWidget) {}
+    QPainter painter;
+};
+
 CPaintDC::CPaintDC(CWnd* pWnd)
-    : m_pWnd(pWnd), m_pPainter(std::make_unique<QPainter>(pWnd->GetSafeHwnd())) {}
+    : m_pWnd(pWnd), m_pPainter(std::make_unique<Painter>(WidgetFromHwnd(pWnd->GetSafeHwnd()))) {}
 
 CPaintDC::~CPaintDC() = default;
 
 BOOL CPaintDC::DrawIcon(int x, int y, HICON hIcon) {
-    if (hIcon == nullptr || !m_pPainter->isActive()) {
+    if (hIcon == nullptr || !m_pPainter->painter.isActive()) {
         return FALSE;
     }
-    hIcon->icon.paint(m_pPainter.get(), x, y, kIconSize, kIconSize);
+    hIcon->icon.paint(&m_pPainter->painter, x, y, kIconSize, kIconSize);
     return TRUE;
 }
 
 void CPaintDC::EraseBackground() {
-    if (!m_pPainter->isActive()) {
+    if (!m_pPainter->painter.isActive()) {
         return;
     }
-    const QWidget* pWidget = m_pWnd->GetSafeHwnd();
-    m_pPainter->fillRect(pWidget->rect(), pWidget->palette().window());
+    const QWidget* pWidget = WidgetFromHwnd(m_pWnd->GetSafeHwnd());
+    m_pPainter->painter.fillRect(pWidget->rect(), pWidget->palette().window());
 }

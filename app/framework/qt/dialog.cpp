@@ -1,6 +1,7 @@
 #include "app/framework/dialog.h"
 
-#include <cmath>
+#include <algorithm>
+#include <vector>
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -13,17 +14,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 
+#include "app/framework/dialog_keys.h"
 #include "app/framework/list_ctrl.h"
-#include "app/framework/list_view.h"
-#include "app/framework/qt_text.h"
+#include "app/framework/qt/list_view.h"
+#include "app/framework/qt/qt_text.h"
+#include "app/framework/qt/qt_window.h"
 #include "app/framework/win_app.h"
+#include "app/framework/window_place.h"
 
 namespace {
-
-int MulDiv(int nNumber, int nNumerator, int nDenominator) {
-    return static_cast<int>(std::lround(static_cast<double>(nNumber) * nNumerator / nDenominator));
-}
 
 Qt::FocusPolicy FocusPolicyFor(const DialogItemTemplate& item) {
     if (item.kind == ControlKind::Label) {
@@ -35,7 +36,7 @@ Qt::FocusPolicy FocusPolicyFor(const DialogItemTemplate& item) {
 } // namespace
 
 // The Qt side of a CDialog: it turns keys, clicks and paint requests into
-// the dialog's messages.
+// the dialog's messages, and moves the focus as the dialog's keys ask.
 class CDialogWindow : public QDialog {
 public:
     explicit CDialogWindow(CDialog& owner) : m_owner(owner) {}
@@ -45,12 +46,67 @@ public:
     void accept() override { m_owner.DispatchOK(); }
     void reject() override { m_owner.DispatchCancel(); }
 
+    // Records the widget made for the template's next control (null for
+    // none); the arrow keys of the controls that leave them to the dialog
+    // are the dialog's from now on.
+    void AddItem(const DialogItemTemplate& item, QWidget* pWidget) {
+        m_arrItems.push_back(pWidget);
+        if (pWidget != nullptr && !KeepsArrowKeys(item.kind)) {
+            pWidget->installEventFilter(this);
+        }
+    }
+
+    // Puts the window at the template's position (x, y in pixels) on its
+    // screen, as PlaceWindow has it. The frame is the window manager's and
+    // often known only once the window is shown, so the window is placed
+    // again when its frame first turns out to differ from the one it was
+    // placed with.
+    void PlaceOnScreen(int x, int y) {
+        m_ptPlacement = QPoint(x, y);
+        m_bAwaitingFrame = true;
+        Place();
+    }
+
 protected:
+    // The frame is known when the window shows (or, under most window
+    // managers, when the window manager first moves the window into it).
+    void showEvent(QShowEvent* pEvent) override {
+        QDialog::showEvent(pEvent);
+        AdjustToFrame();
+    }
+    void moveEvent(QMoveEvent* pEvent) override {
+        QDialog::moveEvent(pEvent);
+        AdjustToFrame();
+    }
+    void resizeEvent(QResizeEvent* pEvent) override {
+        QDialog::resizeEvent(pEvent);
+        AdjustToFrame();
+    }
+
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override {
+        if (pEvent->type() == QEvent::KeyPress) {
+            const auto* pKey = static_cast<QKeyEvent*>(pEvent);
+            const auto it = std::find(m_arrItems.begin(), m_arrItems.end(), pWatched);
+            const int nDirection = ArrowDirection(*pKey);
+            if (nDirection != 0 && it != m_arrItems.end()) {
+                MoveInGroup(static_cast<int>(it - m_arrItems.begin()), nDirection > 0);
+                return true;
+            }
+        }
+        return QDialog::eventFilter(pWatched, pEvent);
+    }
+
     void keyPressEvent(QKeyEvent* pEvent) override {
-        const bool bPlain =
-            pEvent->modifiers() == Qt::NoModifier || pEvent->modifiers() == Qt::KeypadModifier;
+        const bool bPlain = IsPlain(*pEvent);
         if (bPlain && (pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter)) {
-            m_owner.DispatchOK();
+            // A push button with the focus takes Enter; anywhere else it
+            // ends the dialog.
+            auto* pButton = qobject_cast<QPushButton*>(focusWidget());
+            if (pButton != nullptr && IsItem(pButton)) {
+                pButton->click();
+            } else {
+                m_owner.DispatchOK();
+            }
         } else if (bPlain && pEvent->key() == Qt::Key_Escape) {
             m_owner.DispatchCancel();
         } else if (bPlain && pEvent->key() == Qt::Key_F1) {
@@ -66,16 +122,84 @@ protected:
     }
 
 private:
-    CDialog& m_owner;
-};
-
-void DDX_Text(CDataExchange* pDX, int nIDC, CString& value) {
-    if (pDX->m_bSaveAndValidate) {
-        value = pDX->m_pDlgWnd->GetDlgItemText(nIDC);
-    } else {
-        pDX->m_pDlgWnd->SetDlgItemText(nIDC, value);
+    static bool IsPlain(const QKeyEvent& key) {
+        return key.modifiers() == Qt::NoModifier || key.modifiers() == Qt::KeypadModifier;
     }
-}
+    // -1 for Up and Left, 1 for Down and Right, 0 for any other key. Shift
+    // and Ctrl change nothing; Alt leaves the key to others.
+    static int ArrowDirection(const QKeyEvent& key) {
+        if ((key.modifiers() & Qt::AltModifier) != 0) {
+            return 0;
+        }
+        switch (key.key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Left:
+            return -1;
+        case Qt::Key_Down:
+        case Qt::Key_Right:
+            return 1;
+        default:
+            return 0;
+        }
+    }
+    bool IsItem(const QWidget* pWidget) const {
+        return std::find(m_arrItems.begin(), m_arrItems.end(), pWidget) != m_arrItems.end();
+    }
+
+    void MoveInGroup(int nFrom, bool bForward) {
+        const auto items = m_owner.m_template.items;
+        const int nTo = NextInGroup(items, nFrom, bForward, [this](int i) {
+            const QWidget* pWidget = m_arrItems[i];
+            return pWidget != nullptr && pWidget->isEnabled() && pWidget->isVisibleTo(this) &&
+                   pWidget->focusPolicy() != Qt::NoFocus;
+        });
+        if (nTo == nFrom) {
+            return;
+        }
+        QWidget* pWidget = m_arrItems[nTo];
+        // As from Tab: an edit field reached this way has its text selected.
+        pWidget->setFocus(bForward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        auto* pRadio = qobject_cast<QRadioButton*>(pWidget);
+        if (pRadio != nullptr && ChecksItselfOnFocus(items[nTo]) && !pRadio->isChecked()) {
+            pRadio->click();
+        }
+    }
+
+    QSize FrameExtra() const { return frameGeometry().size() - size(); }
+
+    void Place() {
+        QScreen* pScreen = screen();
+        if (pScreen == nullptr) {
+            return;
+        }
+        const QRect work = pScreen->availableGeometry();
+        const QSize frame = frameGeometry().size();
+        const CRect placed =
+            PlaceWindow(CRect(work.left(), work.top(), work.right() + 1, work.bottom() + 1),
+                        frame.width(), frame.height(), m_ptPlacement.x(), m_ptPlacement.y());
+        m_szPlacedExtra = FrameExtra();
+        // For a window, move() places the outer corner, frame included; it
+        // also tells the window manager that the program chose the place.
+        move(placed.left, placed.top);
+    }
+
+    void AdjustToFrame() {
+        if (!m_bAwaitingFrame || !isVisible() || FrameExtra() == m_szPlacedExtra) {
+            return;
+        }
+        // Once, and only for the frame's arrival: where the user moves the
+        // window afterwards is theirs.
+        m_bAwaitingFrame = false;
+        Place();
+    }
+
+    CDialog& m_owner;
+    // The widgets of the template's controls, by index; null for none.
+    std::vector<QWidget*> m_arrItems;
+    QPoint m_ptPlacement;
+    QSize m_szPlacedExtra;
+    bool m_bAwaitingFrame = false;
+};
 
 void DDX_Control(CDataExchange* pDX, int nIDC, CListCtrl& control) {
     CDialog* pDlg = pDX->m_pDlgWnd;
@@ -83,7 +207,8 @@ void DDX_Control(CDataExchange* pDX, int nIDC, CListCtrl& control) {
         return;
     }
     CWnd* pPlain = pDlg->GetDlgItem(nIDC);
-    auto* pView = pPlain ? dynamic_cast<CListView*>(pPlain->GetSafeHwnd()) : nullptr;
+    auto* pView =
+        pPlain ? dynamic_cast<CListView*>(WidgetFromHwnd(pPlain->GetSafeHwnd())) : nullptr;
     if (pView == nullptr) {
         return;
     }
@@ -98,23 +223,15 @@ CDialog::~CDialog() {
     DestroyWindow();
 }
 
-int CDialog::DialogUnitsToPixelsX(int nUnits) const {
-    return MulDiv(nUnits, m_nBaseUnitX, 4);
-}
-int CDialog::DialogUnitsToPixelsY(int nUnits) const {
-    return MulDiv(nUnits, m_nBaseUnitY, 8);
-}
-
 void CDialog::BuildWindow() {
     m_pWindow = std::make_unique<CDialogWindow>(*this);
     QDialog* pWindow = m_pWindow.get();
-    Attach(pWindow);
-    pWindow->setProperty("zendrelCtrlId", static_cast<int>(m_template.nId));
+    Attach(HwndFromWidget(pWindow));
 
     // The desktop's UI font stands for the template's dialog font.
     const QFontMetrics metrics(pWindow->font());
     const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    m_nBaseUnitX = MulDiv(metrics.horizontalAdvance(alphabet), 1, 52);
+    m_nBaseUnitX = (metrics.horizontalAdvance(alphabet) + 26) / 52;
     m_nBaseUnitY = metrics.height();
 
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -130,7 +247,8 @@ void CDialog::BuildWindow() {
     pWindow->setWindowFlags(flags);
     pWindow->setWindowTitle(QStringFromUtf16(m_template.pszCaption));
     pWindow->setFixedSize(DialogUnitsToPixelsX(m_template.cx), DialogUnitsToPixelsY(m_template.cy));
-    pWindow->move(DialogUnitsToPixelsX(m_template.x), DialogUnitsToPixelsY(m_template.y));
+    m_pWindow->PlaceOnScreen(DialogUnitsToPixelsX(m_template.x),
+                             DialogUnitsToPixelsY(m_template.y));
 
     QWidget* pPreviousTabStop = nullptr;
     QButtonGroup* pRadioGroup = nullptr;
@@ -173,7 +291,7 @@ void CDialog::BuildWindow() {
         case ControlKind::PushButton: {
             auto* pButton = new QPushButton(text, pWindow);
             // A dialog's push buttons are not defaults unless the template
-            // says so; Enter belongs to the dialog.
+            // says so; the dialog decides what Enter does.
             pButton->setAutoDefault(false);
             pButton->setDefault((item.dwStyle & BS_DEFPUSHBUTTON) != 0);
             pWidget = pButton;
@@ -197,7 +315,6 @@ void CDialog::BuildWindow() {
         pWidget->setGeometry(DialogUnitsToPixelsX(item.x), DialogUnitsToPixelsY(item.y),
                              DialogUnitsToPixelsX(item.cx), DialogUnitsToPixelsY(item.cy));
         pWidget->setFocusPolicy(FocusPolicyFor(item));
-        pWidget->setProperty("zendrelCtrlId", item.nId);
         if (auto* pButton = qobject_cast<QAbstractButton*>(pWidget)) {
             const int nId = item.nId;
             QObject::connect(pButton, &QAbstractButton::clicked, pWindow,
@@ -209,9 +326,10 @@ void CDialog::BuildWindow() {
             }
             pPreviousTabStop = pWidget;
         }
+        m_pWindow->AddItem(item, pWidget);
         if (item.nId != IDC_STATIC) {
             auto pWnd = std::make_unique<CWnd>();
-            pWnd->Attach(pWidget);
+            pWnd->Attach(HwndFromWidget(pWidget));
             m_mapControls[item.nId] = std::move(pWnd);
         }
     }
@@ -259,127 +377,17 @@ void CDialog::EndDialog(int nResult) {
     }
 }
 
-BOOL CDialog::OnInitDialog() {
-    UpdateData(FALSE);
-    return TRUE;
-}
-
-void CDialog::DoDataExchange(CDataExchange* /*pDX*/) {}
-
-BOOL CDialog::UpdateData(BOOL bSaveAndValidate) {
-    CDataExchange dx(this, bSaveAndValidate);
-    DoDataExchange(&dx);
-    return TRUE;
-}
-
-void CDialog::OnOK() {
-    if (!UpdateData(TRUE)) {
-        return;
-    }
-    EndDialog(IDOK);
-}
-
-void CDialog::OnCancel() {
-    EndDialog(IDCANCEL);
-}
-
-CWnd* CDialog::GetDlgItem(int nID) {
-    if (const auto bound = m_mapBound.find(nID); bound != m_mapBound.end()) {
-        return bound->second;
-    }
-    const auto it = m_mapControls.find(nID);
-    return it == m_mapControls.end() ? nullptr : it->second.get();
-}
-
-void CDialog::SetDlgItemText(int nID, const CString& text) {
-    if (CWnd* pWnd = GetDlgItem(nID)) {
-        pWnd->SetWindowText(text);
-    }
-}
-
-CString CDialog::GetDlgItemText(int nID) {
-    CWnd* pWnd = GetDlgItem(nID);
-    return pWnd ? pWnd->GetWindowText() : CString();
-}
-
 UINT CDialog::IsDlgButtonChecked(int nIDButton) {
     CWnd* pWnd = GetDlgItem(nIDButton);
-    auto* pButton = pWnd ? qobject_cast<QAbstractButton*>(pWnd->GetSafeHwnd()) : nullptr;
+    auto* pButton =
+        pWnd ? qobject_cast<QAbstractButton*>(WidgetFromHwnd(pWnd->GetSafeHwnd())) : nullptr;
     return pButton && pButton->isChecked() ? BST_CHECKED : BST_UNCHECKED;
 }
 
 void CDialog::CheckDlgButton(int nIDButton, UINT nCheck) {
     CWnd* pWnd = GetDlgItem(nIDButton);
-    if (auto* pButton = pWnd ? qobject_cast<QAbstractButton*>(pWnd->GetSafeHwnd()) : nullptr) {
+    if (auto* pButton =
+            pWnd ? qobject_cast<QAbstractButton*>(WidgetFromHwnd(pWnd->GetSafeHwnd())) : nullptr) {
         pButton->setChecked(nCheck == BST_CHECKED);
     }
-}
-
-void CDialog::CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton) {
-    for (int nId = nIDFirstButton; nId <= nIDLastButton; ++nId) {
-        if (nId != nIDCheckButton) {
-            CheckDlgButton(nId, BST_UNCHECKED);
-        }
-    }
-    CheckDlgButton(nIDCheckButton, BST_CHECKED);
-}
-
-const MessageMapEntry* CDialog::FindEntry(MessageMapEntry::Kind kind, int nId, UINT nCode) const {
-    for (const MessageMapEntry& entry : GetMessageMap()) {
-        if (entry.kind == kind && entry.nId == nId && entry.nCode == nCode) {
-            return &entry;
-        }
-    }
-    return nullptr;
-}
-
-void CDialog::DispatchClicked(int nId) {
-    if (const MessageMapEntry* pEntry = FindEntry(MessageMapEntry::Kind::Clicked, nId, 0)) {
-        CallReportingErrors([&] { (this->*pEntry->pfnVoid)(); });
-    }
-}
-
-void CDialog::DispatchNotify(int nId, UINT nCode) {
-    const MessageMapEntry* pEntry = FindEntry(MessageMapEntry::Kind::Notify, nId, nCode);
-    if (pEntry == nullptr) {
-        return;
-    }
-    NMHDR header{GetDlgItem(nId), static_cast<UINT>(nId), nCode};
-    LRESULT result = 0;
-    CallReportingErrors([&] { (this->*pEntry->pfnNotify)(&header, &result); });
-}
-
-BOOL CDialog::DispatchPaint() {
-    const MessageMapEntry* pEntry = FindEntry(MessageMapEntry::Kind::Paint, 0, 0);
-    if (pEntry == nullptr) {
-        return FALSE;
-    }
-    CallReportingErrors([&] { (this->*pEntry->pfnVoid)(); });
-    return TRUE;
-}
-
-void CDialog::DispatchOK() {
-    CallReportingErrors([&] { OnOK(); });
-}
-
-void CDialog::DispatchCancel() {
-    CallReportingErrors([&] { OnCancel(); });
-}
-
-void CDialog::DispatchCommand(UINT nId) {
-    if (CWinApp* pApp = AfxGetApp()) {
-        CallReportingErrors([&] { pApp->OnCmdMsg(nId); });
-    }
-}
-
-LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_QUERYDRAGICON) {
-        const MessageMapEntry* pEntry = FindEntry(MessageMapEntry::Kind::QueryDragIcon, 0, 0);
-        HCURSOR hCursor = nullptr;
-        if (pEntry) {
-            CallReportingErrors([&] { hCursor = (this->*pEntry->pfnCursor)(); });
-        }
-        return reinterpret_cast<LRESULT>(hCursor);
-    }
-    return CWnd::WindowProc(message, wParam, lParam);
 }

@@ -1,0 +1,140 @@
+#include "app/framework/dialog.h"
+
+#include <cmath>
+
+#include "app/framework/win_app.h"
+
+namespace {
+
+int MulDiv(int nNumber, int nNumerator, int nDenominator) {
+    return static_cast<int>(std::lround(static_cast<double>(nNumber) * nNumerator / nDenominator));
+}
+
+} // namespace
+
+void DDX_Text(CDataExchange* pDX, int nIDC, CString& value) {
+    if (pDX->m_bSaveAndValidate) {
+        value = pDX->m_pDlgWnd->GetDlgItemText(nIDC);
+    } else {
+        pDX->m_pDlgWnd->SetDlgItemText(nIDC, value);
+    }
+}
+
+int CDialog::DialogUnitsToPixelsX(int nUnits) const {
+    return MulDiv(nUnits, m_nBaseUnitX, 4);
+}
+int CDialog::DialogUnitsToPixelsY(int nUnits) const {
+    return MulDiv(nUnits, m_nBaseUnitY, 8);
+}
+
+BOOL CDialog::OnInitDialog() {
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CDialog::DoDataExchange(CDataExchange* /*pDX*/) {}
+
+BOOL CDialog::UpdateData(BOOL bSaveAndValidate) {
+    CDataExchange dx(this, bSaveAndValidate);
+    DoDataExchange(&dx);
+    return TRUE;
+}
+
+void CDialog::OnOK() {
+    if (!UpdateData(TRUE)) {
+        return;
+    }
+    EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}
+
+CWnd* CDialog::GetDlgItem(int nID) {
+    if (const auto bound = m_mapBound.find(nID); bound != m_mapBound.end()) {
+        return bound->second;
+    }
+    const auto it = m_mapControls.find(nID);
+    return it == m_mapControls.end() ? nullptr : it->second.get();
+}
+
+void CDialog::SetDlgItemText(int nID, const CString& text) {
+    if (CWnd* pWnd = GetDlgItem(nID)) {
+        pWnd->SetWindowText(text);
+    }
+}
+
+CString CDialog::GetDlgItemText(int nID) {
+    CWnd* pWnd = GetDlgItem(nID);
+    return pWnd ? pWnd->GetWindowText() : CString();
+}
+
+void CDialog::CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton) {
+    for (int nId = nIDFirstButton; nId <= nIDLastButton; ++nId) {
+        if (nId != nIDCheckButton) {
+            CheckDlgButton(nId, BST_UNCHECKED);
+        }
+    }
+    CheckDlgButton(nIDCheckButton, BST_CHECKED);
+}
+
+const MessageMapEntry* CDialog::FindEntry(MessageMapEntry::Kind kind, int nId, UINT nCode) const {
+    for (const MessageMapEntry& entry : GetMessageMap()) {
+        if (entry.kind == kind && entry.nId == nId && entry.nCode == nCode) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+void CDialog::DispatchClicked(int nId) {
+    if (const MessageMapEntry* pEntry = FindEntry(MessageMapEntry::Kind::Clicked, nId, 0)) {
+        CallReportingErrors([&] { (this->*pEntry->pfnVoid)(); });
+    }
+}
+
+void CDialog::DispatchNotify(int nId, UINT nCode) {
+    const MessageMapEntry* pEntry = FindEntry(MessageMapEntry::Kind::Notify, nId, nCode);
+    if (pEntry == nullptr) {
+        return;
+    }
+    NMHDR header{GetDlgItem(nId), static_cast<UINT>(nId), nCode};
+    LRESULT result = 0;
+    CallReportingErrors([&] { (this->*pEntry->pfnNotify)(&header, &result); });
+}
+
+BOOL CDialog::DispatchPaint() {
+    const MessageMapEntry* pEntry = FindEntry(MessageMapEntry::Kind::Paint, 0, 0);
+    if (pEntry == nullptr) {
+        return FALSE;
+    }
+    CallReportingErrors([&] { (this->*pEntry->pfnVoid)(); });
+    return TRUE;
+}
+
+void CDialog::DispatchOK() {
+    CallReportingErrors([&] { OnOK(); });
+}
+
+void CDialog::DispatchCancel() {
+    CallReportingErrors([&] { OnCancel(); });
+}
+
+void CDialog::DispatchCommand(UINT nId) {
+    if (CWinApp* pApp = AfxGetApp()) {
+        CallReportingErrors([&] { pApp->OnCmdMsg(nId); });
+    }
+}
+
+LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_QUERYDRAGICON) {
+        const MessageMapEntry* pEntry = FindEntry(MessageMapEntry::Kind::QueryDragIcon, 0, 0);
+        HCURSOR hCursor = nullptr;
+        if (pEntry) {
+            CallReportingErrors([&] { hCursor = (this->*pEntry->pfnCursor)(); });
+        }
+        return reinterpret_cast<LRESULT>(hCursor);
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,6 @@
+// The process's entry: hands the program's arguments to the framework's start-up.
+#include "app/framework/win_app.h"
+
+int main(int argc, char** argv) {
+    return AfxWinMain(argc, argv);
+}

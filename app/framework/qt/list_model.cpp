@@ -1,0 +1,144 @@
+#include "app/framework/qt/list_model.h"
+
+#include <QTimer>
+
+#include "app/framework/display_text.h"
+#include "app/framework/qt/list_view.h"
+#include "app/framework/qt/qt_text.h"
+
+CListRowModel::CListRowModel() = default;
+CListRowModel::~CListRowModel() = default;
+
+void CListRowModel::InsertColumn(int nCol, std::u16string_view heading) {
+    beginInsertColumns(QModelIndex(), nCol, nCol);
+    m_rows.InsertColumn(nCol, heading);
+    endInsertColumns();
+}
+
+void CListRowModel::RemoveColumn(int nCol) {
+    beginRemoveColumns(QModelIndex(), nCol, nCol);
+    m_rows.RemoveColumn(nCol);
+    endRemoveColumns();
+}
+
+void CListRowModel::SetHeading(int nCol, std::u16string_view heading) {
+    m_rows.SetHeading(nCol, heading);
+    emit headerDataChanged(Qt::Horizontal, nCol, nCol);
+}
+
+void CListRowModel::InsertRow(int nRow, std::u16string_view text) {
+    if (nRow == RowCount()) {
+        AppendRow(text);
+        return;
+    }
+    // Inserting before the end moves the rows behind it, so the view must
+    // know every row up to here first.
+    Flush();
+    beginInsertRows(QModelIndex(), nRow, nRow);
+    m_rows.InsertRow(nRow, text);
+    ++m_nAnnounced;
+    endInsertRows();
+}
+
+void CListRowModel::AppendRow(std::u16string_view text) {
+    m_rows.AppendRow(text);
+    SchedulePendingFlush();
+}
+
+void CListRowModel::SchedulePendingFlush() {
+    if (m_bFlushScheduled) {
+        return;
+    }
+    m_bFlushScheduled = true;
+    QTimer::singleShot(0, this, [this] { Flush(); });
+}
+
+void CListRowModel::Flush() {
+    m_bFlushScheduled = false;
+    if (m_nAnnounced == RowCount()) {
+        return;
+    }
+    beginInsertRows(QModelIndex(), m_nAnnounced, RowCount() - 1);
+    m_nAnnounced = RowCount();
+    endInsertRows();
+}
+
+void CListRowModel::RemoveAllRows() {
+    // Rows the views never heard of go without a word.
+    const bool bAnnounced = m_nAnnounced > 0;
+    if (bAnnounced) {
+        beginRemoveRows(QModelIndex(), 0, m_nAnnounced - 1);
+    }
+    m_rows.RemoveAllRows();
+    m_nAnnounced = 0;
+    if (bAnnounced) {
+        endRemoveRows();
+    }
+}
+
+void CListRowModel::SetText(int nRow, int nCol, std::u16string_view text) {
+    m_rows.SetText(nRow, nCol, text);
+    if (nRow < m_nAnnounced) {
+        const QModelIndex cell = index(nRow, nCol);
+        emit dataChanged(cell, cell, {Qt::DisplayRole});
+    }
+}
+
+QString CListRowModel::DisplayText(int nRow, int nCol) const {
+    QString text;
+    std::string_view utf8;
+    if (nCol == 0 && m_rows.Utf8Text(nRow, utf8)) {
+        text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    } else {
+        text = QStringFromUtf16(Text(nRow, nCol));
+    }
+    const std::u16string_view units(reinterpret_cast<const char16_t*>(text.constData()),
+                                    static_cast<std::size_t>(text.size()));
+    return NeedsSafeDisplay(units) ? QStringFromUtf16(SafeDisplayText(units)) : text;
+}
+
+int CListRowModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_nAnnounced;
+}
+
+int CListRowModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount();
+}
+
+QVariant CListRowModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= m_nAnnounced || index.column() >= ColumnCount()) {
+        return {};
+    }
+    if (role == Qt::DisplayRole) {
+        return DisplayText(index.row(), index.column());
+    }
+    if (role == Qt::ToolTipRole) {
+        // The whole text, also where the column cuts it short. Tool tips
+        // guess whether a text is markup, so it goes as escaped markup: a
+        // name like "<b>x" shows as itself, blanks included.
+        return QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>")
+            .arg(DisplayText(index.row(), index.column()).toHtmlEscaped());
+    }
+    if (role == kStoredTextRole) {
+        return QStringFromUtf16(Text(index.row(), index.column()));
+    }
+    return {};
+}
+
+QVariant CListRowModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount()) {
+        return {};
+    }
+    if (role == Qt::DisplayRole) {
+        return QStringFromUtf16(m_rows.Heading(section));
+    }
+    if (role == Qt::TextAlignmentRole) {
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    }
+    return {};
+}
+
+Qt::ItemFlags CListRowModel::flags(const QModelIndex& index) const {
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled
+                           : Qt::NoItemFlags;
+}

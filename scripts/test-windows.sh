@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# make test-windows: runs the Windows build's tests under Wine.
+#   scripts/test-windows.sh BUILD_DIR [JOBS] [CTEST_ARGS...]
+# The Wine prefix (BUILD_DIR/wineprefix) is created once, before the tests
+# start in parallel, and one wine server serves the whole run. Without an X
+# display the tests get a virtual one, since the dialog's tests open windows.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "$1" && pwd)
+jobs=${2:-8}
+shift $(($# < 2 ? $# : 2))
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${ZENDREL_TEST_WINDOWS_INNER:-}" ]; then
+    ZENDREL_TEST_WINDOWS_INNER=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" \
+        "$0" "$build" "$jobs" "$@"
+fi
+
+export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wineserver=/usr/lib/wine/wineserver
+command -v "$wineserver" >/dev/null || wineserver=$(command -v wineserver)
+# One server, and Wine's own service processes, for the whole run: started
+# here, with their output going nowhere, they are not started by the first
+# test program, whose output pipe they would hold open so that CTest waits
+# for them until it times out.
+mkdir -p "$WINEPREFIX"
+"$wineserver" -p
+trap '"$wineserver" -k 2>/dev/null || true' EXIT
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "test-windows: creating the Wine prefix $WINEPREFIX"
+    "$root/scripts/wine-run.sh" "$WINEPREFIX" wineboot --init </dev/null >/dev/null 2>&1
+else
+    "$root/scripts/wine-run.sh" "$WINEPREFIX" wineboot </dev/null >/dev/null 2>&1
+fi
+ctest --test-dir "$build" --output-on-failure -j"$jobs" "$@"
