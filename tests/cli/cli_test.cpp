@@ -186,7 +186,7 @@ TEST(ZendrelScan, ReportsAFailedWriteInEveryMode) {
 // runtime's abort.
 TEST(ZendrelScan, RunningOutOfMemoryIsAnError) {
     if (fixture::IsSanitizerBuild()) {
-        GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
+        GTEST_SKIP() << "the sanitizers reserve more address space than any limit allows";
     }
     RunResult result = Scan({"--self-test", "/dev/zero"}, {.addressSpaceBytes = 256ul << 20});
     EXPECT_EQ(result.exitCode, 1);

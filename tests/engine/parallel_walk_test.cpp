@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <dirent.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -186,18 +185,17 @@ TEST_F(ParallelWalkTest, TreeChangingUnderManyThreads) {
     const Options fullPaths = {"full paths", "", "", "", "", true, false};
     const Result before = Scan(dir.Root(), fullPaths, 1);
     const std::set<std::u16string> existed(before.files.begin(), before.files.end());
+    const std::u16string keep = Utf16FromFsBytes(dir.Path("keep/"));
+    const auto isKept = [&keep](const std::u16string& file) { return file.starts_with(keep); };
     Entries kept;
-    for (const std::u16string& file : before.files) {
-        if (file.find(u"/keep/") != std::u16string::npos) {
-            kept.push_back(file);
-        }
-    }
+    std::copy_if(before.files.begin(), before.files.end(), std::back_inserter(kept), isKept);
+    ASSERT_EQ(kept.size(), 80u);
 
     std::once_flag once;
     const std::string gone = dir.Path("gone");
     const std::string moved = dir.Path("moved");
     CDirSearch::SetFaultHookForTesting([&](const std::u16string& path, long entry) {
-        if (entry == 0 && path.find(u"/d7/") != std::u16string::npos) {
+        if (entry == 0 && path.ends_with(Utf16FromFsBytes(dir.Path("keep/d7/")))) {
             std::call_once(once, [&] {
                 std::filesystem::remove_all(gone);
                 std::filesystem::rename(moved, dir.Path("later"));
@@ -216,18 +214,8 @@ TEST_F(ParallelWalkTest, TreeChangingUnderManyThreads) {
             << FsBytesFromUtf16(file);
     }
     Entries keptDuring;
-    std::copy_if(during.files.begin(), during.files.end(), std::back_inserter(keptDuring),
-                 [](const std::u16string& file) { return file.find(u"/keep/") != file.npos; });
+    std::copy_if(during.files.begin(), during.files.end(), std::back_inserter(keptDuring), isKept);
     EXPECT_EQ(keptDuring, kept);
-}
-
-std::size_t ThreadsOfThisProcess() {
-    std::size_t count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-        static_cast<void>(entry);
-        ++count;
-    }
-    return count;
 }
 
 TEST_F(ParallelWalkTest, RunningOutOfMemoryInAWorkerReachesTheCaller) {
@@ -239,19 +227,23 @@ TEST_F(ParallelWalkTest, RunningOutOfMemoryInAWorkerReachesTheCaller) {
         entries.push_back(entry);
     }
     dir.Build(entries);
-    const std::size_t threadsBefore = ThreadsOfThisProcess();
+    // Counted after a walk with workers: a sanitizer may start a thread of
+    // its own the first time there are several.
+    ExpectAsWithOneThread(dir.Root(), kOptionSets[1], 8);
+    const std::size_t threadsBefore = fixture::ThreadsOfThisProcess();
     const std::thread::id caller = std::this_thread::get_id();
-    const std::u16string root = Utf16FromFsBytes(dir.Root()) + u"/";
+    const std::u16string root = Utf16FromFsBytes(dir.Root());
     std::atomic<bool> thrown{false};
-    CDirSearch::SetFaultHookForTesting([&](const std::u16string& path, long) {
+    CDirSearch::SetFaultHookForTesting([&](const std::u16string& path, long entry) {
         if (std::this_thread::get_id() != caller) {
             thrown = true;
             throw std::bad_alloc();
         }
-        // The walk holds back below the start until a worker has failed,
-        // so that a worker is sure to meet the fault.
+        // The walk holds back from opening anything below the start until a
+        // worker has failed, so that a worker is sure to meet the fault.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (path != root && !thrown && std::chrono::steady_clock::now() < deadline) {
+        while (entry == -1 && path.size() > root.size() + 1 && !thrown &&
+               std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return false;
@@ -264,7 +256,7 @@ TEST_F(ParallelWalkTest, RunningOutOfMemoryInAWorkerReachesTheCaller) {
     }
     CDirSearch::SetFaultHookForTesting(nullptr);
     EXPECT_TRUE(thrown);
-    EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore) << "a worker was left running";
+    EXPECT_EQ(fixture::ThreadsOfThisProcess(), threadsBefore) << "a worker was left running";
     // Nothing is left in a state that spoils the next walk.
     ExpectAsWithOneThread(dir.Root(), kOptionSets[1], 8);
 }

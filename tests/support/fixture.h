@@ -2,6 +2,7 @@
 // tests.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -79,6 +80,9 @@ void GiveToUnprivileged(const std::string& path);
 // locale where ASCII folds differently: 'I' folds to U+0131, not to 'i'.
 std::string TurkishLocale();
 
+// The threads this process runs now, to tell that a walk left none behind.
+std::size_t ThreadsOfThisProcess();
+
 struct RunResult {
     int exitCode = -1; // the exit status, or 128 + signal
     std::string out;
@@ -111,7 +115,7 @@ struct RunSetup {
 //   RunProgram({ScanProgram(), "--version"}, {.output = Stdout::DevFull})
 RunResult RunProgram(const std::vector<std::string>& argv, const RunSetup& setup);
 
-// Whether this build runs under AddressSanitizer, which reserves terabytes
+// Whether this build runs under AddressSanitizer or ThreadSanitizer, which reserve terabytes
 // of address space at start, so that no RLIMIT_AS can be set for it.
 bool IsSanitizerBuild();
 
