@@ -628,10 +628,10 @@ TEST_F(DoubleClickTest, HostileNamesShowSafelyAndStayExact) {
         std::u16string shownName; // how the row shows it
     };
     const Row rows[] = {
-        {"newline", "a\nb", u"a\u240Ab"},
+        {"newline", "a\nb", u"a<LF>b"},
         {"invalid UTF-8", "caf\xE9", u"caf\uFFFD"},
-        {"right-to-left override", "evil\xE2\x80\xAEtxt.exe", u"evil<U+202E>txt.exe"},
-        {"tab", "tab\tx", u"tab\u2409x"},
+        {"right-to-left override", "evil\xE2\x80\xAEtxt.exe", u"evil<RLO>txt.exe"},
+        {"tab", "tab\tx", u"tab<HT>x"},
     };
     fs::remove_all(m_tree.Path());
     fs::create_directories(m_tree.Path());
