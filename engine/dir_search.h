@@ -35,8 +35,10 @@ public:
     CDirSearch& operator=(const CDirSearch&) = delete;
 
     // False, with nothing to list, when path does not exist, is not a
-    // directory, cannot be read, or is longer than the platform allows.
+    // directory, cannot be read, or is longer than the platform allows;
+    // ErrorText() then says why, e.g. "No such file or directory".
     bool Open(const std::u16string& path);
+    const std::string& ErrorText() const;
     // The next entry; false at the end, and also when reading breaks off.
     bool Next(std::u16string& name, bool& isDirectory);
     // Whether the entry Next gave last is a symbolic link to a directory, and

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <string>
 #include <unordered_map>
 #include <windows.h>
 
@@ -83,6 +84,28 @@ DirIdentity LinkIdentity(const std::wstring& path, bool& read) {
     return PathIdentity(target);
 }
 
+// The system's wording for an error code, as UTF-8, without its line break.
+std::string ErrorMessage(DWORD code) {
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string message;
+    if (length != 0) {
+        const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr,
+                                                0, nullptr, nullptr);
+        message.resize(static_cast<std::size_t>(bytes));
+        ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), message.data(), bytes,
+                              nullptr, nullptr);
+    }
+    ::LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                                message.back() == ' ' || message.back() == '.')) {
+        message.pop_back();
+    }
+    return message.empty() ? "Error " + std::to_string(code) : message;
+}
+
 } // namespace
 
 struct CDirSearch::Impl {
@@ -90,6 +113,7 @@ struct CDirSearch::Impl {
     // The directory's path as opened, without the "*" of the search.
     std::wstring m_strPath;
     std::u16string m_strHookPath;
+    std::string m_strError;
     WIN32_FIND_DATAW m_data{};
     // m_data holds an entry that Next has not yielded yet.
     bool m_bPending = false;
@@ -117,14 +141,22 @@ void CDirSearch::SetFaultHookForTesting(FaultHook hook) {
 bool CDirSearch::Open(const std::u16string& path) {
     Close();
     Impl& impl = *m_pImpl;
+    impl.m_strError.clear();
+    const auto fail = [&impl](DWORD code) {
+        impl.m_strError = ErrorMessage(code);
+        return false;
+    };
     if (Hook()) {
         impl.m_strHookPath = path;
         if (Hook()(path, -1)) {
-            return false;
+            return fail(ERROR_READ_FAULT);
         }
     }
-    if (path.empty() || path.find(u'\0') != std::u16string::npos) {
-        return false;
+    if (path.empty()) {
+        return fail(ERROR_PATH_NOT_FOUND);
+    }
+    if (path.find(u'\0') != std::u16string::npos) {
+        return fail(ERROR_INVALID_NAME);
     }
     impl.m_strPath.assign(path.begin(), path.end());
     std::wstring pattern = impl.m_strPath;
@@ -136,14 +168,14 @@ bool CDirSearch::Open(const std::u16string& path) {
     // cannot be searched without the \\?\ form, which would bypass the
     // normalisation every other program applies to the same text.
     if (pattern.size() >= MAX_PATH) {
-        return false;
+        return fail(ERROR_FILENAME_EXCED_RANGE);
     }
     impl.m_hFind = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &impl.m_data,
                                       FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
     if (impl.m_hFind == INVALID_HANDLE_VALUE) {
         // Only the root of an empty volume has not even "." to list.
-        if (::GetLastError() != ERROR_FILE_NOT_FOUND) {
-            return false;
+        if (const DWORD error = ::GetLastError(); error != ERROR_FILE_NOT_FOUND) {
+            return fail(error);
         }
         impl.m_bPending = false;
     } else {
@@ -220,6 +252,10 @@ bool CDirSearch::LinkTarget(DirIdentity& target) const {
         impl.m_mapLinks[path] = target;
     }
     return read;
+}
+
+const std::string& CDirSearch::ErrorText() const {
+    return m_pImpl->m_strError;
 }
 
 DirIdentity CDirSearch::Identity() const {
