@@ -4,6 +4,7 @@
 #   make test   build, then every test: normal build, ASan+UBSan build, fuzz smoke runs,
 #               and the Windows build's tests under Wine
 #   make windows  cross-build build-win/bin/*.exe with mingw-w64, linked statically
+#   make package  build/zendrel_<version>_<arch>.deb with CPack, checked by lintian
 #   make fuzz   run each fuzz target longer (FUZZ_SECONDS, default 600)
 #   make bench  build, then the benchmarks (see bench/README.md)
 
@@ -18,7 +19,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
 CMAKE ?= cmake
 
-.PHONY: build run test test-normal test-asan test-fuzz test-windows windows fuzz bench install format clean
+.PHONY: build run test test-normal test-asan test-fuzz test-windows windows package fuzz bench install format clean
 
 build:
 	@scripts/install-deps.sh build test gui benchlib
@@ -31,7 +32,9 @@ run: build
 
 test: test-normal test-asan test-fuzz test-windows
 
+# The package's own test builds it too, with the packaging tools.
 test-normal: build
+	@scripts/install-deps.sh package
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
 test-asan:
@@ -61,6 +64,13 @@ windows:
 
 test-windows: windows
 	@scripts/test-windows.sh $(WIN_BUILD) $(JOBS)
+
+# Debian's package checker fails the target on any error it finds.
+package: build
+	@scripts/install-deps.sh package lint
+	rm -f $(BUILD)/zendrel_*.deb
+	$(CMAKE) --build $(BUILD) --target package
+	lintian --fail-on error $(BUILD)/zendrel_*.deb
 
 fuzz: test-fuzz
 	@scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)

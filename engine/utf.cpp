@@ -5,14 +5,20 @@
 
 namespace {
 
+// Whether the fs bytes carry invalid bytes as escapes (names are bytes), or
+// are generalised UTF-8 (names are UTF-16); set by the build.
+constexpr bool kEscapedBytes = ZENDREL_FS_BYTES_ESCAPED != 0;
+
 bool IsContinuation(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
 }
 
 // The length of the valid UTF-8 sequence at bytes[i] (2 to 4), or 0 when the
-// lead byte there does not start one. Strict: no overlong forms, no encoded
-// surrogates, nothing above U+10FFFF. Writes the code point to point.
-std::size_t DecodeSequence(const unsigned char* bytes, std::size_t left, char32_t& point) {
+// lead byte there does not start one. Strict: no overlong forms, nothing
+// above U+10FFFF, and no encoded surrogates unless surrogates is set. Writes
+// the code point to point.
+std::size_t DecodeSequence(const unsigned char* bytes, std::size_t left, char32_t& point,
+                           bool surrogates) {
     unsigned char lead = bytes[0];
     std::size_t length = 0;
     unsigned char low = 0x80;
@@ -23,7 +29,7 @@ std::size_t DecodeSequence(const unsigned char* bytes, std::size_t left, char32_
         length = 3;
         if (lead == 0xE0) {
             low = 0xA0;
-        } else if (lead == 0xED) {
+        } else if (lead == 0xED && !surrogates) {
             high = 0x9F;
         }
     } else if (lead >= 0xF0 && lead <= 0xF4) {
@@ -54,7 +60,8 @@ std::size_t DecodeSequence(const unsigned char* bytes, std::size_t left, char32_
 
 // Appends the decoding of bytes to out; a byte outside any valid sequence
 // becomes the unit invalidBase + byte.
-void AppendDecoded(std::u16string& out, std::string_view bytes, char16_t invalidBase) {
+void AppendDecoded(std::u16string& out, std::string_view bytes, char16_t invalidBase,
+                   bool surrogates = false) {
     const std::size_t old = out.size();
     // Never more units than bytes: a four-byte sequence gives two units.
     out.resize(old + bytes.size());
@@ -71,7 +78,7 @@ void AppendDecoded(std::u16string& out, std::string_view bytes, char16_t invalid
             break;
         }
         char32_t point = 0;
-        std::size_t length = DecodeSequence(src + i, size - i, point);
+        std::size_t length = DecodeSequence(src + i, size - i, point, surrogates);
         if (length == 0) {
             *dest++ = static_cast<char16_t>(invalidBase + src[i]);
             ++i;
@@ -110,12 +117,12 @@ bool HasLoneSurrogate(std::u16string_view text) {
 
 std::u16string Utf16FromFsBytes(std::string_view bytes) {
     std::u16string out;
-    AppendDecoded(out, bytes, 0xDC00);
+    AppendDecoded(out, bytes, 0xDC00, !kEscapedBytes);
     return out;
 }
 
 void AppendUtf16FromFsBytes(std::u16string& out, std::string_view bytes) {
-    AppendDecoded(out, bytes, 0xDC00);
+    AppendDecoded(out, bytes, 0xDC00, !kEscapedBytes);
 }
 
 std::u16string Utf16FromTextBytes(std::string_view bytes) {
@@ -124,7 +131,11 @@ std::u16string Utf16FromTextBytes(std::string_view bytes) {
     return out;
 }
 
-char* EncodeFsBytes(std::u16string_view text, char* dest) {
+namespace {
+
+// The UTF-8 of text, a lone surrogate as its three-byte form; with escapes,
+// a unit U+DC80..U+DCFF is the byte it stands for instead.
+char* Encode(std::u16string_view text, char* dest, bool escapes) {
     const char16_t* src = text.data();
     const char16_t* const end = src + text.size();
     // Nearly every path is ASCII: test the whole text, then narrow it in one
@@ -147,7 +158,7 @@ char* EncodeFsBytes(std::u16string_view text, char* dest) {
             continue;
         }
         const char32_t unit = *src++;
-        if (unit >= 0xDC80 && unit <= 0xDCFF) {
+        if (escapes && unit >= 0xDC80 && unit <= 0xDCFF) {
             // An escaped byte of a name that was not valid UTF-8.
             *dest++ = static_cast<char>(unit - 0xDC00);
             continue;
@@ -173,11 +184,37 @@ char* EncodeFsBytes(std::u16string_view text, char* dest) {
     return dest;
 }
 
-void AppendFsBytes(std::string& out, std::u16string_view text) {
+void AppendEncoded(std::string& out, std::u16string_view text, bool escapes) {
     const std::size_t old = out.size();
     out.resize(old + text.size() * kMaxBytesPerUnit);
-    char* end = EncodeFsBytes(text, out.data() + old);
+    char* end = Encode(text, out.data() + old, escapes);
     out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+} // namespace
+
+char* EncodeFsBytes(std::u16string_view text, char* dest) {
+    return Encode(text, dest, kEscapedBytes);
+}
+
+void AppendFsBytes(std::string& out, std::u16string_view text) {
+    AppendEncoded(out, text, kEscapedBytes);
+}
+
+char* EncodeGeneralisedUtf8(std::u16string_view text, char* dest) {
+    return Encode(text, dest, false);
+}
+
+std::string GeneralisedUtf8FromUtf16(std::u16string_view text) {
+    std::string out;
+    AppendEncoded(out, text, false);
+    return out;
+}
+
+std::u16string Utf16FromGeneralisedUtf8(std::string_view bytes) {
+    std::u16string out;
+    AppendDecoded(out, bytes, 0xDC00, true);
+    return out;
 }
 
 std::string FsBytesFromUtf16(std::u16string_view text) {

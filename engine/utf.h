@@ -17,6 +17,10 @@
 //
 // A lone surrogate outside U+DC80..U+DCFF (which no decoded name holds) is
 // encoded as its three-byte form.
+//
+// On Windows, where names are UTF-16 already, the fs bytes are the
+// generalised UTF-8 below instead, so that they name any file exactly there;
+// the build chooses.
 std::u16string Utf16FromFsBytes(std::string_view bytes);
 std::string FsBytesFromUtf16(std::u16string_view text);
 // Appends the encoding of text to out, for callers that build large buffers.
@@ -34,6 +38,18 @@ void AppendUtf16FromFsBytes(std::u16string& out, std::string_view bytes);
 // fs bytes when it came from them, but not in general: u"\xDCC3\xDCA9"
 // encodes to "\xC3\xA9", which decodes as u"\u00E9".
 bool HasLoneSurrogate(std::u16string_view text);
+
+// Windows names are UTF-16 that may hold lone surrogates. Their bytes are
+// generalised UTF-8: standard UTF-8, with each lone surrogate in the
+// three-byte form a code point of its value would take, so the bytes still
+// name the file exactly. Decoding takes those forms back (a byte outside any
+// sequence becomes U+DC00 + byte, as above):
+//
+//   GeneralisedUtf8FromUtf16(u"a\xDC80") == "a\xED\xB2\x80"
+//   Utf16FromGeneralisedUtf8(GeneralisedUtf8FromUtf16(t)) == t   for every t
+char* EncodeGeneralisedUtf8(std::u16string_view text, char* dest);
+std::string GeneralisedUtf8FromUtf16(std::u16string_view text);
+std::u16string Utf16FromGeneralisedUtf8(std::string_view bytes);
 
 // Text files (the self-test's) decode as UTF-8, and each byte that is not
 // part of a valid sequence becomes the character of the same value

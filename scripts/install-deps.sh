@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, whichever of the named package groups is missing.
 # A second run finds everything installed and changes nothing.
-#   scripts/install-deps.sh build test gui benchlib run bench fuzz windows
+#   scripts/install-deps.sh build test gui benchlib run bench fuzz windows package lint
 set -euo pipefail
 
 declare -A groups=(
@@ -12,6 +12,10 @@ declare -A groups=(
     [benchlib]="libbenchmark-dev"
     [bench]="hyperfine bfs findutils time"
     [fuzz]="clang-14 libclang-rt-14-dev"
+    # CPack's Debian package: dpkg-shlibdeps finds the dependencies, file
+    # tells it which files are programs; lintian checks the result.
+    [package]="dpkg-dev file"
+    [lint]="lintian"
     # The cross compiler (posix threads) with windres, GoogleTest's sources
     # to build with it, and Wine with a virtual display to run the tests.
     [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine64 xvfb xauth"

@@ -11,10 +11,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -397,6 +399,24 @@ TEST_F(EnumerateTest, TheMnemonicRunsTheCommand) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return Status() == u"Found 3 files."; }));
 }
 
+TEST_F(EnumerateTest, TheKeyboardAloneRunsTheCommandAndReachesTheChoice) {
+    Type(IDC_DIRECTORY, Root());
+    Control(IDC_ENUMERATE)->setFocus();
+    QTest::keyClick(Control(IDC_ENUMERATE), Qt::Key_Return);
+    EXPECT_EQ(Status(), u"Found 3 files.");
+    EXPECT_TRUE(Window()->isVisible()) << "Enter on the button keeps the listing";
+
+    // The group begun by "When double-clicked:" holds the radio buttons.
+    QTest::keyClick(Control(IDC_ENUMERATE), Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), Control(IDC_OPEN_DIR));
+    EXPECT_EQ(m_pDlg->IsDlgButtonChecked(IDC_OPEN_DIR), BST_CHECKED);
+    EXPECT_EQ(m_pDlg->IsDlgButtonChecked(IDC_OPEN_FILE), BST_UNCHECKED);
+    QTest::keyClick(Control(IDC_OPEN_DIR), Qt::Key_Up);
+    EXPECT_EQ(m_pDlg->IsDlgButtonChecked(IDC_OPEN_FILE), BST_CHECKED);
+    QTest::keyClick(Control(IDC_OPEN_FILE), Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), Control(IDC_FILE_LIST)) << "round to the group's end";
+}
+
 TEST_F(EnumerateTest, RunningOutOfMemoryLeavesAnEmptyListAndTheOldStatus) {
     Type(IDC_DIRECTORY, Root());
     Click(IDC_ENUMERATE);
@@ -599,6 +619,49 @@ TEST_F(DoubleClickTest, WithNoMarkTheTargetIsEmpty) {
     EXPECT_EQ(request.strVerb, CString(u"open"));
     EXPECT_EQ(request.strFile, CString(u""));
     EXPECT_EQ(request.sUrl, "");
+}
+
+TEST_F(DoubleClickTest, HostileNamesShowSafelyAndStayExact) {
+    struct Row {
+        const char* name;
+        std::string bytes;        // the name on the disk
+        std::u16string shownName; // how the row shows it
+    };
+    const Row rows[] = {
+        {"newline", "a\nb", u"a\u240Ab"},
+        {"invalid UTF-8", "caf\xE9", u"caf\uFFFD"},
+        {"right-to-left override", "evil\xE2\x80\xAEtxt.exe", u"evil<U+202E>txt.exe"},
+        {"tab", "tab\tx", u"tab\u2409x"},
+    };
+    fs::remove_all(m_tree.Path());
+    fs::create_directories(m_tree.Path());
+    for (const Row& row : rows) {
+        m_tree.Write(row.bytes.c_str(), "x");
+    }
+    Enumerate(true);
+    ASSERT_EQ(List().GetItemCount(), 4);
+    const std::u16string root = Utf16FromFsBytes(Root()) + u"/";
+    for (int i = 0; i < 4; ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.name);
+        const std::u16string stored = root + Utf16FromFsBytes(row.bytes);
+        EXPECT_EQ(List().GetItemText(i, 0).Std(), stored);
+        EXPECT_EQ(U16(View()->model()->index(i, 0).data().toString()), root + row.shownName);
+
+        m_arrShell.clear();
+        DoubleClickRow(i);
+        EXPECT_EQ(Only().strFile.Std(), stored);
+        const std::string url = Only().sUrl;
+        ASSERT_TRUE(url.starts_with("file://"));
+        EXPECT_EQ(
+            QByteArray::fromPercentEncoding(QByteArray::fromStdString(url.substr(7))).toStdString(),
+            Root() + "/" + row.bytes)
+            << "the URL decodes to the name's bytes";
+
+        QTest::keyClick(View(), Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->mimeData()->data("text/plain").toStdString(),
+                  Root() + "/" + row.bytes + "\n");
+    }
 }
 
 TEST_F(DoubleClickTest, HostileRowTextsReachTheShellUnchanged) {

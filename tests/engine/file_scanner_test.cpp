@@ -4,7 +4,6 @@
 #include <climits>
 #include <clocale>
 #include <cstdlib>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -15,6 +14,7 @@
 
 #include "engine/dir_search.h"
 #include "engine/file_scanner.h"
+#include "engine/path_separator.h"
 #include "engine/utf.h"
 #include "tests/support/fixture.h"
 
@@ -22,24 +22,6 @@ namespace {
 
 using fixture::CTempTree;
 using Names = std::vector<std::string>;
-
-// A chain of depth directories "d" below dir, each holding a file "f", built
-// one level at a time so that it may outgrow the path limit.
-void BuildChain(const std::string& dir, int depth) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(fd, 0) << dir;
-    for (int level = 0; level < depth; ++level) {
-        ASSERT_EQ(::mkdirat(fd, "d", 0755), 0) << level;
-        const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ::close(fd);
-        ASSERT_GE(next, 0) << level;
-        fd = next;
-        const int file = ::openat(fd, "f", O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-        ASSERT_GE(file, 0) << level;
-        ::close(file);
-    }
-    ::close(fd);
-}
 
 struct Options {
     std::string excludeDirs{};
@@ -83,8 +65,8 @@ Listing Scan(const std::string& startDir, const Options& options = {}) {
 Names Relative(const Names& paths, const std::string& root) {
     Names relative;
     for (const std::string& path : paths) {
-        EXPECT_TRUE(path.starts_with(root + "/")) << path;
-        relative.push_back(path.substr(std::min(path.size(), root.size() + 1)));
+        EXPECT_TRUE(path.starts_with(root + fixture::kSeparator)) << path;
+        relative.push_back(fixture::Slashed(path.substr(std::min(path.size(), root.size() + 1))));
     }
     return relative;
 }
@@ -261,7 +243,7 @@ TEST_F(FileScannerTest, AnExcludedLinkLeavesItsTargetToTheNext) {
 TEST_F(FileScannerTest, WalksATreeDeeperThanTheDescriptorLimit) {
     m_tree.Build({"deep/"});
     constexpr int kDepth = 1200;
-    BuildChain(m_tree.Path("deep"), kDepth);
+    fixture::BuildChain(m_tree.Path("deep"), kDepth);
     Listing listing = Scan(m_tree.Path("deep"), {.recursive = true, .fullPath = true});
     ASSERT_EQ(listing.files.size(), static_cast<std::size_t>(kDepth));
     std::string expected = m_tree.Path("deep");
@@ -274,12 +256,13 @@ TEST_F(FileScannerTest, WalksATreeDeeperThanTheDescriptorLimit) {
 
 TEST_F(FileScannerTest, StopsQuietlyWherePathsOutgrowTheLimit) {
     m_tree.Build({"deep/"});
-    constexpr int kDepth = 3000;
-    BuildChain(m_tree.Path("deep"), kDepth);
+    // Two characters a level: deep enough to pass the limit by a margin.
+    constexpr int kDepth = PATH_MAX / 2 + 100;
+    fixture::BuildChain(m_tree.Path("deep"), kDepth);
     Listing listing = Scan(m_tree.Path("deep"), {.recursive = true, .fullPath = true});
     // Every directory whose path fits is read, none beyond.
     const std::size_t start = m_tree.Path("deep").size();
-    const std::size_t fitting = (PATH_MAX - 1 - start - 1) / 2;
+    const std::size_t fitting = (fixture::kLongestDirectory - start - 1) / 2;
     EXPECT_EQ(listing.files.size(), fitting);
     for (const std::string& file : listing.files) {
         ASSERT_LE(file.size(), static_cast<std::size_t>(PATH_MAX));
@@ -316,8 +299,10 @@ TEST_F(FileScannerTest, TakesTheStartDirectoryAsGiven) {
     };
     const Row rows[] = {
         {"as is", m_tree.Path("dir"), dirFiles},
-        {"one trailing separator", m_tree.Path("dir") + "/", dirFiles},
-        {"two trailing separators", m_tree.Path("dir") + "//", {m_tree.Path("dir") + "//f"}},
+        {"one trailing separator", m_tree.Path("dir") + fixture::kSeparator, dirFiles},
+        {"two trailing separators",
+         m_tree.Path("dir") + fixture::Native("//"),
+         {m_tree.Path("dir") + fixture::Native("//f")}},
         {"missing", m_tree.Path("missing"), {}},
         {"a file", m_tree.Path("plain"), {}},
         {"empty", "", {}},
@@ -339,7 +324,7 @@ TEST_F(FileScannerTest, RelativeStartStaysRelative) {
     ASSERT_EQ(::chdir(m_tree.Root().c_str()), 0);
     Listing listing = Scan("dir", {.fullPath = true});
     ASSERT_EQ(::chdir(cwd), 0);
-    EXPECT_EQ(listing.files, (Names{"dir/f"}));
+    EXPECT_EQ(listing.files, (Names{fixture::Native("dir/f")}));
 }
 
 TEST_F(FileScannerTest, ListsTheRootWithOneSeparator) {
@@ -353,8 +338,9 @@ TEST_F(FileScannerTest, ListsTheRootWithOneSeparator) {
 
 TEST_F(FileScannerTest, AnUnreadableSubdirectoryIsListedAndContributesNothing) {
     m_tree.Build({"a/x", "b/y", "b/deeper/z", "c/w"});
-    CDirSearch::SetFaultHookForTesting(
-        [](const std::u16string& path, long entry) { return entry < 0 && path.ends_with(u"/b/"); });
+    CDirSearch::SetFaultHookForTesting([](const std::u16string& path, long entry) {
+        return entry < 0 && path.ends_with(std::u16string{kPathSeparator, u'b', kPathSeparator});
+    });
     Listing listing = Scan(m_tree.Root(), {.recursive = true});
     EXPECT_EQ(listing.dirs, (Names{"a", "b", "c"}));
     EXPECT_EQ(listing.files, (Names{"x", "w"}));
@@ -385,9 +371,9 @@ TEST_F(FileScannerTest, AnUnreadableDirectoryContributesNothing) {
 
 TEST_F(FileScannerTest, AMissingLocaleStillMatchesIgnoringCase) {
     m_tree.Build({"A.TXT", "b.txt", "c.cpp"});
-    ::setenv("LC_ALL", "xx_NOWHERE.UTF-8", 1);
+    fixture::SetEnvironment("LC_ALL", "xx_NOWHERE.UTF-8");
     Listing listing = Scan(m_tree.Root(), {.includeFiles = "*.txt", .noCaseFiles = true});
-    ::unsetenv("LC_ALL");
+    fixture::SetEnvironment("LC_ALL", nullptr);
     std::setlocale(LC_ALL, "C");
     EXPECT_EQ(listing.files, (Names{"A.TXT", "b.txt"}));
 }
@@ -400,11 +386,11 @@ TEST_F(FileScannerTest, IgnoringCaseFollowsTheUsersLocale) {
         GTEST_SKIP() << "no localedef or no Turkish locale sources";
     }
     m_tree.Build({"i.txt", "I.txt", "\xC4\xB1.txt"});
-    ::setenv("LC_ALL", turkish.c_str(), 1);
+    fixture::SetEnvironment("LC_ALL", turkish.c_str());
     Listing listing = Scan(m_tree.Root(), {.includeFiles = "I.TXT", .noCaseFiles = true});
-    ::setenv("LC_ALL", "C", 1);
+    fixture::SetEnvironment("LC_ALL", "C");
     Listing plain = Scan(m_tree.Root(), {.includeFiles = "I.TXT", .noCaseFiles = true});
-    ::unsetenv("LC_ALL");
+    fixture::SetEnvironment("LC_ALL", nullptr);
     EXPECT_EQ(listing.files, (Names{"I.txt", "\xC4\xB1.txt"}));
     EXPECT_EQ(plain.files, (Names{"I.txt", "i.txt"}));
 }

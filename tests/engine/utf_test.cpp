@@ -1,4 +1,5 @@
-// Names as bytes and as UTF-16: strict decoding with escapes, exact inverse.
+// Names as bytes and as UTF-16: strict decoding with escapes, exact inverse;
+// generalised UTF-8 for Windows names.
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -58,7 +59,10 @@ TEST(HasLoneSurrogate, FindsHalvesWithoutTheirPartner) {
     const Row rows[] = {
         {"empty", u"", false},
         {"ascii", u"name.txt", false},
-        {"pair", u"a\xD83D\xDE00" u"b", false},
+        {"pair",
+         u"a\xD83D\xDE00"
+         u"b",
+         false},
         {"escaped byte", u"caf\xDCE9", true},
         {"high at the end", u"a\xD83D", true},
         {"low first", u"\xDE00\xD83D", true},
@@ -89,6 +93,40 @@ TEST(Utf16FromFsBytes, RoundTripsArbitraryBytes) {
         std::u16string appended = u"x";
         AppendUtf16FromFsBytes(appended, bytes);
         ASSERT_EQ(appended, u"x" + text);
+    }
+}
+
+// Windows names: every lone surrogate, U+DC80..U+DCFF too, is its own
+// three-byte form, and any UTF-16 survives the trip.
+TEST(GeneralisedUtf8, WritesLoneSurrogatesInThreeBytesAndRoundTrips) {
+    struct Row {
+        const char* label;
+        std::u16string text;
+        std::string bytes;
+    };
+    const Row rows[] = {
+        {"ascii", u"readme.txt", "readme.txt"},
+        {"two bytes", u"caf\u00E9", "caf\xC3\xA9"},
+        {"pair", u"\U0001F600", "\xF0\x9F\x98\x80"},
+        {"lone high", u"a\xD83Dx", "a\xED\xA0\xBDx"},
+        {"lone low in the escape range", u"caf\xDCE9", "caf\xED\xB3\xA9"},
+        {"low before high", u"\xDE00\xD83D", "\xED\xB8\x80\xED\xA0\xBD"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(GeneralisedUtf8FromUtf16(row.text), row.bytes);
+        EXPECT_EQ(Utf16FromGeneralisedUtf8(row.bytes), row.text);
+    }
+    std::mt19937 random(20261222);
+    const char16_t interesting[] = {u'a',   0x7F,   0x80,   0x7FF,  0x800,  0xD7FF, 0xD800,
+                                    0xDBFF, 0xDC00, 0xDC80, 0xDCFF, 0xDFFF, 0xE000, 0xFFFF};
+    for (int round = 0; round < 20000; ++round) {
+        std::u16string text(random() % 12, u'\0');
+        for (char16_t& unit : text) {
+            unit = interesting[random() % std::size(interesting)];
+        }
+        ASSERT_EQ(Utf16FromGeneralisedUtf8(GeneralisedUtf8FromUtf16(text)), text)
+            << "round " << round;
     }
 }
 

@@ -11,22 +11,13 @@
 
 #include "app/framework/list_ctrl.h"
 #include "app/framework/qt/list_view.h"
+#include "tests/framework/list_fixture.h"
 #include "tests/framework/print_text.h"
 
 namespace {
 
-class ListCtrlTest : public ::testing::Test {
+class ListCtrlTest : public ListFixture {
 protected:
-    void SetUp() override {
-        m_pParent = std::make_unique<QWidget>();
-        m_pParent->resize(400, 300);
-        m_pView = new CListView(m_pParent.get());
-        m_pView->setGeometry(0, 0, 400, 300);
-        m_list.AttachView(m_pView);
-        m_list.InsertColumn(0, u"Name", LVCFMT_LEFT, 200);
-        m_pParent->show();
-    }
-
     void Fill(std::initializer_list<const char16_t*> rows) {
         for (const char16_t* row : rows) {
             m_list.InsertItem(m_list.GetItemCount(), row);
@@ -44,10 +35,6 @@ protected:
         }
         return CString(buffer);
     }
-
-    std::unique_ptr<QWidget> m_pParent;
-    CListView* m_pView = nullptr;
-    CListCtrl m_list;
 };
 
 TEST_F(ListCtrlTest, InsertItemPlacesRowsAndAppendsPastTheEnd) {
@@ -148,9 +135,9 @@ TEST_F(ListCtrlTest, RowTextsReadBackExactly) {
         EXPECT_EQ(m_list.GetItemText(nItem, 0).Std(), row.text + u"!");
         CRect rect;
         m_list.GetClientRect(&rect);
-        const QString shown = m_pView->model()->index(nItem, 0).data().toString();
-        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(shown.utf16()),
-                                 static_cast<std::size_t>(shown.size())),
+        const QString stored = m_pView->model()->index(nItem, 0).data(kStoredTextRole).toString();
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(stored.utf16()),
+                                 static_cast<std::size_t>(stored.size())),
                   row.text + u"!");
     }
 }

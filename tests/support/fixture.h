@@ -7,9 +7,21 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/path_separator.h"
+
 namespace fixture {
 
-// A fresh directory under $TMPDIR (or /tmp), removed with everything below it
+// Paths are the file system's bytes on POSIX and UTF-8 on Windows, with the
+// platform's separator; tests write relative paths with '/', which Path and
+// Native turn into that separator.
+inline constexpr char kSeparator = static_cast<char>(kPathSeparator);
+// path with each '/' made the platform's separator, and back again:
+// Native("a/b") is "a\b" on Windows; Slashed(Native(p)) == p.
+std::string Native(std::string_view path);
+std::string Slashed(std::string_view path);
+
+// A fresh directory under $TMPDIR or /tmp (on Windows, the user's
+// temporary folder), removed with everything below it
 // when the object goes, however deep the tree and whatever its permissions.
 // The root and what Build makes are open to every user whatever the umask
 // (directories 0755, files 0644), so that RunUnprivileged's child reads them.
@@ -76,6 +88,18 @@ struct RunResult {
 // Runs a program directly (no shell sees the arguments) and collects its
 // output; argv[0] is the program's path.
 RunResult RunProgram(const std::vector<std::string>& argv);
+
+// The length of the longest directory path, separator included, that the
+// engine opens: PATH_MAX - 1 bytes on POSIX; on Windows MAX_PATH - 2
+// characters, which leaves room for the "*" of the search and its NUL.
+extern const std::size_t kLongestDirectory;
+
+// A chain of depth directories "d" below dir, each holding a file "f", built
+// one level at a time so that it may outgrow the path limit.
+void BuildChain(const std::string& dir, int depth);
+
+// Sets the environment variable name to value, or removes it for null.
+void SetEnvironment(const char* name, const char* value);
 
 // zendrel-scan's path in this build.
 std::string ScanProgram();

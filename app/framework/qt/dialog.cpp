@@ -1,5 +1,8 @@
 #include "app/framework/dialog.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -12,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "app/framework/dialog_keys.h"
 #include "app/framework/list_ctrl.h"
 #include "app/framework/qt/list_view.h"
 #include "app/framework/qt/qt_text.h"
@@ -30,7 +34,7 @@ Qt::FocusPolicy FocusPolicyFor(const DialogItemTemplate& item) {
 } // namespace
 
 // The Qt side of a CDialog: it turns keys, clicks and paint requests into
-// the dialog's messages.
+// the dialog's messages, and moves the focus as the dialog's keys ask.
 class CDialogWindow : public QDialog {
 public:
     explicit CDialogWindow(CDialog& owner) : m_owner(owner) {}
@@ -40,12 +44,41 @@ public:
     void accept() override { m_owner.DispatchOK(); }
     void reject() override { m_owner.DispatchCancel(); }
 
+    // Records the widget made for the template's next control (null for
+    // none); the arrow keys of the controls that leave them to the dialog
+    // are the dialog's from now on.
+    void AddItem(const DialogItemTemplate& item, QWidget* pWidget) {
+        m_arrItems.push_back(pWidget);
+        if (pWidget != nullptr && !KeepsArrowKeys(item.kind)) {
+            pWidget->installEventFilter(this);
+        }
+    }
+
 protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override {
+        if (pEvent->type() == QEvent::KeyPress) {
+            const auto* pKey = static_cast<QKeyEvent*>(pEvent);
+            const auto it = std::find(m_arrItems.begin(), m_arrItems.end(), pWatched);
+            const int nDirection = ArrowDirection(*pKey);
+            if (nDirection != 0 && it != m_arrItems.end()) {
+                MoveInGroup(static_cast<int>(it - m_arrItems.begin()), nDirection > 0);
+                return true;
+            }
+        }
+        return QDialog::eventFilter(pWatched, pEvent);
+    }
+
     void keyPressEvent(QKeyEvent* pEvent) override {
-        const bool bPlain =
-            pEvent->modifiers() == Qt::NoModifier || pEvent->modifiers() == Qt::KeypadModifier;
+        const bool bPlain = IsPlain(*pEvent);
         if (bPlain && (pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter)) {
-            m_owner.DispatchOK();
+            // A push button with the focus takes Enter; anywhere else it
+            // ends the dialog.
+            auto* pButton = qobject_cast<QPushButton*>(focusWidget());
+            if (pButton != nullptr && IsItem(pButton)) {
+                pButton->click();
+            } else {
+                m_owner.DispatchOK();
+            }
         } else if (bPlain && pEvent->key() == Qt::Key_Escape) {
             m_owner.DispatchCancel();
         } else if (bPlain && pEvent->key() == Qt::Key_F1) {
@@ -61,7 +94,52 @@ protected:
     }
 
 private:
+    static bool IsPlain(const QKeyEvent& key) {
+        return key.modifiers() == Qt::NoModifier || key.modifiers() == Qt::KeypadModifier;
+    }
+    // -1 for Up and Left, 1 for Down and Right, 0 for any other key. Shift
+    // and Ctrl change nothing; Alt leaves the key to others.
+    static int ArrowDirection(const QKeyEvent& key) {
+        if ((key.modifiers() & Qt::AltModifier) != 0) {
+            return 0;
+        }
+        switch (key.key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Left:
+            return -1;
+        case Qt::Key_Down:
+        case Qt::Key_Right:
+            return 1;
+        default:
+            return 0;
+        }
+    }
+    bool IsItem(const QWidget* pWidget) const {
+        return std::find(m_arrItems.begin(), m_arrItems.end(), pWidget) != m_arrItems.end();
+    }
+
+    void MoveInGroup(int nFrom, bool bForward) {
+        const auto items = m_owner.m_template.items;
+        const int nTo = NextInGroup(items, nFrom, bForward, [this](int i) {
+            const QWidget* pWidget = m_arrItems[i];
+            return pWidget != nullptr && pWidget->isEnabled() && pWidget->isVisibleTo(this) &&
+                   pWidget->focusPolicy() != Qt::NoFocus;
+        });
+        if (nTo == nFrom) {
+            return;
+        }
+        QWidget* pWidget = m_arrItems[nTo];
+        // As from Tab: an edit field reached this way has its text selected.
+        pWidget->setFocus(bForward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        auto* pRadio = qobject_cast<QRadioButton*>(pWidget);
+        if (pRadio != nullptr && ChecksItselfOnFocus(items[nTo]) && !pRadio->isChecked()) {
+            pRadio->click();
+        }
+    }
+
     CDialog& m_owner;
+    // The widgets of the template's controls, by index; null for none.
+    std::vector<QWidget*> m_arrItems;
 };
 
 void DDX_Control(CDataExchange* pDX, int nIDC, CListCtrl& control) {
@@ -192,6 +270,7 @@ void CDialog::BuildWindow() {
             }
             pPreviousTabStop = pWidget;
         }
+        m_pWindow->AddItem(item, pWidget);
         if (item.nId != IDC_STATIC) {
             auto pWnd = std::make_unique<CWnd>();
             pWnd->Attach(HwndFromWidget(pWidget));

@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+#include "app/framework/display_text.h"
+#include "app/framework/qt/list_view.h"
 #include "app/framework/qt/qt_text.h"
 
 CListRowModel::CListRowModel() = default;
@@ -83,11 +85,16 @@ void CListRowModel::SetText(int nRow, int nCol, std::u16string_view text) {
 }
 
 QString CListRowModel::DisplayText(int nRow, int nCol) const {
+    QString text;
     std::string_view utf8;
     if (nCol == 0 && m_rows.Utf8Text(nRow, utf8)) {
-        return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+        text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    } else {
+        text = QStringFromUtf16(Text(nRow, nCol));
     }
-    return QStringFromUtf16(Text(nRow, nCol));
+    const std::u16string_view units(reinterpret_cast<const char16_t*>(text.constData()),
+                                    static_cast<std::size_t>(text.size()));
+    return NeedsSafeDisplay(units) ? QStringFromUtf16(SafeDisplayText(units)) : text;
 }
 
 int CListRowModel::rowCount(const QModelIndex& parent) const {
@@ -102,8 +109,18 @@ QVariant CListRowModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_nAnnounced || index.column() >= ColumnCount()) {
         return {};
     }
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
+    if (role == Qt::DisplayRole) {
         return DisplayText(index.row(), index.column());
+    }
+    if (role == Qt::ToolTipRole) {
+        // The whole text, also where the column cuts it short. Tool tips
+        // guess whether a text is markup, so it goes as escaped markup: a
+        // name like "<b>x" shows as itself, blanks included.
+        return QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>")
+            .arg(DisplayText(index.row(), index.column()).toHtmlEscaped());
+    }
+    if (role == kStoredTextRole) {
+        return QStringFromUtf16(Text(index.row(), index.column()));
     }
     return {};
 }
@@ -122,5 +139,6 @@ QVariant CListRowModel::headerData(int section, Qt::Orientation orientation, int
 }
 
 Qt::ItemFlags CListRowModel::flags(const QModelIndex& index) const {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled
+                           : Qt::NoItemFlags;
 }

@@ -1,10 +1,45 @@
 #include "app/framework/qt/list_view.h"
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <QApplication>
+#include <QClipboard>
+#include <QDrag>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
+
+#include "app/framework/qt/qt_text.h"
+#include "app/framework/shell.h"
+#include "engine/utf.h"
+
+namespace {
+
+// Ranges of selected rows, sorted and merged, whatever shape the selection
+// has (cells of several columns, overlapping ranges).
+std::vector<std::pair<int, int>> SelectedRowSpans(const QItemSelection& selection) {
+    std::vector<std::pair<int, int>> spans;
+    for (const QItemSelectionRange& range : selection) {
+        spans.emplace_back(range.top(), range.bottom());
+    }
+    std::sort(spans.begin(), spans.end());
+    std::vector<std::pair<int, int>> merged;
+    for (const auto& span : spans) {
+        if (!merged.empty() && span.first <= merged.back().second + 1) {
+            merged.back().second = std::max(merged.back().second, span.second);
+        } else {
+            merged.push_back(span);
+        }
+    }
+    return merged;
+}
+
+} // namespace
 
 CListView::CListView(QWidget* pParent) : QTableView(pParent) {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -16,6 +51,10 @@ CListView::CListView(QWidget* pParent) : QTableView(pParent) {
     setCornerButtonEnabled(false);
     setTabKeyNavigation(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Rows can be dragged out, never dropped in.
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+    setDefaultDropAction(Qt::CopyAction);
 
     verticalHeader()->hide();
     // Uniform rows are what keeps a million of them cheap.
@@ -103,7 +142,72 @@ bool CListView::eventFilter(QObject* pWatched, QEvent* pEvent) {
     return QTableView::eventFilter(pWatched, pEvent);
 }
 
+QModelIndex CListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    // Home and End go to the first and the last row, not along the columns.
+    if ((action == MoveHome || action == MoveEnd) && model() != nullptr &&
+        model()->rowCount() > 0) {
+        const int nColumn = currentIndex().isValid() ? currentIndex().column() : 0;
+        return model()->index(action == MoveHome ? 0 : model()->rowCount() - 1, nColumn);
+    }
+    return QTableView::moveCursor(action, modifiers);
+}
+
+QMimeData* CListView::SelectionMimeData() const {
+    if (model() == nullptr || selectionModel() == nullptr) {
+        return nullptr;
+    }
+    const auto spans = SelectedRowSpans(selectionModel()->selection());
+    if (spans.empty()) {
+        return nullptr;
+    }
+    const int nColumns = model()->columnCount();
+    std::string text;
+    std::string urls;
+    bool bAllPaths = true;
+    for (const auto& [nTop, nBottom] : spans) {
+        for (int nRow = nTop; nRow <= nBottom; ++nRow) {
+            for (int nCol = 0; nCol < nColumns; ++nCol) {
+                const std::u16string cell =
+                    Utf16FromQString(model()->index(nRow, nCol).data(kStoredTextRole).toString());
+                if (nCol > 0) {
+                    text += '\t';
+                } else if (bAllPaths && IsAbsolutePath(CString(cell))) {
+                    urls += FileUrlFromPath(CString(cell)) + "\r\n";
+                } else {
+                    bAllPaths = false;
+                }
+                AppendFsBytes(text, cell);
+            }
+            text += '\n';
+        }
+    }
+    auto* pData = new QMimeData;
+    // Bytes, not a QString: text/plain carries each name as the file system
+    // has it, and a QString would have to replace what is not UTF-8.
+    pData->setData(QStringLiteral("text/plain"), QByteArray::fromStdString(text));
+    if (bAllPaths) {
+        pData->setData(QStringLiteral("text/uri-list"), QByteArray::fromStdString(urls));
+    }
+    return pData;
+}
+
+void CListView::startDrag(Qt::DropActions /*supportedActions*/) {
+    QMimeData* pData = SelectionMimeData();
+    if (pData == nullptr) {
+        return;
+    }
+    auto* pDrag = new QDrag(this);
+    pDrag->setMimeData(pData);
+    pDrag->exec(Qt::CopyAction, Qt::CopyAction);
+}
+
 void CListView::keyPressEvent(QKeyEvent* pEvent) {
+    if (pEvent->matches(QKeySequence::Copy)) {
+        if (QMimeData* pData = SelectionMimeData()) {
+            QApplication::clipboard()->setMimeData(pData);
+        }
+        return;
+    }
     m_bShiftHeld = (pEvent->modifiers() & Qt::ShiftModifier) != 0;
     QTableView::keyPressEvent(pEvent);
     m_bShiftHeld = false;

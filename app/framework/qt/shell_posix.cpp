@@ -18,12 +18,18 @@ ShellHook& Hook() {
     return s_hook;
 }
 
-std::string FileUrlFor(const CString& file) {
+} // namespace
+
+bool IsAbsolutePath(const CString& path) {
+    return !path.IsEmpty() && path.Std().front() == kPathSeparator;
+}
+
+std::string FileUrlFromPath(const CString& file) {
     if (file.IsEmpty()) {
         return {};
     }
     std::u16string path = file.Std();
-    if (path.front() != kPathSeparator) {
+    if (!IsAbsolutePath(file)) {
         CString directory;
         if (GetCurrentDirectory(directory)) {
             path = directory.Std() + kPathSeparator + path;
@@ -37,8 +43,6 @@ std::string FileUrlFor(const CString& file) {
     return "file://" + encoded.toStdString();
 }
 
-} // namespace
-
 INT_PTR ShellExecuteW(CWnd* /*pOwner*/, const char16_t* pszVerb, const char16_t* pszFile,
                       const char16_t* /*pszParameters*/, const char16_t* /*pszDirectory*/,
                       int /*nShowCmd*/) {
@@ -47,7 +51,7 @@ INT_PTR ShellExecuteW(CWnd* /*pOwner*/, const char16_t* pszVerb, const char16_t*
     if (verb != CString(u"open") && verb != CString(u"explore")) {
         return kNoAssociation;
     }
-    const ShellRequest request{verb, file, FileUrlFor(file)};
+    const ShellRequest request{verb, file, FileUrlFromPath(file)};
     if (Hook()) {
         Hook()(request);
         return request.sUrl.empty() ? kFileNotFound : kHandedOver;

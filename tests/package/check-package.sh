@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Builds the Debian package into a scratch directory with CPack and checks it:
+# its name, every entry and mode against expected-files.txt, the control
+# fields (the dependencies found by dpkg-shlibdeps among them), the stripped
+# programs, the compressed documents, and that the packaged zendrel-scan runs.
+#   tests/package/check-package.sh BUILD_DIR VERSION
+# Exits 77 (skipped) when the packaging tools are not installed.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$1
+version=$2
+
+for tool in dpkg-shlibdeps file readelf; do
+    command -v "$tool" >/dev/null ||
+        { echo "skipped: $tool is missing (scripts/install-deps.sh package)"; exit 77; }
+done
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "package: $*" >&2; exit 1; }
+
+cpack --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
+    { cat "$scratch/cpack.log" >&2; fail "cpack failed"; }
+deb=$scratch/out/zendrel_${version}_$(dpkg --print-architecture).deb
+[ -f "$deb" ] || fail "no $(basename "$deb"); cpack made: $(ls "$scratch/out")"
+
+dpkg-deb -c "$deb" | awk '{ print $1, $6 }' | LC_ALL=C sort -k2 >"$scratch/files.txt"
+diff -u "$here/expected-files.txt" "$scratch/files.txt" ||
+    fail "the package's entries differ from expected-files.txt (- expected, + packaged)"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = zendrel ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
+[ "$(field Section)" = utils ] || fail "Section: $(field Section)"
+[[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
+[ -n "$(field Description)" ] || fail "no Description"
+for dependency in libc6 libstdc++6 libqt6widgets6; do
+    [[ ", $(field Depends)," == *", $dependency "* ]] ||
+        fail "Depends lacks $dependency: $(field Depends)"
+done
+
+dpkg-deb -x "$deb" "$scratch/root"
+for program in zendrel zendrel-scan; do
+    ! readelf -S "$scratch/root/usr/bin/$program" | grep -q '\.symtab' ||
+        fail "$program is not stripped"
+done
+for compressed in usr/share/man/man1/zendrel-scan.1.gz usr/share/man/man1/zendrel.1.gz \
+    usr/share/doc/zendrel/changelog.gz; do
+    gzip -t "$scratch/root/$compressed" || fail "$compressed is no gzip file"
+done
+zcat "$scratch/root/usr/share/man/man1/zendrel-scan.1.gz" | grep -q '^\.TH ZENDREL-SCAN 1' ||
+    fail "zendrel-scan.1.gz holds no manual page"
+zcat "$scratch/root/usr/share/doc/zendrel/changelog.gz" | head -n 1 | grep -qF "zendrel ($version)" ||
+    fail "the changelog's first entry is not version $version"
+
+[ "$("$scratch/root/usr/bin/zendrel-scan" --version)" = "zendrel-scan $version" ] ||
+    fail "the packaged zendrel-scan does not run"
+echo "package: $(basename "$deb") holds what it should"
