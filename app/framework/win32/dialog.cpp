@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "app/framework/display_text.h"
 #include "app/framework/win32/controls.h"
 #include "app/framework/win32/list_model.h"
 #include "app/framework/win_app.h"
@@ -181,7 +182,9 @@ INT_PTR CALLBACK CDialogWindow::DialogProc(HWND hDlg, UINT message, WPARAM wPara
             auto* pList = dynamic_cast<CListCtrl*>(pDlg->GetDlgItem(nId));
             if (pList && (pInfo->item.mask & LVIF_TEXT) != 0) {
                 const CString text = pList->GetItemText(pInfo->item.iItem, pInfo->item.iSubItem);
-                CopyText(text.Std(), pInfo->item.pszText, pInfo->item.cchTextMax);
+                // What is painted shows every character; the row keeps its text.
+                CopyText(NeedsSafeDisplay(text.Std()) ? SafeDisplayText(text.Std()) : text.Std(),
+                         pInfo->item.pszText, pInfo->item.cchTextMax);
             }
             return TRUE;
         }

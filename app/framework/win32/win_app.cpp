@@ -44,23 +44,11 @@ BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* pInit) {
 }
 
 int AfxWinMain(int /*argc*/, char** /*argv*/) {
-    CWinApp* pApp = AfxGetApp();
-    if (pApp == nullptr) {
-        return 1;
-    }
-    if (pApp->m_strAppName.IsEmpty()) {
-        pApp->m_strAppName = ExecutableBaseName();
-    }
-    BOOL bRunLoop = FALSE;
-    if (!CallReportingErrors([&] { bRunLoop = pApp->InitInstance(); })) {
-        return 1;
-    }
-    if (bRunLoop) {
+    return RunApplication([] {
         MSG msg;
         while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
         }
-    }
-    return pApp->ExitInstance();
+    });
 }

@@ -4,8 +4,10 @@
 
 #include "app/res/resource.h"
 #include "app/zendrel_dlg.h"
+#include "engine/utf.h"
 #include "tests/framework/print_text.h"
 #include "tests/framework/win32/win32_test_support.h"
+#include "tests/support/fixture.h"
 
 namespace {
 
@@ -16,11 +18,11 @@ using namespace win32test;
 class ZendrelDlgWin32Test : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_tree.Build({u"run\\a.txt", u"run\\b.cpp", u"run\\sub\\c.txt", u"run\\sub\\d.obj"});
-        m_tree.Write(u"Zendrel\\test.txt",
-                     "# cases\r\n\"a*\" \"abc\" true\r\n\"a*\" \"xbc\" true\r\n");
+        m_tree.Build({"run/a.txt", "run/b.cpp", "run/sub/c.txt", "run/sub/d.obj"});
+        m_tree.WriteFile("Zendrel/test.txt",
+                         "# cases\r\n\"a*\" \"abc\" true\r\n\"a*\" \"xbc\" true\r\n");
         ::GetCurrentDirectoryW(MAX_PATH, m_szPrevious);
-        ::SetCurrentDirectoryW((m_tree.Path() / L"run").c_str());
+        ChangeDirectory("run");
         SetMessageBoxHookForTesting([this](const CString& caption, const CString& text) {
             m_arrBoxes.push_back(caption.Std() + u"|" + text.Std());
         });
@@ -36,6 +38,9 @@ protected:
         ::SetCurrentDirectoryW(m_szPrevious);
     }
 
+    void ChangeDirectory(const char* pszRelative) const {
+        ::SetCurrentDirectoryW(Wide(Utf16FromFsBytes(m_tree.Path(pszRelative)).c_str()));
+    }
     HWND Dlg() const { return m_dlg.GetSafeHwnd(); }
     HWND Item(int nId) const { return ::GetDlgItem(Dlg(), nId); }
     HWND List() const { return Item(IDC_FILE_LIST); }
@@ -48,7 +53,7 @@ protected:
         return ::SendMessageW(Item(nId), BM_GETCHECK, 0, 0) == BST_CHECKED;
     }
 
-    CTempDir m_tree;
+    fixture::CTempTree m_tree;
     wchar_t m_szPrevious[MAX_PATH] = {};
     CZendrelDlg m_dlg;
     std::vector<std::u16string> m_arrBoxes;
@@ -97,11 +102,7 @@ TEST_F(ZendrelDlgWin32Test, TheTemplateLandsInPixelsAsMapDialogRectSays) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.nId);
         const RECT pixels = PixelsOf(Dlg(), row.x, row.y, row.cx, row.cy);
-        const RECT rect = PlaceOf(Dlg(), Item(row.nId));
-        EXPECT_EQ(rect.left, pixels.left);
-        EXPECT_EQ(rect.top, pixels.top);
-        EXPECT_EQ(rect.right, pixels.right);
-        EXPECT_EQ(rect.bottom, pixels.bottom);
+        EXPECT_EQ(Sides(PlaceOf(Dlg(), Item(row.nId))), Sides(pixels));
     }
     RECT client{};
     ::GetClientRect(Dlg(), &client);
@@ -137,7 +138,7 @@ TEST_F(ZendrelDlgWin32Test, TheSelfTestMarksEachCaseAndCountsThem) {
 }
 
 TEST_F(ZendrelDlgWin32Test, AMissingCaseFileEndsInTheErrorBox) {
-    ::SetCurrentDirectoryW(m_tree.Path().c_str());
+    ChangeDirectory(".");
     Click(IDC_TEST_COMPARE);
     ASSERT_EQ(m_arrBoxes.size(), 1u);
     EXPECT_TRUE(m_arrBoxes[0].starts_with(

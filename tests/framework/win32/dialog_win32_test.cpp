@@ -149,11 +149,7 @@ TEST_F(DialogWin32Test, ControlsSitWhereMapDialogRectPutsTheirDialogUnits) {
         }
         SCOPED_TRACE(item.nId);
         const RECT pixels = PixelsOf(Dlg(), item.x, item.y, item.cx, item.cy);
-        const RECT rect = PlaceOf(Dlg(), Item(item.nId));
-        EXPECT_EQ(rect.left, pixels.left);
-        EXPECT_EQ(rect.top, pixels.top);
-        EXPECT_EQ(rect.right, pixels.right);
-        EXPECT_EQ(rect.bottom, pixels.bottom);
+        EXPECT_EQ(Sides(PlaceOf(Dlg(), Item(item.nId))), Sides(pixels));
         EXPECT_EQ(m_dlg.DialogUnitsToPixelsX(item.x), pixels.left);
         EXPECT_EQ(m_dlg.DialogUnitsToPixelsY(item.cy), pixels.bottom - pixels.top);
     }

@@ -1,7 +1,6 @@
 // Driving a real Win32 dialog from a test: its message queue, texts, list rows and keys.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -43,6 +42,11 @@ inline RECT PlaceOf(HWND hDlg, HWND hControl) {
     ::GetWindowRect(hControl, &rect);
     ::MapWindowPoints(nullptr, hDlg, reinterpret_cast<POINT*>(&rect), 2);
     return rect;
+}
+
+// The four sides of a rectangle, for one comparison with a readable failure.
+inline std::vector<long> Sides(const RECT& rect) {
+    return {rect.left, rect.top, rect.right, rect.bottom};
 }
 
 // A key pressed and released on the control that has the focus.
@@ -123,50 +127,5 @@ inline void ClickRow(HWND hDlg, HWND hList, int nItem, bool bDouble = false, WPA
     }
     Pump(hDlg);
 }
-
-// A fresh directory in the temporary folder, removed with what is in it.
-class CTempDir {
-public:
-    CTempDir() {
-        wchar_t base[MAX_PATH + 1] = {};
-        ::GetTempPathW(MAX_PATH + 1, base);
-        wchar_t name[MAX_PATH + 1] = {};
-        ::GetTempFileNameW(base, L"zdt", 0, name);
-        m_path = name;
-        std::filesystem::remove(m_path);
-        std::filesystem::create_directories(m_path);
-    }
-    ~CTempDir() {
-        std::error_code error;
-        std::filesystem::remove_all(m_path, error);
-    }
-    CTempDir(const CTempDir&) = delete;
-    CTempDir& operator=(const CTempDir&) = delete;
-
-    const std::filesystem::path& Path() const { return m_path; }
-    // Files and, for a trailing '\', directories, parents first as needed.
-    void Build(const std::vector<std::u16string>& entries) const {
-        for (const std::u16string& entry : entries) {
-            const std::filesystem::path path = m_path / entry;
-            if (entry.ends_with(u'\\')) {
-                std::filesystem::create_directories(path);
-            } else {
-                Write(entry, "");
-            }
-        }
-    }
-    void Write(const std::u16string& relative, const std::string& content) const {
-        const std::filesystem::path path = m_path / relative;
-        std::filesystem::create_directories(path.parent_path());
-        const HANDLE hFile = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                           FILE_ATTRIBUTE_NORMAL, nullptr);
-        DWORD nWritten = 0;
-        ::WriteFile(hFile, content.data(), static_cast<DWORD>(content.size()), &nWritten, nullptr);
-        ::CloseHandle(hFile);
-    }
-
-private:
-    std::filesystem::path m_path;
-};
 
 } // namespace win32test
