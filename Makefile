@@ -7,6 +7,7 @@
 #   make package  build/zendrel_<version>_<arch>.deb with CPack, checked by lintian
 #   make fuzz   run each fuzz target longer (FUZZ_SECONDS, default 600)
 #   make bench  build, then the benchmarks (see bench/README.md)
+#   make bench-windows  zendrel-scan.exe under Wine against the Linux build
 
 SHELL := /bin/bash
 BUILD ?= build
@@ -19,7 +20,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
 CMAKE ?= cmake
 
-.PHONY: build run test test-normal test-asan test-fuzz test-windows windows package fuzz bench install format clean
+.PHONY: build run test test-normal test-asan test-fuzz test-windows windows package fuzz bench bench-windows install format clean
 
 build:
 	@scripts/install-deps.sh build test gui benchlib
@@ -78,6 +79,11 @@ fuzz: test-fuzz
 bench: build
 	@scripts/install-deps.sh bench
 	@bench/run.sh $(BUILD)
+
+# zendrel-scan.exe under Wine against the Linux build (reference figures).
+bench-windows: build windows
+	@scripts/install-deps.sh bench
+	@bench/wine.sh $(BUILD) $(WIN_BUILD)
 
 install: build
 	$(CMAKE) --install $(BUILD)

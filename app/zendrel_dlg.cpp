@@ -118,7 +118,7 @@ void CZendrelDlg::OnEnumerate() {
 
     const CString previousStatus = GetDlgItemText(IDC_STATUS);
     CString status;
-    status.Format(u"Found %d files.", static_cast<int>(scanner.m_pFiles->Count()));
+    status.Format(u"Found %d files.", scanner.m_pFiles->Count());
     SetDlgItemText(IDC_STATUS, status);
 
     try {
@@ -176,27 +176,26 @@ void CZendrelDlg::OnTestCompare() {
     m_listCtrl.InsertColumn(1, u"Result", LVCFMT_LEFT, kResultColumnWidth);
     SetColumnHeading(0, u"Test Case");
 
-    int nPassed = 0;
-    int nFailed = 0;
+    TestTotals totals;
     CString line;
     while (file.ReadString(line)) {
         const int nItem = m_listCtrl.InsertItem(m_listCtrl.GetItemCount(), line);
-        switch (EvaluateTestLine(line.Std())) {
+        const TestOutcome outcome = EvaluateTestLine(line.Std());
+        totals.Add(outcome);
+        switch (outcome) {
         case TestOutcome::Comment:
             break;
         case TestOutcome::Passed:
             m_listCtrl.SetItemText(nItem, 1, u"passed");
-            ++nPassed;
             break;
         case TestOutcome::Failed:
             m_listCtrl.SetItemText(nItem, 1, u"failed");
-            ++nFailed;
             break;
         }
     }
 
     CString status;
-    status.Format(u"Passed: %d tests. Failed: %d tests.", nPassed, nFailed);
+    status.Format(u"Passed: %d tests. Failed: %d tests.", totals.passed, totals.failed);
     SetDlgItemText(IDC_STATUS, status);
     file.Close();
 }

@@ -7,7 +7,7 @@
 #   ZENDREL_BENCH_FILES  files in the tree (1000000)
 #   ZENDREL_BENCH_DIRS   directories in the tree (100000)
 #   ZENDREL_BENCH_RUNS   timed runs per command (10)
-#   ZENDREL_BENCH_SKIP   words to leave out: matcher full filtered dialog
+#   ZENDREL_BENCH_SKIP   words to leave out: matcher full filtered dialog longline
 set -euo pipefail
 
 build=${1:?usage: bench/run.sh BUILD_DIR}
@@ -215,6 +215,20 @@ if wanted dialog && [ -x "$bin/dialog_bench" ]; then
     summary+=("   click / zendrel-scan = $(ratio "$click_mean" "$scan_s") (median $(ratio "$click_median" "$scan_median")) (target <= 1.5)")
     summary+=("   whole process: $(ratios "$out/dialog.csv" dialog zendrel-scan)")
     summary+=("   peak / zendrel-scan = $(ratio "${peak[dialog/dialog]}" "${peak[dialog/zendrel-scan]}") (target <= 2)")
+fi
+
+# One case line of 100 MiB (a pattern and a name of 50 MiB each): the peak
+# memory of the self-test over the line's size.
+if wanted longline; then
+    echo "== a 100 MiB case line"
+    half=$((50 * 1024 * 1024))
+    { printf '"'; head -c "$half" /dev/zero | tr '\0' a; printf '" "'
+      head -c "$half" /dev/zero | tr '\0' a; printf '" true\n'; } >"$out/long.txt"
+    line_mb=$(awk -v b="$(stat -c %s "$out/long.txt")" 'BEGIN { printf "%.1f", b / 1048576 }')
+    line_peak=$(peak_mb "$scan" --self-test "$out/long.txt")
+    echo "   peak $line_peak MB for $line_mb MB"
+    summary+=("long case line: peak $line_peak MB / line $line_mb MB = $(ratio "$line_peak" "$line_mb") (target about 3)")
+    rm -f -- "$out/long.txt"
 fi
 
 echo

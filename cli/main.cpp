@@ -1,13 +1,18 @@
 // zendrel-scan: the scanning engine on the command line, for scripts, tests
 // and benchmarks. Entries come out in result order, as the exact bytes of the
-// file system, one per line (or NUL-terminated with -0).
-#include <cerrno>
+// file system, one per line (or NUL-terminated with -0). Every mode checks
+// every write: a failed one ends the run with one line on stderr and status 1.
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "cli/command_line.h"
+#include "cli/output.h"
 #include "engine/dir_search.h"
 #include "engine/file_scanner.h"
 #include "engine/path_separator.h"
@@ -22,6 +27,8 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 // Output leaves in large writes; a million paths are a few dozen of them.
 constexpr std::size_t kBufferBytes = 1 << 20;
+// A case line's bytes are kept for the next line up to this size.
+constexpr std::size_t kKeptLineBytes = 1 << 16;
 
 const char kUsage[] =
     "Usage: zendrel-scan [options] DIR\n"
@@ -38,26 +45,31 @@ const char kUsage[] =
     "      --nocase-files     match file names ignoring case\n"
     "      --dirs             print the directories result instead of the files\n"
     "  -0, --null             end each entry with NUL instead of a newline\n"
-    "      --count            print only \"Found N files.\"\n"
+    "      --count            print only \"Found N files.\" (not with --dirs)\n"
     "      --self-test FILE   run the compare self-test on the case file FILE\n"
     "  -h, --help             show this help\n"
-    "      --version          show the version\n";
+    "      --version          show the version\n"
+    "\n"
+    "Short options combine (-rf), a value may follow '=' (--include-files=*.h),\n"
+    "and -- ends the options.\n";
 
 struct Options {
-    CFileScanner* scanner = nullptr;
     bool dirs = false;
     bool null = false;
     bool count = false;
+    bool help = false;
+    bool version = false;
     bool selfTest = false;
     std::string selfTestFile;
-    bool haveDir = false;
     std::string dir;
 };
 
-// Collects output and hands it to stdout in large blocks.
+// Collects output and hands it to stdout in large blocks. After a write
+// fails nothing more is written, and Finish says why.
 class COutput {
 public:
     COutput() : m_pBuffer(std::make_unique<char[]>(kBufferBytes)) {}
+    // What is still buffered goes out even when an error ends the run.
     ~COutput() { Flush(); }
     COutput(const COutput&) = delete;
     COutput& operator=(const COutput&) = delete;
@@ -67,7 +79,7 @@ public:
             Flush();
         }
         if (bytes.size() > kBufferBytes) {
-            std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+            Write(bytes);
             return;
         }
         std::memcpy(m_pBuffer.get() + m_nUsed, bytes.data(), bytes.size());
@@ -89,16 +101,30 @@ public:
         *end++ = terminator;
         m_nUsed = static_cast<std::size_t>(end - m_pBuffer.get());
     }
-    void Flush() {
-        if (m_nUsed != 0) {
-            std::fwrite(m_pBuffer.get(), 1, m_nUsed, stdout);
-            m_nUsed = 0;
-        }
+    bool Failed() const { return m_bFailed; }
+    // Writes what is buffered; true when every write succeeded, else false
+    // with the reason of the first failure.
+    bool Finish(std::string& reason) {
+        Flush();
+        reason = m_strReason;
+        return !m_bFailed;
     }
 
 private:
+    void Flush() {
+        Write({m_pBuffer.get(), m_nUsed});
+        m_nUsed = 0;
+    }
+    void Write(std::string_view bytes) {
+        if (!m_bFailed && !bytes.empty() && !WriteStream(StdStream::Out, bytes, m_strReason)) {
+            m_bFailed = true;
+        }
+    }
+
     std::unique_ptr<char[]> m_pBuffer;
     std::size_t m_nUsed = 0;
+    bool m_bFailed = false;
+    std::string m_strReason;
 };
 
 // An argument or path as it may stand inside a one-line message: control
@@ -123,96 +149,90 @@ std::string ForMessage(std::string_view text) {
     return shown;
 }
 
-int Usage(const char* message, const char* argument) {
-    std::fprintf(stderr, "zendrel-scan: %s%s (try --help)\n", message,
-                 ForMessage(argument).c_str());
+// One line on stderr. Should stderr itself fail there is nobody left to
+// tell, so its result is not asked.
+void Message(std::string_view text) {
+    std::string line = "zendrel-scan: ";
+    line.append(text).push_back('\n');
+    std::string reason;
+    WriteStream(StdStream::Err, line, reason);
+}
+
+int Usage(std::string_view message) {
+    Message(ForMessage(message) + " (try --help)");
     return kExitUsage;
 }
 
-// Returns -1 when the arguments are sound, else the exit code to end with.
-int ParseArguments(int argc, char** argv, Options& options) {
-    CFileScanner& scanner = *options.scanner;
-    struct TextOption {
-        const char* name;
-        std::u16string* field;
-    };
-    const TextOption textOptions[] = {
-        {"--exclude-dirs", &scanner.m_strExcludeDirs},
-        {"--exclude-files", &scanner.m_strExcludeFiles},
-        {"--include-dirs", &scanner.m_strIncludeDirs},
-        {"--include-files", &scanner.m_strIncludeFiles},
-    };
-    struct FlagOption {
-        const char* shortName;
-        const char* name;
-        bool* field;
-    };
-    const FlagOption flagOptions[] = {
-        {"-r", "--recursive", &scanner.m_bRecursive},
-        {"-f", "--full-path", &scanner.m_bFullPath},
-        {nullptr, "--nocase-dirs", &scanner.m_bNoCaseDirs},
-        {nullptr, "--nocase-files", &scanner.m_bNoCaseFiles},
-        {nullptr, "--dirs", &options.dirs},
-        {"-0", "--null", &options.null},
-        {nullptr, "--count", &options.count},
-    };
+// The exit code once the output is complete: code, or a write failure.
+int Finish(COutput& output, int code) {
+    std::string reason;
+    if (!output.Finish(reason)) {
+        Message("cannot write the output: " + reason);
+        return kExitFailure;
+    }
+    return code;
+}
 
-    bool endOfOptions = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (endOfOptions || arg.empty() || arg[0] != '-' || arg == "-") {
-            if (options.haveDir) {
-                return Usage("more than one directory given: ", argv[i]);
-            }
-            options.haveDir = true;
-            options.dir = arg;
-            continue;
-        }
-        if (arg == "--") {
-            endOfOptions = true;
-            continue;
-        }
-        if (arg == "-h" || arg == "--help") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (arg == "--version") {
-            std::printf("zendrel-scan %s\n", kVersion);
-            return 0;
-        }
-        bool known = false;
-        for (const FlagOption& flag : flagOptions) {
-            if ((flag.shortName != nullptr && arg == flag.shortName) || arg == flag.name) {
-                *flag.field = true;
-                known = true;
-            }
-        }
-        for (const TextOption& text : textOptions) {
-            if (arg == text.name) {
-                if (i + 1 >= argc) {
-                    return Usage("missing value for ", argv[i]);
-                }
-                *text.field = Utf16FromFsBytes(argv[++i]);
-                known = true;
-            }
-        }
-        if (arg == "--self-test") {
-            if (i + 1 >= argc) {
-                return Usage("missing value for ", argv[i]);
-            }
-            options.selfTest = true;
-            options.selfTestFile = argv[++i];
-            known = true;
-        }
-        if (!known) {
-            return Usage("unknown option ", argv[i]);
-        }
+std::vector<COptionSpec> OptionTable(Options& options, CFileScanner& scanner) {
+    const auto flag = [](bool& field) {
+        return [&field](std::string_view) {
+            field = true;
+            return std::string();
+        };
+    };
+    const auto patterns = [](std::u16string& field) {
+        return [&field](std::string_view value) {
+            field = Utf16FromFsBytes(value);
+            return std::string();
+        };
+    };
+    const auto selfTest = [&options](std::string_view value) {
+        options.selfTest = true;
+        options.selfTestFile = value;
+        return std::string();
+    };
+    return {
+        {'\0', "exclude-dirs", true, patterns(scanner.m_strExcludeDirs)},
+        {'\0', "exclude-files", true, patterns(scanner.m_strExcludeFiles)},
+        {'\0', "include-dirs", true, patterns(scanner.m_strIncludeDirs)},
+        {'\0', "include-files", true, patterns(scanner.m_strIncludeFiles)},
+        {'r', "recursive", false, flag(scanner.m_bRecursive)},
+        {'f', "full-path", false, flag(scanner.m_bFullPath)},
+        {'\0', "nocase-dirs", false, flag(scanner.m_bNoCaseDirs)},
+        {'\0', "nocase-files", false, flag(scanner.m_bNoCaseFiles)},
+        {'\0', "dirs", false, flag(options.dirs)},
+        {'0', "null", false, flag(options.null)},
+        {'\0', "count", false, flag(options.count)},
+        {'\0', "self-test", true, selfTest},
+        {'h', "help", false, flag(options.help), true},
+        {'\0', "version", false, flag(options.version), true},
+    };
+}
+
+// Returns -1 when the arguments are sound, else the exit code to end with.
+int ParseArguments(int argc, const char* const* argv, Options& options, CFileScanner& scanner) {
+    std::vector<std::string> operands;
+    if (std::string error = ParseCommandLine(argc, argv, OptionTable(options, scanner), operands);
+        !error.empty()) {
+        return Usage(error);
     }
-    if (options.selfTest && options.haveDir) {
-        return Usage("--self-test takes no directory: ", options.dir.c_str());
+    if (options.help || options.version) {
+        return -1;
     }
-    if (!options.selfTest && !options.haveDir) {
-        return Usage("no directory given", "");
+    if (operands.size() > 1) {
+        return Usage("more than one directory given: " + operands[1]);
+    }
+    if (options.selfTest && !operands.empty()) {
+        return Usage("--self-test takes no directory: " + operands[0]);
+    }
+    if (!options.selfTest && operands.empty()) {
+        return Usage("no directory given");
+    }
+    if (options.count && options.dirs) {
+        return Usage("--count counts files, so it does not go with --dirs");
+    }
+    if (!operands.empty()) {
+        options.dir = operands[0];
     }
     return -1;
 }
@@ -220,98 +240,113 @@ int ParseArguments(int argc, char** argv, Options& options) {
 int RunSelfTest(const std::string& path) {
     CTextLineReader reader;
     if (!reader.Open(path)) {
-        std::fprintf(stderr, "zendrel-scan: cannot open test file %s: %s\n",
-                     ForMessage(path).c_str(), reader.ErrorText().c_str());
+        Message("cannot open test file " + ForMessage(path) + ": " + reader.ErrorText());
         return kExitFailure;
     }
     COutput output;
     std::string line;
-    int passed = 0;
-    int failed = 0;
-    CTextLineReader::Status status;
-    while ((status = reader.ReadLine(line)) == CTextLineReader::Status::Line) {
+    TestTotals totals;
+    CTextLineReader::Status status = CTextLineReader::Status::End;
+    while (!output.Failed() && (status = reader.ReadLine(line)) == CTextLineReader::Status::Line) {
         output.Append(line);
-        switch (EvaluateTestLine(Utf16FromTextBytes(line))) {
+        std::u16string text = Utf16FromTextBytes(line);
+        if (line.capacity() > kKeptLineBytes) {
+            // A long line's bytes go before it is matched, so that it never
+            // costs more than its bytes and its text together.
+            std::string().swap(line);
+        }
+        const TestOutcome outcome = EvaluateTestLineInPlace(text);
+        totals.Add(outcome);
+        switch (outcome) {
         case TestOutcome::Comment:
             break;
         case TestOutcome::Passed:
             output.Append("\tpassed");
-            ++passed;
             break;
         case TestOutcome::Failed:
             output.Append("\tfailed");
-            ++failed;
             break;
         }
         output.Append("\n");
     }
-    if (status == CTextLineReader::Status::Error) {
-        output.Flush();
-        std::fflush(stdout);
-        std::fprintf(stderr, "zendrel-scan: cannot read test file %s: %s\n",
-                     ForMessage(path).c_str(), reader.ErrorText().c_str());
+    if (!output.Failed() && status == CTextLineReader::Status::Error) {
+        if (const int code = Finish(output, 0); code != 0) {
+            return code;
+        }
+        Message("cannot read test file " + ForMessage(path) + ": " + reader.ErrorText());
         return kExitFailure;
     }
-    char totals[96];
-    std::snprintf(totals, sizeof totals, "Passed: %d tests. Failed: %d tests.\n", passed, failed);
-    output.Append(totals);
-    return failed > 0 ? kExitFailure : 0;
+    char totalsLine[96];
+    std::snprintf(totalsLine, sizeof totalsLine,
+                  "Passed: %" PRIu64 " tests. Failed: %" PRIu64 " tests.\n", totals.passed,
+                  totals.failed);
+    output.Append(totalsLine);
+    return Finish(output, totals.failed > 0 ? kExitFailure : 0);
 }
 
 // The engine reports nothing, so whether the start directory itself could be
-// read is asked the same way the engine would open it.
-bool CanReadStartDirectory(std::u16string dir) {
-    if (dir.empty()) {
-        return false;
-    }
-    if (dir.back() != kPathSeparator) {
+// read is asked the same way the engine would open it; "" when it could,
+// else the reason.
+std::string StartDirectoryError(std::u16string dir) {
+    if (!dir.empty() && dir.back() != kPathSeparator) {
         dir.push_back(kPathSeparator);
     }
     CDirSearch search;
-    return search.Open(dir);
+    return search.Open(dir) ? std::string() : search.ErrorText();
 }
 
 int RunScan(CFileScanner& scanner, const Options& options) {
     std::u16string dir = Utf16FromFsBytes(options.dir);
     scanner.Enumerate(dir);
     const StringList& result = options.dirs ? *scanner.m_pDirs : *scanner.m_pFiles;
-    {
-        COutput output;
-        if (options.count) {
-            char line[64];
-            std::snprintf(line, sizeof line, "Found %d files.\n",
-                          static_cast<int>(scanner.m_pFiles->Count()));
-            output.Append(line);
-        } else {
-            const char terminator = options.null ? '\0' : '\n';
-            for (std::u16string_view entry : result) {
-                output.AppendEntry(entry, terminator);
-            }
+    COutput output;
+    if (options.count) {
+        char line[64];
+        std::snprintf(line, sizeof line, "Found %zu files.\n", scanner.m_pFiles->Count());
+        output.Append(line);
+    } else {
+        const char terminator = options.null ? '\0' : '\n';
+        for (std::u16string_view entry : result) {
+            output.AppendEntry(entry, terminator);
         }
     }
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "zendrel-scan: cannot write the output: %s\n", std::strerror(errno));
-        return kExitFailure;
+    if (const int code = Finish(output, 0); code != 0) {
+        return code;
     }
-    if (!CanReadStartDirectory(dir)) {
-        std::fprintf(stderr, "zendrel-scan: warning: cannot read directory %s\n",
-                     ForMessage(options.dir).c_str());
+    if (const std::string error = StartDirectoryError(dir); !error.empty()) {
+        Message("cannot read directory '" + ForMessage(options.dir) + "': " + error);
         return kExitFailure;
     }
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, const char* const* argv) {
     CFileScanner scanner;
     Options options;
-    options.scanner = &scanner;
-    if (int code = ParseArguments(argc, argv, options); code >= 0) {
+    if (int code = ParseArguments(argc, argv, options, scanner); code >= 0) {
         return code;
+    }
+    if (options.help || options.version) {
+        COutput output;
+        output.Append(options.help ? kUsage : "zendrel-scan " + std::string(kVersion) + "\n");
+        return Finish(output, 0);
     }
     if (options.selfTest) {
         return RunSelfTest(options.selfTestFile);
     }
     return RunScan(scanner, options);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Written without allocating: memory is what ran out.
+        static const char kOutOfMemory[] = "zendrel-scan: out of memory\n";
+        std::string reason;
+        WriteStream(StdStream::Err, kOutOfMemory, reason);
+        return kExitFailure;
+    }
 }

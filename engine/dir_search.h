@@ -7,7 +7,9 @@
 #include <string>
 
 // What tells two directories apart however they were reached: on POSIX the
-// device and inode numbers, on Windows the volume serial number and file index.
+// device and inode numbers; on Windows a hash of the full path as the system
+// resolves it, a link's taken from the final path of its target (there, a
+// directory has another name only through a junction or a directory link).
 struct DirIdentity {
     std::uint64_t device = 0;
     std::uint64_t node = 0;
@@ -33,8 +35,10 @@ public:
     CDirSearch& operator=(const CDirSearch&) = delete;
 
     // False, with nothing to list, when path does not exist, is not a
-    // directory, cannot be read, or is longer than the platform allows.
+    // directory, cannot be read, or is longer than the platform allows;
+    // ErrorText() then says why, e.g. "No such file or directory".
     bool Open(const std::u16string& path);
+    const std::string& ErrorText() const;
     // The next entry; false at the end, and also when reading breaks off.
     bool Next(std::u16string& name, bool& isDirectory);
     // Whether the entry Next gave last is a symbolic link to a directory, and

@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -48,6 +49,7 @@ struct CDirSearch::Impl {
     int m_nFd = -1;
     DirIdentity m_identity;
     std::string m_strPath;
+    std::string m_strError;
     std::u16string m_strHookPath;
     std::vector<char> m_arrBuffer;
     std::size_t m_nPos = 0;
@@ -79,16 +81,24 @@ void CDirSearch::SetFaultHookForTesting(FaultHook hook) {
 bool CDirSearch::Open(const std::u16string& path) {
     Close();
     Impl& impl = *m_pImpl;
+    impl.m_strError.clear();
+    const auto fail = [&impl](int error) {
+        impl.m_strError = std::strerror(error);
+        return false;
+    };
     if (Hook()) {
         impl.m_strHookPath = path;
         if (Hook()(path, -1)) {
-            return false;
+            return fail(EIO);
         }
     }
     impl.m_strPath.clear();
     AppendFsBytes(impl.m_strPath, path);
-    if (impl.m_strPath.size() >= PATH_MAX || impl.m_strPath.find('\0') != std::string::npos) {
-        return false;
+    if (impl.m_strPath.size() >= PATH_MAX) {
+        return fail(ENAMETOOLONG);
+    }
+    if (impl.m_strPath.find('\0') != std::string::npos) {
+        return fail(EINVAL);
     }
     // A short relative lookup from a base is much cheaper than walking the
     // whole path again for every directory of a large tree.
@@ -98,12 +108,13 @@ bool CDirSearch::Open(const std::u16string& path) {
                  ? ::openat(base->fd, impl.m_strPath.c_str() + base->path.size(), kFlags)
                  : ::open(impl.m_strPath.c_str(), kFlags);
     if (fd < 0) {
-        return false;
+        return fail(errno);
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
+        const int error = errno;
         ::close(fd);
-        return false;
+        return fail(error);
     }
     impl.m_nFd = fd;
     impl.m_identity = {static_cast<std::uint64_t>(info.st_dev),
@@ -209,6 +220,10 @@ bool CDirSearch::LinkTarget(DirIdentity& target) const {
     }
     target = m_pImpl->m_linkTarget;
     return true;
+}
+
+const std::string& CDirSearch::ErrorText() const {
+    return m_pImpl->m_strError;
 }
 
 DirIdentity CDirSearch::Identity() const {

@@ -1,13 +1,19 @@
 #include <atomic>
+#include <string>
+#include <unordered_map>
 #include <windows.h>
 
 #include "engine/dir_search.h"
 
 namespace {
 
-// A failed identity read gets a device number no volume serial (32 bits)
-// can have, and a node of its own, so it equals no other directory.
-constexpr std::uint64_t kUnknownDevice = std::uint64_t{1} << 32;
+// A directory's identity is its full path as the system resolves it,
+// folded to upper case as the file system compares names, and hashed twice
+// into the two halves of the identity. Reading the volume serial number and
+// file index instead would cost an open of every directory; only links need
+// one, to learn where they lead. A failed read gets a node of its own, so it
+// equals no other directory.
+constexpr std::uint64_t kUnknownDevice = 0;
 
 CDirSearch::FaultHook& Hook() {
     static CDirSearch::FaultHook hook;
@@ -18,23 +24,86 @@ bool IsDotOrDotDot(const wchar_t* name) {
     return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
 }
 
-// The volume serial number and file index of the directory at path, read
-// through a handle that follows reparse points to their target.
-DirIdentity ReadIdentity(const std::wstring& path, bool& read) {
+bool IsSeparator(wchar_t ch) {
+    return ch == L'\\' || ch == L'/';
+}
+
+DirIdentity Unknown() {
     static std::atomic<std::uint64_t> unknown{0};
+    return {kUnknownDevice, ++unknown};
+}
+
+DirIdentity PathIdentity(const std::wstring& path) {
+    wchar_t full[MAX_PATH + 1];
+    const DWORD length = ::GetFullPathNameW(path.c_str(), MAX_PATH + 1, full, nullptr);
+    if (length == 0 || length > MAX_PATH) {
+        return Unknown();
+    }
+    DWORD end = length;
+    // "C:\dir\" is "C:\dir", but "C:\" stays the root.
+    while (end > 3 && IsSeparator(full[end - 1])) {
+        --end;
+    }
+    ::CharUpperBuffW(full, end);
+    // FNV-1a, from two offsets; the second half also takes the length.
+    std::uint64_t first = 0xCBF29CE484222325ULL;
+    std::uint64_t second = 0x84222325CBF29CE4ULL ^ end;
+    for (DWORD i = 0; i < end; ++i) {
+        first = (first ^ full[i]) * 0x100000001B3ULL;
+        second = (second ^ full[i]) * 0x100000001B3ULL;
+        second ^= second >> 29;
+    }
+    return {first | 1, second};
+}
+
+// Where the link at path leads, through a handle that follows it.
+DirIdentity LinkIdentity(const std::wstring& path, bool& read) {
+    read = false;
     HANDLE handle =
         ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    BY_HANDLE_FILE_INFORMATION info{};
-    read = handle != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(handle, &info) != FALSE;
-    if (handle != INVALID_HANDLE_VALUE) {
-        ::CloseHandle(handle);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return Unknown();
     }
-    if (!read) {
-        return {kUnknownDevice, ++unknown};
+    wchar_t resolved[MAX_PATH + 8];
+    const DWORD length = ::GetFinalPathNameByHandleW(handle, resolved, MAX_PATH + 8,
+                                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    ::CloseHandle(handle);
+    if (length == 0 || length >= MAX_PATH + 8) {
+        return Unknown();
     }
-    return {info.dwVolumeSerialNumber,
-            (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+    // "\\?\C:\dir" and "\\?\UNC\server\share\dir" in the form the walk's
+    // own paths take.
+    std::wstring target(resolved, length);
+    if (target.starts_with(L"\\\\?\\UNC\\")) {
+        target.replace(0, 8, L"\\\\");
+    } else if (target.starts_with(L"\\\\?\\")) {
+        target.erase(0, 4);
+    }
+    read = true;
+    return PathIdentity(target);
+}
+
+// The system's wording for an error code, as UTF-8, without its line break.
+std::string ErrorMessage(DWORD code) {
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string message;
+    if (length != 0) {
+        const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr,
+                                                0, nullptr, nullptr);
+        message.resize(static_cast<std::size_t>(bytes));
+        ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), message.data(), bytes,
+                              nullptr, nullptr);
+    }
+    ::LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                                message.back() == ' ' || message.back() == '.')) {
+        message.pop_back();
+    }
+    return message.empty() ? "Error " + std::to_string(code) : message;
 }
 
 } // namespace
@@ -44,6 +113,7 @@ struct CDirSearch::Impl {
     // The directory's path as opened, without the "*" of the search.
     std::wstring m_strPath;
     std::u16string m_strHookPath;
+    std::string m_strError;
     WIN32_FIND_DATAW m_data{};
     // m_data holds an entry that Next has not yielded yet.
     bool m_bPending = false;
@@ -52,6 +122,10 @@ struct CDirSearch::Impl {
     bool m_bLink = false;
     mutable bool m_bHaveIdentity = false;
     mutable DirIdentity m_identity;
+    // The links whose targets LinkTarget gave, by their paths as the walk
+    // opens them (no trailing separator), so that a directory opened
+    // through one has its target's identity.
+    mutable std::unordered_map<std::wstring, DirIdentity> m_mapLinks;
 };
 
 CDirSearch::CDirSearch() : m_pImpl(std::make_unique<Impl>()) {}
@@ -67,14 +141,22 @@ void CDirSearch::SetFaultHookForTesting(FaultHook hook) {
 bool CDirSearch::Open(const std::u16string& path) {
     Close();
     Impl& impl = *m_pImpl;
+    impl.m_strError.clear();
+    const auto fail = [&impl](DWORD code) {
+        impl.m_strError = ErrorMessage(code);
+        return false;
+    };
     if (Hook()) {
         impl.m_strHookPath = path;
         if (Hook()(path, -1)) {
-            return false;
+            return fail(ERROR_READ_FAULT);
         }
     }
-    if (path.empty() || path.find(u'\0') != std::u16string::npos) {
-        return false;
+    if (path.empty()) {
+        return fail(ERROR_PATH_NOT_FOUND);
+    }
+    if (path.find(u'\0') != std::u16string::npos) {
+        return fail(ERROR_INVALID_NAME);
     }
     impl.m_strPath.assign(path.begin(), path.end());
     std::wstring pattern = impl.m_strPath;
@@ -86,14 +168,14 @@ bool CDirSearch::Open(const std::u16string& path) {
     // cannot be searched without the \\?\ form, which would bypass the
     // normalisation every other program applies to the same text.
     if (pattern.size() >= MAX_PATH) {
-        return false;
+        return fail(ERROR_FILENAME_EXCED_RANGE);
     }
     impl.m_hFind = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &impl.m_data,
                                       FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
     if (impl.m_hFind == INVALID_HANDLE_VALUE) {
         // Only the root of an empty volume has not even "." to list.
-        if (::GetLastError() != ERROR_FILE_NOT_FOUND) {
-            return false;
+        if (const DWORD error = ::GetLastError(); error != ERROR_FILE_NOT_FOUND) {
+            return fail(error);
         }
         impl.m_bPending = false;
     } else {
@@ -160,20 +242,31 @@ bool CDirSearch::LinkTarget(DirIdentity& target) const {
         return false;
     }
     std::wstring path = impl.m_strPath;
-    if (path.back() != L'\\' && path.back() != L'/') {
+    if (!IsSeparator(path.back())) {
         path.push_back(L'\\');
     }
     path.append(impl.m_data.cFileName);
     bool read = false;
-    target = ReadIdentity(path, read);
+    target = LinkIdentity(path, read);
+    if (read) {
+        impl.m_mapLinks[path] = target;
+    }
     return read;
+}
+
+const std::string& CDirSearch::ErrorText() const {
+    return m_pImpl->m_strError;
 }
 
 DirIdentity CDirSearch::Identity() const {
     Impl& impl = *m_pImpl;
     if (!impl.m_bHaveIdentity && !impl.m_strPath.empty()) {
-        bool read = false;
-        impl.m_identity = ReadIdentity(impl.m_strPath, read);
+        std::wstring path = impl.m_strPath;
+        while (path.size() > 1 && IsSeparator(path.back())) {
+            path.pop_back();
+        }
+        const auto link = impl.m_mapLinks.find(path);
+        impl.m_identity = link != impl.m_mapLinks.end() ? link->second : PathIdentity(path);
         impl.m_bHaveIdentity = true;
     }
     return impl.m_identity;

@@ -1,6 +1,7 @@
 // The compare self-test's rules for one line of its case file.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -34,3 +35,15 @@ enum class TestOutcome { Comment, Passed, Failed };
 // The outcome of one line: Comment, or whether the case-sensitive match of
 // the case's name against its pattern agrees with its expectation.
 TestOutcome EvaluateTestLine(std::u16string_view line);
+// The same without copying the pattern or the name, for lines of any size:
+// their ends are marked in line itself while they are matched, and the line
+// is as it was when this returns.
+TestOutcome EvaluateTestLineInPlace(std::u16string& line);
+
+// The totals of a run, in 64 bits, so that no file's number of cases wraps.
+struct TestTotals {
+    std::uint64_t passed = 0;
+    std::uint64_t failed = 0;
+    // Counts a Passed or Failed outcome; a Comment counts for neither.
+    void Add(TestOutcome outcome);
+};

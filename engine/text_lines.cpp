@@ -5,6 +5,13 @@
 #include <filesystem>
 #include <system_error>
 
+namespace {
+
+// Large enough that a line of any length costs few reads.
+constexpr std::size_t kBufferBytes = 64 * 1024;
+
+} // namespace
+
 CTextLineReader::~CTextLineReader() {
     Close();
 }
@@ -32,24 +39,37 @@ CTextLineReader::Status CTextLineReader::ReadLine(std::string& line) {
         m_strError = std::strerror(EBADF);
         return Status::Error;
     }
+    if (!m_pBuffer) {
+        m_pBuffer = std::make_unique<char[]>(kBufferBytes);
+    }
     bool any = false;
     for (;;) {
-        int c = std::getc(m_pFile);
-        if (c == EOF) {
-            if (std::ferror(m_pFile)) {
-                m_strError = std::strerror(errno);
-                return Status::Error;
+        if (m_nPos == m_nEnd) {
+            m_nPos = 0;
+            m_nEnd = std::fread(m_pBuffer.get(), 1, kBufferBytes, m_pFile);
+            if (m_nEnd == 0) {
+                if (std::ferror(m_pFile)) {
+                    m_strError = std::strerror(errno);
+                    return Status::Error;
+                }
+                return any ? Status::Line : Status::End;
             }
-            return any ? Status::Line : Status::End;
         }
         any = true;
-        if (c == '\n') {
-            if (!line.empty() && line.back() == '\r') {
-                line.pop_back();
-            }
-            return Status::Line;
+        const char* start = m_pBuffer.get() + m_nPos;
+        const std::size_t left = m_nEnd - m_nPos;
+        const auto* newline = static_cast<const char*>(std::memchr(start, '\n', left));
+        if (newline == nullptr) {
+            line.append(start, left);
+            m_nPos = m_nEnd;
+            continue;
         }
-        line.push_back(static_cast<char>(c));
+        line.append(start, static_cast<std::size_t>(newline - start));
+        m_nPos += static_cast<std::size_t>(newline - start) + 1;
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        return Status::Line;
     }
 }
 
@@ -58,4 +78,5 @@ void CTextLineReader::Close() {
         std::fclose(m_pFile);
         m_pFile = nullptr;
     }
+    m_nPos = m_nEnd = 0;
 }

@@ -1,7 +1,9 @@
 // Reads a text file one line at a time, for the self-test's case file.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 // A line ends at LF or at CR LF; the terminator is not part of the line, and
@@ -32,4 +34,8 @@ public:
 private:
     std::FILE* m_pFile = nullptr;
     std::string m_strError;
+    // What has been read from the file but not yet handed out as lines.
+    std::unique_ptr<char[]> m_pBuffer;
+    std::size_t m_nPos = 0;
+    std::size_t m_nEnd = 0;
 };

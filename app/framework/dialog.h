@@ -72,9 +72,13 @@ struct MessageMapEntry {
 // (AfxMessageBox, captioned with the application's name) and the dialog
 // goes on.
 //
-// Enter in any control ends the dialog through OnOK, which reads the form
-// first; Escape and the close box end it through OnCancel. F1 sends the
-// Help command to the application.
+// The keyboard is a dialog's (see dialog_keys.h): Enter on a push button
+// that has the focus presses it, Enter anywhere else ends the dialog through
+// OnOK, which reads the form first; Escape and the close box end it through
+// OnCancel. The arrow keys move the focus within a group, and an auto radio
+// button reached so checks itself. F1 sends the Help command to the
+// application. The window opens at the template's position within the
+// screen's work area (see window_place.h).
 class CDialog : public CWnd {
 public:
     explicit CDialog(const DialogTemplate& tmpl, CWnd* pParentWnd = nullptr);

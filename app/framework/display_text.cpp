@@ -2,7 +2,10 @@
 
 namespace {
 
-enum class Shown { AsIs, Picture, Code, Replacement };
+constexpr const char16_t* kControlNames[] = {
+    u"NUL", u"SOH", u"STX", u"ETX", u"EOT", u"ENQ", u"ACK", u"BEL", u"BS",  u"HT",  u"LF",
+    u"VT",  u"FF",  u"CR",  u"SO",  u"SI",  u"DLE", u"DC1", u"DC2", u"DC3", u"DC4", u"NAK",
+    u"SYN", u"ETB", u"CAN", u"EM",  u"SUB", u"ESC", u"FS",  u"GS",  u"RS",  u"US"};
 
 bool IsHigh(char16_t c) {
     return c >= 0xD800 && c < 0xDC00;
@@ -11,37 +14,67 @@ bool IsLow(char16_t c) {
     return c >= 0xDC00 && c < 0xE000;
 }
 
-bool IsBidiControl(char16_t c) {
-    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
-           (c >= 0x2066 && c <= 0x2069);
+// The name a bidirectional control shows as, null for any other character.
+const char16_t* BidiControlName(char16_t c) {
+    switch (c) {
+    case 0x061C:
+        return u"ALM";
+    case 0x200E:
+        return u"LRM";
+    case 0x200F:
+        return u"RLM";
+    case 0x202A:
+        return u"LRE";
+    case 0x202B:
+        return u"RLE";
+    case 0x202C:
+        return u"PDF";
+    case 0x202D:
+        return u"LRO";
+    case 0x202E:
+        return u"RLO";
+    case 0x2066:
+        return u"LRI";
+    case 0x2067:
+        return u"RLI";
+    case 0x2068:
+        return u"FSI";
+    case 0x2069:
+        return u"PDI";
+    default:
+        return nullptr;
+    }
 }
 
-// How the unit at i shows; a surrogate pair shows as it is.
-Shown Classify(std::u16string_view text, std::size_t i) {
+bool ShowsAsCode(char16_t c) {
+    return (c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+}
+
+// A surrogate pair shows as it is; either half alone does not.
+bool IsLoneSurrogate(std::u16string_view text, std::size_t i) {
+    const char16_t c = text[i];
+    if (IsHigh(c)) {
+        return i + 1 >= text.size() || !IsLow(text[i + 1]);
+    }
+    return IsLow(c) && (i == 0 || !IsHigh(text[i - 1]));
+}
+
+bool ShowsAsItself(std::u16string_view text, std::size_t i) {
     const char16_t c = text[i];
     if (c < 0x20 || c == 0x7F) {
-        return Shown::Picture;
+        return false;
     }
     if (c < 0x80) {
-        return Shown::AsIs;
+        return true;
     }
-    if (c <= 0x9F || c == 0x2028 || c == 0x2029 || IsBidiControl(c)) {
-        return Shown::Code;
-    }
-    if (IsHigh(c)) {
-        return i + 1 < text.size() && IsLow(text[i + 1]) ? Shown::AsIs : Shown::Replacement;
-    }
-    if (IsLow(c)) {
-        return i > 0 && IsHigh(text[i - 1]) ? Shown::AsIs : Shown::Replacement;
-    }
-    return Shown::AsIs;
+    return !ShowsAsCode(c) && BidiControlName(c) == nullptr && !IsLoneSurrogate(text, i);
 }
 
 } // namespace
 
 bool NeedsSafeDisplay(std::u16string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (Classify(text, i) != Shown::AsIs) {
+        if (!ShowsAsItself(text, i)) {
             return true;
         }
     }
@@ -54,23 +87,24 @@ std::u16string SafeDisplayText(std::u16string_view text) {
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
-        switch (Classify(text, i)) {
-        case Shown::AsIs:
+        if (ShowsAsItself(text, i)) {
             out += c;
-            break;
-        case Shown::Picture:
-            out += c == 0x7F ? char16_t{0x2421} : static_cast<char16_t>(0x2400 + c);
-            break;
-        case Shown::Code:
+        } else if (c < 0x20 || c == 0x7F) {
+            out += u'<';
+            out += c == 0x7F ? u"DEL" : kControlNames[c];
+            out += u'>';
+        } else if (const char16_t* pszName = BidiControlName(c)) {
+            out += u'<';
+            out += pszName;
+            out += u'>';
+        } else if (ShowsAsCode(c)) {
             out += u"<U+";
             for (int shift = 12; shift >= 0; shift -= 4) {
                 out += kHex[(c >> shift) & 0xF];
             }
             out += u'>';
-            break;
-        case Shown::Replacement:
+        } else {
             out += char16_t{0xFFFD};
-            break;
         }
     }
     return out;

@@ -6,16 +6,15 @@
 
 // A row's text is stored and used exactly as given; only what is painted
 // differs. Characters that would break the row into lines, vanish, or steer
-// the bidirectional order of their neighbours are replaced by visible
-// stand-ins:
+// the bidirectional order of their neighbours show as a visible stand-in in
+// angle brackets, drawn with the letters every font has:
 //
-//   control characters U+0000..U+001F, U+007F  ->  their pictures U+2400..U+241F, U+2421
-//                                                  (u"a\nb" shows as u"a\u240Ab")
+//   control characters U+0000..U+001F, U+007F   their ASCII names: u"a\nb" shows as u"a<LF>b"
+//   bidirectional controls (U+061C, U+200E,
+//   U+200F, U+202A..U+202E, U+2066..U+2069)     their names: u"<RLO>", u"<PDI>"
 //   C1 controls U+0080..U+009F, the line and
-//   paragraph separators U+2028, U+2029, and
-//   the bidirectional controls (ALM, LRM, RLM,
-//   LRE..RLO, LRI..PDI)                        ->  their code, u"<U+202E>"
-//   a lone surrogate (an undecodable byte)     ->  U+FFFD
+//   paragraph separators U+2028, U+2029          their code: u"<U+0085>"
+//   a lone surrogate (an undecodable byte)       U+FFFD
 //
 // With its controls replaced, a text holding a right-to-left override shows
 // in its stored order; right-to-left letters of its own still read as such.

@@ -1,6 +1,7 @@
 // The main dialog through its real controls: the start state, the form's
 // layout and keys, Enumerate, the self-test and the double-click.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@
 #include "engine/dir_search.h"
 #include "engine/utf.h"
 #include "tests/framework/print_text.h"
+#include "tests/support/fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -537,6 +539,41 @@ TEST_F(SelfTestTest, AMissingFileIsReportedAndTheListStaysAsItWas) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return Status() == u"Passed: 1 tests. Failed: 0 tests."; }));
 }
 
+// A case file that is a link to /dev/zero is one line without end. Under an
+// address-space limit its reading runs out of memory at once and cleanly;
+// that must reach the error box, and the dialog must go on. The limit is set
+// for a child that runs this test alone, and that child does the checks.
+TEST_F(SelfTestTest, ALineWithoutEndRunsOutOfMemoryIntoTheErrorBox) {
+    constexpr const char* kChildVariable = "ZENDREL_TEST_UNDER_MEMORY_LIMIT";
+    if (std::getenv(kChildVariable) == nullptr) {
+        if (fixture::IsSanitizerBuild()) {
+            GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
+        }
+        const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
+        const fixture::RunResult child =
+            fixture::RunProgram({"/proc/self/exe", std::string("--gtest_filter=") +
+                                                       test.test_suite_name() + "." + test.name()},
+                                {.addressSpaceBytes = 512ul << 20,
+                                 .environment = {std::string(kChildVariable) + "=1"}});
+        EXPECT_EQ(child.exitCode, 0) << child.out << child.err;
+        EXPECT_NE(child.out.find("[  PASSED  ] 1 test"), std::string::npos) << child.out;
+        return;
+    }
+    fs::create_directories(m_tree.Path() / "Zendrel");
+    fs::create_symlink("/dev/zero", m_tree.Path() / "Zendrel" / "test.txt");
+    Click(IDC_TEST_COMPARE);
+    ASSERT_EQ(m_arrBoxes.size(), 1u);
+    EXPECT_EQ(m_arrBoxes[0], AfxGetAppName().Std() + u"|Out of memory.");
+    EXPECT_TRUE(Window()->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    fs::remove(m_tree.Path() / "Zendrel" / "test.txt");
+    WriteCases("true\n");
+    Click(IDC_TEST_COMPARE);
+    EXPECT_EQ(Status(), u"Passed: 1 tests. Failed: 0 tests.");
+    EXPECT_EQ(m_arrBoxes.size(), 1u);
+}
+
 // The double-click hands the row at the selection mark to the shell.
 class DoubleClickTest : public EnumerateTest {
 protected:
@@ -628,10 +665,10 @@ TEST_F(DoubleClickTest, HostileNamesShowSafelyAndStayExact) {
         std::u16string shownName; // how the row shows it
     };
     const Row rows[] = {
-        {"newline", "a\nb", u"a\u240Ab"},
+        {"newline", "a\nb", u"a<LF>b"},
         {"invalid UTF-8", "caf\xE9", u"caf\uFFFD"},
-        {"right-to-left override", "evil\xE2\x80\xAEtxt.exe", u"evil<U+202E>txt.exe"},
-        {"tab", "tab\tx", u"tab\u2409x"},
+        {"right-to-left override", "evil\xE2\x80\xAEtxt.exe", u"evil<RLO>txt.exe"},
+        {"tab", "tab\tx", u"tab<HT>x"},
     };
     fs::remove_all(m_tree.Path());
     fs::create_directories(m_tree.Path());

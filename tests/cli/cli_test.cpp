@@ -1,4 +1,6 @@
 // zendrel-scan end to end: exit codes, exact bytes, counts and the self-test.
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -9,11 +11,13 @@ namespace {
 
 using fixture::CTempTree;
 using fixture::RunResult;
+using fixture::RunSetup;
+using fixture::Stdout;
 
-RunResult Scan(const std::vector<std::string>& arguments) {
+RunResult Scan(const std::vector<std::string>& arguments, const RunSetup& setup = {}) {
     std::vector<std::string> argv = {fixture::ScanProgram()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return fixture::RunProgram(argv);
+    return fixture::RunProgram(argv, setup);
 }
 
 bool IsOneLine(const std::string& text) {
@@ -32,6 +36,11 @@ TEST(ZendrelScan, RejectsBadUsageWithOneLine) {
         {"--self-test", "cases.txt", "."},
         {"--bogus\nsecond line", "."},
         {".", "another\ndirectory"},
+        {"--count", "--dirs", "."},
+        {"-r", "--recursive=yes", "."},
+        {"-rz", "."},
+        {"--include-files=*.h"},
+        {"--recursive", "--", "-r", "."},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row));
@@ -70,26 +79,102 @@ TEST(ZendrelScan, PrintsTheResultAsTheFileSystemsBytes) {
     EXPECT_EQ(count.exitCode, 0);
 }
 
-TEST(ZendrelScan, WarnsAboutAnUnreadableDirectory) {
+// Options as getopt_long reads them; each row gives the same listing.
+TEST(ZendrelScan, FollowsTheCommonOptionConventions) {
+    CTempTree tree;
+    tree.Build({"-d/a.txt", "-d/sub/b.txt", "-d/sub/c.obj", "-d/skip/d.txt"});
+    const std::string d = tree.Path("-d");
+    const std::string expected = d + "/a.txt\n" + d + "/sub/b.txt\n";
+    const std::vector<std::vector<std::string>> rows = {
+        {"-r", "-f", "--exclude-dirs", "skip", "--include-files", "*.txt", d},
+        {"-rf", "--exclude-dirs=skip", "--include-files=*.txt", d},
+        {"-fr", "--exclude-dirs", "skip", d, "--include-files=*.txt"},
+        {"-r", "-f", "--exclude-dirs=skip", "--include-files=*.txt", "--", d},
+        {"-rf", "--exclude-dirs=skip", "--include-files=*.txt", "--include-files=*.txt", d},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row));
+        RunResult result = Scan(row);
+        EXPECT_EQ(result.out, expected);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+    }
+    // A value is taken as given: empty after '=', or one that looks like an option.
+    EXPECT_EQ(Scan({"-rf", "--include-files=", "--exclude-dirs", "-d", "--", d}).out,
+              d + "/a.txt\n" + d + "/skip/d.txt\n" + d + "/sub/b.txt\n" + d + "/sub/c.obj\n");
+    // "-r0" is "-r -0", and -h anywhere in a cluster asks for the help.
+    EXPECT_EQ(Scan({"-r0", d}).out,
+              std::string("a.txt") + '\0' + "d.txt" + '\0' + "b.txt" + '\0' + "c.obj" + '\0');
+    EXPECT_EQ(Scan({"-rh"}).out, Scan({"--help"}).out);
+}
+
+TEST(ZendrelScan, ReportsAnUnreadableDirectoryWithTheReason) {
     CTempTree tree;
     tree.Build({"file"});
-    for (const std::string& dir : {tree.Path("missing"), tree.Path("file")}) {
-        SCOPED_TRACE(dir);
-        RunResult result = Scan({"-r", dir});
+    const std::string missing = tree.Path("missing");
+    struct Row {
+        std::vector<std::string> arguments;
+        std::string out;
+        std::string err;
+    };
+    const Row rows[] = {
+        {{"-r", missing},
+         "",
+         "zendrel-scan: cannot read directory '" + missing + "': No such file or directory\n"},
+        {{tree.Path("file")},
+         "",
+         "zendrel-scan: cannot read directory '" + tree.Path("file") + "': Not a directory\n"},
+        {{"--count", missing},
+         "Found 0 files.\n",
+         "zendrel-scan: cannot read directory '" + missing + "': No such file or directory\n"},
+        // A control character in the name is shown escaped: one line.
+        {{tree.Path("two\nlines\x01")},
+         "",
+         "zendrel-scan: cannot read directory '" + tree.Path("two\\nlines\\x01") +
+             "': No such file or directory\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row.arguments));
+        RunResult result = Scan(row.arguments);
         EXPECT_EQ(result.exitCode, 1);
-        EXPECT_EQ(result.out, "");
-        EXPECT_TRUE(IsOneLine(result.err)) << result.err;
-        EXPECT_NE(result.err.find(dir), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, row.out);
+        EXPECT_EQ(result.err, row.err);
     }
-    RunResult count = Scan({"--count", tree.Path("missing")});
-    EXPECT_EQ(count.exitCode, 1);
-    EXPECT_EQ(count.out, "Found 0 files.\n");
+}
 
-    // A newline in the name is shown escaped, so the warning stays one line.
-    RunResult odd = Scan({tree.Path("two\nlines")});
-    EXPECT_EQ(odd.exitCode, 1);
-    EXPECT_TRUE(IsOneLine(odd.err)) << odd.err;
-    EXPECT_NE(odd.err.find("two\\nlines"), std::string::npos) << odd.err;
+// Every mode checks that its output arrived, whatever refuses it.
+TEST(ZendrelScan, ReportsAFailedWriteInEveryMode) {
+    CTempTree tree;
+    tree.Build({"d/a.txt"});
+    tree.WriteFile("cases.txt", "\"a\" \"a\" true\n");
+    const std::vector<std::pair<const char*, std::vector<std::string>>> modes = {
+        {"scan", {"-r", tree.Path("d")}},
+        {"count", {"--count", tree.Path("d")}},
+        {"self-test", {"--self-test", tree.Path("cases.txt")}},
+        {"help", {"--help"}},
+        {"version", {"--version"}},
+    };
+    const std::vector<std::pair<Stdout, int>> outputs = {
+        {Stdout::DevFull, ENOSPC}, {Stdout::Closed, EBADF}, {Stdout::NoReader, EPIPE}};
+    for (const auto& [mode, arguments] : modes) {
+        for (const auto& [output, error] : outputs) {
+            SCOPED_TRACE(std::string(mode) + ", " + std::strerror(error));
+            RunResult result = Scan(arguments, {.output = output});
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_EQ(result.err, std::string("zendrel-scan: cannot write the output: ") +
+                                      std::strerror(error) + "\n");
+        }
+    }
+}
+
+// Allocation fails at once under the limit; the message replaces the
+// runtime's abort.
+TEST(ZendrelScan, RunningOutOfMemoryIsAnError) {
+    if (fixture::IsSanitizerBuild()) {
+        GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
+    }
+    RunResult result = Scan({"--self-test", "/dev/zero"}, {.addressSpaceBytes = 256ul << 20});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "zendrel-scan: out of memory\n");
 }
 
 TEST(ZendrelScan, RunsTheShippedSelfTest) {

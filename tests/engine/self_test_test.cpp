@@ -41,6 +41,9 @@ TEST(SelfTestLine, FollowsTheQuoteRules) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
         EXPECT_EQ(EvaluateTestLine(row.line), row.outcome);
+        std::u16string line = row.line;
+        EXPECT_EQ(EvaluateTestLineInPlace(line), row.outcome) << "in place";
+        EXPECT_EQ(line, row.line) << "in place, the line is put back";
         EXPECT_EQ(IsTestComment(row.line), row.outcome == TestOutcome::Comment);
         if (row.outcome != TestOutcome::Comment) {
             TestCase parsed = ParseTestCase(row.line);
@@ -64,6 +67,18 @@ std::vector<std::string> ReadLines(const std::string& content) {
     return lines;
 }
 
+// Counts past 2^31 cases, where 32-bit counters wrapped to negative totals.
+TEST(SelfTestTotals, CountEachOutcomeIn64Bits) {
+    TestTotals totals;
+    totals.passed = 0x7FFFFFFF;
+    totals.failed = 0xFFFFFFFF;
+    for (TestOutcome outcome : {TestOutcome::Passed, TestOutcome::Comment, TestOutcome::Failed}) {
+        totals.Add(outcome);
+    }
+    EXPECT_EQ(totals.passed, 0x80000000u);
+    EXPECT_EQ(totals.failed, 0x100000000u);
+}
+
 TEST(TextLineReader, SplitsAtLfAndCrLf) {
     struct Row {
         const char* label;
@@ -80,6 +95,16 @@ TEST(TextLineReader, SplitsAtLfAndCrLf) {
         {"cr cr lf", "a\r\r\n", {"a\r"}},
         {"nul kept", std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
         {"long line", std::string(100000, 'x') + "\ny", {std::string(100000, 'x'), "y"}},
+        // The reader takes the file in 64 KiB blocks.
+        {"cr lf across a block's end",
+         std::string(65535, 'x') + "\r\ny",
+         {std::string(65535, 'x'), "y"}},
+        {"cr at a block's end, no lf",
+         std::string(65535, 'x') + "\rz\n",
+         {std::string(65535, 'x') + "\rz"}},
+        {"lf as a block's last byte",
+         std::string(65535, 'x') + "\nz",
+         {std::string(65535, 'x'), "z"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);

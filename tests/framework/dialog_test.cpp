@@ -147,12 +147,14 @@ TEST_F(DialogTest, EnterEndsThroughOkAndReadsTheForm) {
     EXPECT_EQ(dlg.GetDlgItem(kEdit), nullptr) << "the controls end with the dialog";
 }
 
-TEST_F(DialogTest, EnterInAnyControlEndsThroughOk) {
-    for (const int nId : {kCheck, kThrow, kList}) {
+// A focused push button takes Enter instead (dialog_keys_test).
+TEST_F(DialogTest, EnterInAnyOtherControlEndsThroughOk) {
+    for (const int nId : {kCheck, kList}) {
         SCOPED_TRACE(nId);
         CTestDlg dlg;
         QTimer::singleShot(0, [&] {
             QTest::keyClicks(Widget(dlg, kEdit), "x");
+            Widget(dlg, nId)->setFocus();
             QTest::keyClick(Widget(dlg, nId), Qt::Key_Enter, Qt::KeypadModifier);
         });
         EXPECT_EQ(dlg.DoModal(), IDOK);

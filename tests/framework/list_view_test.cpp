@@ -234,11 +234,11 @@ TEST_F(ListViewTest, HostileTextsShowEveryCharacterAndStayExact) {
         std::u16string shown;
     };
     const std::vector<Row> rows = {
-        {"newline", u"a\nb.txt", u"a\u240Ab.txt"},
-        {"tab and carriage return", u"a\tb\r", u"a\u2409b\u240D"},
-        {"escape sequence and DEL", u"a\x1B[31mb\x7F", u"a\u241B[31mb\u2421"},
-        {"right-to-left override", u"evil\u202Etxt.exe", u"evil<U+202E>txt.exe"},
-        {"isolates and marks", u"\u2067x\u2069\u200F", u"<U+2067>x<U+2069><U+200F>"},
+        {"newline", u"a\nb.txt", u"a<LF>b.txt"},
+        {"tab and carriage return", u"a\tb\r", u"a<HT>b<CR>"},
+        {"escape sequence and DEL", u"a\x1B[31mb\x7F", u"a<ESC>[31mb<DEL>"},
+        {"right-to-left override", u"evil\u202Etxt.exe", u"evil<RLO>txt.exe"},
+        {"isolates and marks", u"\u2067x\u2069\u200F\u061C", u"<RLI>x<PDI><RLM><ALM>"},
         {"C1 control and line separator", u"a\u0085b\u2028c", u"a<U+0085>b<U+2028>c"},
         {"undecodable bytes", u"caf\xDCE9\xDCFF", u"caf\uFFFD\uFFFD"},
         {"ordinary text shows as it is", u"caf\u00E9 \u05D0\u05D1 \U0001F600",

@@ -96,4 +96,8 @@ std::vector<std::string> SplitTerminated(const std::string& text, char terminato
     return parts;
 }
 
+bool IsSanitizerBuild() {
+    return ZENDREL_SANITIZED != 0;
+}
+
 } // namespace fixture

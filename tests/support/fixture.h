@@ -89,6 +89,32 @@ struct RunResult {
 // output; argv[0] is the program's path.
 RunResult RunProgram(const std::vector<std::string>& argv);
 
+// Where the program's standard output goes.
+enum class Stdout {
+    Capture,  // into RunResult::out
+    DevFull,  // /dev/full: every write fails with ENOSPC
+    Closed,   // no descriptor 1 at all: EBADF
+    NoReader, // a pipe nobody reads, SIGPIPE ignored: EPIPE
+};
+
+struct RunSetup {
+    Stdout output = Stdout::Capture;
+    // RLIMIT_AS for the program, so that allocation fails at once and cleanly
+    // rather than the kernel's out-of-memory killer stepping in; 0 for none.
+    // See IsSanitizerBuild.
+    unsigned long addressSpaceBytes = 0;
+    // "NAME=value" entries added to the program's environment.
+    std::vector<std::string> environment{};
+};
+
+// The same with the program's surroundings set up first, e.g.
+//   RunProgram({ScanProgram(), "--version"}, {.output = Stdout::DevFull})
+RunResult RunProgram(const std::vector<std::string>& argv, const RunSetup& setup);
+
+// Whether this build runs under AddressSanitizer, which reserves terabytes
+// of address space at start, so that no RLIMIT_AS can be set for it.
+bool IsSanitizerBuild();
+
 // The length of the longest directory path, separator included, that the
 // engine opens: PATH_MAX - 1 bytes on POSIX; on Windows MAX_PATH - 2
 // characters, which leaves room for the "*" of the search and its NUL.

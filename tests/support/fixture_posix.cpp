@@ -8,8 +8,8 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -287,6 +287,10 @@ std::string TurkishLocale() {
 }
 
 RunResult RunProgram(const std::vector<std::string>& argv) {
+    return RunProgram(argv, RunSetup{});
+}
+
+RunResult RunProgram(const std::vector<std::string>& argv, const RunSetup& setup) {
     RunResult result;
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
@@ -294,19 +298,62 @@ RunResult RunProgram(const std::vector<std::string>& argv) {
         ADD_FAILURE() << "cannot make temporary files for the output";
         return result;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, fileno(out), 1);
-    posix_spawn_file_actions_adddup2(&actions, fileno(err), 2);
+    // Everything the child needs is made here: between fork and exec only
+    // async-signal-safe calls may run, for the test runner has threads.
     std::vector<char*> args;
     for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned == 0) {
+    std::vector<char*> env;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        env.push_back(*entry);
+    for (const std::string& entry : setup.environment)
+        env.push_back(const_cast<char*>(entry.c_str()));
+    env.push_back(nullptr);
+    // A pipe whose only reader is gone before the child starts, so its
+    // first write fails however quickly it comes.
+    int pipeFds[2] = {-1, -1};
+    if (setup.output == Stdout::NoReader) {
+        if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "cannot make a pipe";
+            return result;
+        }
+        close(pipeFds[0]);
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        dup2(in, 0);
+        switch (setup.output) {
+        case Stdout::Capture:
+            dup2(fileno(out), 1);
+            break;
+        case Stdout::DevFull:
+            dup2(open("/dev/full", O_WRONLY), 1);
+            break;
+        case Stdout::Closed:
+            close(1);
+            break;
+        case Stdout::NoReader: {
+            dup2(pipeFds[1], 1);
+            // An ignored signal stays ignored across exec.
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            sigaction(SIGPIPE, &ignore, nullptr);
+            break;
+        }
+        }
+        dup2(fileno(err), 2);
+        if (setup.addressSpaceBytes != 0) {
+            const rlimit limit{setup.addressSpaceBytes, setup.addressSpaceBytes};
+            setrlimit(RLIMIT_AS, &limit);
+        }
+        execve(argv[0].c_str(), args.data(), env.data());
+        _exit(127);
+    }
+    if (pipeFds[1] >= 0)
+        close(pipeFds[1]);
+    if (pid > 0) {
         const int status = WaitOrKill(pid);
         if (status == -1) {
             ADD_FAILURE() << argv[0] << " did not end within " << kRunSeconds << " seconds";

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 
 #include "app/framework/dialog_keys.h"
 #include "app/framework/list_ctrl.h"
@@ -21,6 +22,7 @@
 #include "app/framework/qt/qt_text.h"
 #include "app/framework/qt/qt_window.h"
 #include "app/framework/win_app.h"
+#include "app/framework/window_place.h"
 
 namespace {
 
@@ -54,7 +56,33 @@ public:
         }
     }
 
+    // Puts the window at the template's position (x, y in pixels) on its
+    // screen, as PlaceWindow has it. The frame is the window manager's and
+    // often known only once the window is shown, so the window is placed
+    // again when its frame first turns out to differ from the one it was
+    // placed with.
+    void PlaceOnScreen(int x, int y) {
+        m_ptPlacement = QPoint(x, y);
+        m_bAwaitingFrame = true;
+        Place();
+    }
+
 protected:
+    // The frame is known when the window shows (or, under most window
+    // managers, when the window manager first moves the window into it).
+    void showEvent(QShowEvent* pEvent) override {
+        QDialog::showEvent(pEvent);
+        AdjustToFrame();
+    }
+    void moveEvent(QMoveEvent* pEvent) override {
+        QDialog::moveEvent(pEvent);
+        AdjustToFrame();
+    }
+    void resizeEvent(QResizeEvent* pEvent) override {
+        QDialog::resizeEvent(pEvent);
+        AdjustToFrame();
+    }
+
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override {
         if (pEvent->type() == QEvent::KeyPress) {
             const auto* pKey = static_cast<QKeyEvent*>(pEvent);
@@ -137,9 +165,40 @@ private:
         }
     }
 
+    QSize FrameExtra() const { return frameGeometry().size() - size(); }
+
+    void Place() {
+        QScreen* pScreen = screen();
+        if (pScreen == nullptr) {
+            return;
+        }
+        const QRect work = pScreen->availableGeometry();
+        const QSize frame = frameGeometry().size();
+        const CRect placed =
+            PlaceWindow(CRect(work.left(), work.top(), work.right() + 1, work.bottom() + 1),
+                        frame.width(), frame.height(), m_ptPlacement.x(), m_ptPlacement.y());
+        m_szPlacedExtra = FrameExtra();
+        // For a window, move() places the outer corner, frame included; it
+        // also tells the window manager that the program chose the place.
+        move(placed.left, placed.top);
+    }
+
+    void AdjustToFrame() {
+        if (!m_bAwaitingFrame || !isVisible() || FrameExtra() == m_szPlacedExtra) {
+            return;
+        }
+        // Once, and only for the frame's arrival: where the user moves the
+        // window afterwards is theirs.
+        m_bAwaitingFrame = false;
+        Place();
+    }
+
     CDialog& m_owner;
     // The widgets of the template's controls, by index; null for none.
     std::vector<QWidget*> m_arrItems;
+    QPoint m_ptPlacement;
+    QSize m_szPlacedExtra;
+    bool m_bAwaitingFrame = false;
 };
 
 void DDX_Control(CDataExchange* pDX, int nIDC, CListCtrl& control) {
@@ -192,7 +251,8 @@ void CDialog::BuildWindow() {
     pWindow->setWindowFlags(flags);
     pWindow->setWindowTitle(QStringFromUtf16(m_template.pszCaption));
     pWindow->setFixedSize(DialogUnitsToPixelsX(m_template.cx), DialogUnitsToPixelsY(m_template.cy));
-    pWindow->move(DialogUnitsToPixelsX(m_template.x), DialogUnitsToPixelsY(m_template.y));
+    m_pWindow->PlaceOnScreen(DialogUnitsToPixelsX(m_template.x),
+                             DialogUnitsToPixelsY(m_template.y));
 
     QWidget* pPreviousTabStop = nullptr;
     QButtonGroup* pRadioGroup = nullptr;
@@ -235,7 +295,7 @@ void CDialog::BuildWindow() {
         case ControlKind::PushButton: {
             auto* pButton = new QPushButton(text, pWindow);
             // A dialog's push buttons are not defaults unless the template
-            // says so; Enter belongs to the dialog.
+            // says so; the dialog decides what Enter does.
             pButton->setAutoDefault(false);
             pButton->setDefault((item.dwStyle & BS_DEFPUSHBUTTON) != 0);
             pWidget = pButton;

@@ -1,0 +1,21 @@
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+#include "cli/output.h"
+
+bool WriteStream(StdStream stream, std::string_view bytes, std::string& reason) {
+    const int fd = stream == StdStream::Out ? STDOUT_FILENO : STDERR_FILENO;
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            reason = std::strerror(errno);
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
