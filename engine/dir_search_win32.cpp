@@ -1,4 +1,5 @@
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <windows.h>
@@ -106,6 +107,36 @@ std::string ErrorMessage(DWORD code) {
     return message.empty() ? "Error " + std::to_string(code) : message;
 }
 
+// The links whose targets LinkTarget gave, by their paths as a walk opens
+// them (no trailing separator), so that a directory opened through one has
+// its target's identity. Shared by every search: the one that lists a link
+// need not be the one that opens it.
+class CLinkTargets {
+public:
+    void Set(const std::wstring& path, const DirIdentity& target) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_map[path] = target;
+    }
+    bool Find(const std::wstring& path, DirIdentity& target) const {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        const auto found = m_map.find(path);
+        if (found == m_map.end()) {
+            return false;
+        }
+        target = found->second;
+        return true;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::unordered_map<std::wstring, DirIdentity> m_map;
+};
+
+CLinkTargets& LinkTargets() {
+    static CLinkTargets targets;
+    return targets;
+}
+
 } // namespace
 
 struct CDirSearch::Impl {
@@ -122,10 +153,6 @@ struct CDirSearch::Impl {
     bool m_bLink = false;
     mutable bool m_bHaveIdentity = false;
     mutable DirIdentity m_identity;
-    // The links whose targets LinkTarget gave, by their paths as the walk
-    // opens them (no trailing separator), so that a directory opened
-    // through one has its target's identity.
-    mutable std::unordered_map<std::wstring, DirIdentity> m_mapLinks;
 };
 
 CDirSearch::CDirSearch() : m_pImpl(std::make_unique<Impl>()) {}
@@ -249,7 +276,7 @@ bool CDirSearch::LinkTarget(DirIdentity& target) const {
     bool read = false;
     target = LinkIdentity(path, read);
     if (read) {
-        impl.m_mapLinks[path] = target;
+        LinkTargets().Set(path, target);
     }
     return read;
 }
@@ -265,8 +292,9 @@ DirIdentity CDirSearch::Identity() const {
         while (path.size() > 1 && IsSeparator(path.back())) {
             path.pop_back();
         }
-        const auto link = impl.m_mapLinks.find(path);
-        impl.m_identity = link != impl.m_mapLinks.end() ? link->second : PathIdentity(path);
+        if (!LinkTargets().Find(path, impl.m_identity)) {
+            impl.m_identity = PathIdentity(path);
+        }
         impl.m_bHaveIdentity = true;
     }
     return impl.m_identity;
