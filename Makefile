@@ -14,8 +14,8 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 WIN_BUILD ?= build-win
-# The Windows dialog, once its framework is there.
-WIN_GUI ?= OFF
+# The Windows dialog on the Win32 framework (OFF builds the engine and CLI alone).
+WIN_GUI ?= ON
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
 CMAKE ?= cmake
