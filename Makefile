@@ -8,6 +8,7 @@
 #   make package  build/zendrel_<version>_<arch>.deb with CPack, checked by lintian
 #   make fuzz   run each fuzz target longer (FUZZ_SECONDS, default 600)
 #   make bench  build, then the benchmarks (see bench/README.md)
+#   make bench-windows  zendrel-scan.exe under Wine against the Linux build
 
 SHELL := /bin/bash
 BUILD ?= build
@@ -15,13 +16,13 @@ ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 WIN_BUILD ?= build-win
-# The Windows dialog, once its framework is there.
-WIN_GUI ?= OFF
+# The Windows dialog on the Win32 framework (OFF builds the engine and CLI alone).
+WIN_GUI ?= ON
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
 CMAKE ?= cmake
 
-.PHONY: build run test test-normal test-asan test-tsan test-fuzz test-windows windows package fuzz bench install format clean
+.PHONY: build run test test-normal test-asan test-tsan test-fuzz test-windows windows package fuzz bench bench-windows install format clean
 
 build:
 	@scripts/install-deps.sh build test gui benchlib
@@ -91,6 +92,11 @@ fuzz: test-fuzz
 bench: build
 	@scripts/install-deps.sh bench
 	@bench/run.sh $(BUILD)
+
+# zendrel-scan.exe under Wine against the Linux build (reference figures).
+bench-windows: build windows
+	@scripts/install-deps.sh bench
+	@bench/wine.sh $(BUILD) $(WIN_BUILD)
 
 install: build
 	$(CMAKE) --install $(BUILD)

@@ -360,7 +360,14 @@ int Run(int argc, const char* const* argv) {
 
 int main(int argc, char** argv) {
     try {
-        return Run(argc, argv);
+        // The platform's arguments, in the file system's bytes, as an argv.
+        const std::vector<std::string> arguments = CommandLineArguments(argc, argv);
+        std::vector<const char*> args = {argc > 0 ? argv[0] : "zendrel-scan"};
+        for (const std::string& argument : arguments) {
+            args.push_back(argument.c_str());
+        }
+        args.push_back(nullptr);
+        return Run(static_cast<int>(arguments.size() + 1), args.data());
     } catch (const std::bad_alloc&) {
         // Written without allocating: memory is what ran out.
         static const char kOutOfMemory[] = "zendrel-scan: out of memory\n";

@@ -157,14 +157,15 @@ bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
 
         bool directory = entry->d_type == DT_DIR;
         bool link = entry->d_type == DT_LNK;
-        struct stat info {};
         if (entry->d_type == DT_UNKNOWN) {
+            struct stat info {};
             if (::fstatat(impl.m_nFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
                 directory = S_ISDIR(info.st_mode);
                 link = S_ISLNK(info.st_mode);
             }
         }
         if (link) {
+            struct stat info {};
             // Followed, so a link to a directory is one; a dangling link
             // fails and counts as a file.
             directory =

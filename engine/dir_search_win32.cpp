@@ -1,5 +1,7 @@
 #include <atomic>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <windows.h>
 
 #include "engine/dir_search.h"
@@ -7,31 +9,76 @@
 
 namespace {
 
-// A failed identity read gets a device number no volume serial (32 bits)
-// can have, and a node of its own, so it equals no other directory.
-constexpr std::uint64_t kUnknownDevice = std::uint64_t{1} << 32;
+// A directory's identity is its full path as the system resolves it,
+// folded to upper case as the file system compares names, and hashed twice
+// into the two halves of the identity. Reading the volume serial number and
+// file index instead would cost an open of every directory; only links need
+// one, to learn where they lead. A failed read gets a node of its own, so it
+// equals no other directory.
+constexpr std::uint64_t kUnknownDevice = 0;
 
 bool IsDotOrDotDot(const wchar_t* name) {
     return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
 }
 
-// The volume serial number and file index of the directory at path, read
-// through a handle that follows reparse points to their target.
-DirIdentity ReadIdentity(const std::wstring& path, bool& read) {
+bool IsSeparator(wchar_t ch) {
+    return ch == L'\\' || ch == L'/';
+}
+
+DirIdentity Unknown() {
     static std::atomic<std::uint64_t> unknown{0};
+    return {kUnknownDevice, ++unknown};
+}
+
+DirIdentity PathIdentity(const std::wstring& path) {
+    wchar_t full[MAX_PATH + 1];
+    const DWORD length = ::GetFullPathNameW(path.c_str(), MAX_PATH + 1, full, nullptr);
+    if (length == 0 || length > MAX_PATH) {
+        return Unknown();
+    }
+    DWORD end = length;
+    // "C:\dir\" is "C:\dir", but "C:\" stays the root.
+    while (end > 3 && IsSeparator(full[end - 1])) {
+        --end;
+    }
+    ::CharUpperBuffW(full, end);
+    // FNV-1a, from two offsets; the second half also takes the length.
+    std::uint64_t first = 0xCBF29CE484222325ULL;
+    std::uint64_t second = 0x84222325CBF29CE4ULL ^ end;
+    for (DWORD i = 0; i < end; ++i) {
+        first = (first ^ full[i]) * 0x100000001B3ULL;
+        second = (second ^ full[i]) * 0x100000001B3ULL;
+        second ^= second >> 29;
+    }
+    return {first | 1, second};
+}
+
+// Where the link at path leads, through a handle that follows it.
+DirIdentity LinkIdentity(const std::wstring& path, bool& read) {
+    read = false;
     HANDLE handle =
         ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    BY_HANDLE_FILE_INFORMATION info{};
-    read = handle != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(handle, &info) != FALSE;
-    if (handle != INVALID_HANDLE_VALUE) {
-        ::CloseHandle(handle);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return Unknown();
     }
-    if (!read) {
-        return {kUnknownDevice, ++unknown};
+    wchar_t resolved[MAX_PATH + 8];
+    const DWORD length = ::GetFinalPathNameByHandleW(handle, resolved, MAX_PATH + 8,
+                                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    ::CloseHandle(handle);
+    if (length == 0 || length >= MAX_PATH + 8) {
+        return Unknown();
     }
-    return {info.dwVolumeSerialNumber,
-            (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+    // "\\?\C:\dir" and "\\?\UNC\server\share\dir" in the form the walk's
+    // own paths take.
+    std::wstring target(resolved, length);
+    if (target.starts_with(L"\\\\?\\UNC\\")) {
+        target.replace(0, 8, L"\\\\");
+    } else if (target.starts_with(L"\\\\?\\")) {
+        target.erase(0, 4);
+    }
+    read = true;
+    return PathIdentity(target);
 }
 
 // The system's wording for an error code, as UTF-8, without its line break.
@@ -54,6 +101,36 @@ std::string ErrorMessage(DWORD code) {
         message.pop_back();
     }
     return message.empty() ? "Error " + std::to_string(code) : message;
+}
+
+// The links whose targets LinkTarget gave, by their paths as a walk opens
+// them (no trailing separator), so that a directory opened through one has
+// its target's identity. Shared by every search: the one that lists a link
+// need not be the one that opens it.
+class CLinkTargets {
+public:
+    void Set(const std::wstring& path, const DirIdentity& target) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_map[path] = target;
+    }
+    bool Find(const std::wstring& path, DirIdentity& target) const {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        const auto found = m_map.find(path);
+        if (found == m_map.end()) {
+            return false;
+        }
+        target = found->second;
+        return true;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::unordered_map<std::wstring, DirIdentity> m_map;
+};
+
+CLinkTargets& LinkTargets() {
+    static CLinkTargets targets;
+    return targets;
 }
 
 } // namespace
@@ -186,12 +263,15 @@ bool CDirSearch::LinkTarget(DirIdentity& target) const {
         return false;
     }
     std::wstring path = impl.m_strPath;
-    if (path.back() != L'\\' && path.back() != L'/') {
+    if (!IsSeparator(path.back())) {
         path.push_back(L'\\');
     }
     path.append(impl.m_data.cFileName);
     bool read = false;
-    target = ReadIdentity(path, read);
+    target = LinkIdentity(path, read);
+    if (read) {
+        LinkTargets().Set(path, target);
+    }
     return read;
 }
 
@@ -202,8 +282,13 @@ const std::string& CDirSearch::ErrorText() const {
 DirIdentity CDirSearch::Identity() const {
     Impl& impl = *m_pImpl;
     if (!impl.m_bHaveIdentity && !impl.m_strPath.empty()) {
-        bool read = false;
-        impl.m_identity = ReadIdentity(impl.m_strPath, read);
+        std::wstring path = impl.m_strPath;
+        while (path.size() > 1 && IsSeparator(path.back())) {
+            path.pop_back();
+        }
+        if (!LinkTargets().Find(path, impl.m_identity)) {
+            impl.m_identity = PathIdentity(path);
+        }
         impl.m_bHaveIdentity = true;
     }
     return impl.m_identity;

@@ -2,7 +2,8 @@
 # Builds the Debian package into a scratch directory with CPack and checks it:
 # its name, every entry and mode against expected-files.txt, the control
 # fields (the dependencies found by dpkg-shlibdeps among them), the stripped
-# programs, the compressed documents, and that the packaged zendrel-scan runs.
+# programs, the compressed documents, that the packaged zendrel-scan runs, and
+# that its manual page names every option its --help does.
 #   tests/package/check-package.sh BUILD_DIR VERSION
 # Exits 77 (skipped) when the packaging tools are not installed.
 set -euo pipefail
@@ -55,4 +56,11 @@ zcat "$scratch/root/usr/share/doc/zendrel/changelog.gz" | head -n 1 | grep -qF "
 
 [ "$("$scratch/root/usr/bin/zendrel-scan" --version)" = "zendrel-scan $version" ] ||
     fail "the packaged zendrel-scan does not run"
+# The manual page keeps up with the program: every option --help names.
+page=$(zcat "$scratch/root/usr/share/man/man1/zendrel-scan.1.gz" | sed 's/\\-/-/g')
+for option in $("$scratch/root/usr/bin/zendrel-scan" --help | grep -oE '(^|[ ,])--?[a-z0-9][a-z0-9-]*' |
+    tr -d ' ,' | sort -u); do
+    grep -qE -- "(^|[^a-z0-9-])$option([^a-z0-9-]|$)" <<<"$page" ||
+        fail "the manual page does not document $option"
+done
 echo "package: $(basename "$deb") holds what it should"

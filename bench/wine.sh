@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# zendrel-scan.exe under Wine against the Linux build of zendrel-scan, on the
+# same synthetic tree (make bench-windows builds both first). Wine is not
+# Windows: the figures are for reference only, see bench/README.md.
+#   bench/wine.sh BUILD_DIR WIN_BUILD_DIR
+# Environment, all optional, as for bench/run.sh:
+#   ZENDREL_BENCH_DIR    scratch directory for the tree (/tmp/zendrel-bench-tree)
+#   ZENDREL_BENCH_FILES  files in the tree (100000)
+#   ZENDREL_BENCH_DIRS   directories in the tree (10000)
+#   ZENDREL_BENCH_RUNS   timed runs per command (10)
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+bin=$(cd "${1:?usage: bench/wine.sh BUILD_DIR WIN_BUILD_DIR}/bin" && pwd)
+winbuild=$(cd "${2:?usage: bench/wine.sh BUILD_DIR WIN_BUILD_DIR}" && pwd)
+scratch=${ZENDREL_BENCH_DIR:-/tmp/zendrel-bench-tree}
+files=${ZENDREL_BENCH_FILES:-100000}
+dirs=${ZENDREL_BENCH_DIRS:-10000}
+runs=${ZENDREL_BENCH_RUNS:-10}
+tree=$scratch/tree-$files-$dirs
+scan=$bin/zendrel-scan
+exe=$winbuild/bin/zendrel-scan.exe
+run=$root/scripts/wine-run.sh
+prefix=$winbuild/wineprefix
+
+command -v hyperfine >/dev/null || { echo "wine.sh: hyperfine is missing (make bench installs it)" >&2; exit 1; }
+for tool in "$scan" "$bin/gen_tree" "$exe"; do
+    [ -x "$tool" ] || { echo "wine.sh: $tool is missing; build first" >&2; exit 1; }
+done
+
+echo "== $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(uname -r), $(/usr/lib/wine/wine64 --version 2>/dev/null || echo wine)"
+mkdir -p "$scratch"
+out=$(mktemp -d "$scratch/wine.XXXXXX")
+# One server and Wine's own processes for the whole run, as for the tests,
+# so that each timed start finds them running.
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wineserver=/usr/lib/wine/wineserver
+command -v "$wineserver" >/dev/null || wineserver=$(command -v wineserver)
+mkdir -p "$prefix"
+"$wineserver" -p
+trap 'rm -rf -- "$out"; "$wineserver" -k 2>/dev/null || true' EXIT
+"$run" "$prefix" wineboot </dev/null >/dev/null 2>&1
+
+if [ -d "$tree" ] && [ ! -e "$tree.done" ]; then
+    echo "== removing the incomplete tree $tree"
+    rm -rf -- "$tree"
+fi
+"$bin/gen_tree" "$tree" "$files" "$dirs"
+# Wine's drive Z: is the Unix root.
+wintree="Z:${tree//\//\\}"
+
+echo "== same files?"
+"$scan" -r -f -0 "$tree" | sort -z >"$out/linux"
+"$run" "$prefix" "$exe" -r -f -0 "$wintree" | tr '\\' '/' | sed -z 's|^Z:||' | sort -z >"$out/wine"
+if cmp -s "$out/linux" "$out/wine"; then
+    echo "   same set: $(tr -cd '\0' <"$out/linux" | wc -c) files"
+else
+    echo "   DIFFERENT: Linux lists $(tr -cd '\0' <"$out/linux" | wc -c) files, Wine $(tr -cd '\0' <"$out/wine" | wc -c)"
+    exit 1
+fi
+
+echo "== timing: full listing, recursive with full paths"
+hyperfine -N --warmup 2 --runs "$runs" --export-csv "$out/times.csv" \
+    -n linux "$scan -r -f $tree" \
+    -n wine "$run $prefix $exe -r -f '$wintree'" \
+    -n wine-start "$run $prefix $exe --version"
+mean() { awk -F, -v name="$1" 'NR > 1 && $1 == name { print $2 }' "$out/times.csv"; }
+awk -v w="$(mean wine)" -v l="$(mean linux)" -v s="$(mean wine-start)" 'BEGIN {
+    printf "== zendrel-scan.exe under Wine / zendrel-scan on Linux = %.2f (%.3f s / %.3f s)\n", w / l, w, l
+    printf "   without Wine'\''s start-up (%.3f s): %.2f\n", s, (w - s) / l
+}'
