@@ -9,6 +9,7 @@
 #   make fuzz   run each fuzz target longer (FUZZ_SECONDS, default 600)
 #   make bench  build, then the benchmarks (see bench/README.md)
 #   make bench-windows  zendrel-scan.exe under Wine against the Linux build
+#   make bench-windows-dialog  the Win32 dialog under Wine against zendrel-scan.exe
 
 SHELL := /bin/bash
 BUILD ?= build
@@ -22,7 +23,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
 CMAKE ?= cmake
 
-.PHONY: build run test test-normal test-asan test-tsan test-fuzz test-windows windows package fuzz bench bench-windows install format clean
+.PHONY: build run test test-normal test-asan test-tsan test-fuzz test-windows windows package fuzz bench bench-windows bench-windows-dialog install format clean
 
 build:
 	@scripts/install-deps.sh build test gui benchlib
@@ -97,6 +98,11 @@ bench: build
 bench-windows: build windows
 	@scripts/install-deps.sh bench
 	@bench/wine.sh $(BUILD) $(WIN_BUILD)
+
+# The Win32 dialog under Wine against zendrel-scan.exe, a million rows.
+bench-windows-dialog: build windows
+	@scripts/install-deps.sh bench
+	@bench/wine-dialog.sh $(BUILD) $(WIN_BUILD)
 
 install: build
 	$(CMAKE) --install $(BUILD)
