@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "engine/dir_search.h"
+#include "engine/fault_hook.h"
 
 namespace {
 
@@ -15,11 +16,6 @@ namespace {
 // one, to learn where they lead. A failed read gets a node of its own, so it
 // equals no other directory.
 constexpr std::uint64_t kUnknownDevice = 0;
-
-CDirSearch::FaultHook& Hook() {
-    static CDirSearch::FaultHook hook;
-    return hook;
-}
 
 bool IsDotOrDotDot(const wchar_t* name) {
     return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
@@ -144,6 +140,7 @@ struct CDirSearch::Impl {
     // The directory's path as opened, without the "*" of the search.
     std::wstring m_strPath;
     std::u16string m_strHookPath;
+    std::shared_ptr<const CDirSearch::FaultHook> m_pHook;
     std::string m_strError;
     WIN32_FIND_DATAW m_data{};
     // m_data holds an entry that Next has not yielded yet.
@@ -161,10 +158,6 @@ CDirSearch::~CDirSearch() {
     Close();
 }
 
-void CDirSearch::SetFaultHookForTesting(FaultHook hook) {
-    Hook() = std::move(hook);
-}
-
 bool CDirSearch::Open(const std::u16string& path) {
     Close();
     Impl& impl = *m_pImpl;
@@ -173,9 +166,10 @@ bool CDirSearch::Open(const std::u16string& path) {
         impl.m_strError = ErrorMessage(code);
         return false;
     };
-    if (Hook()) {
+    impl.m_pHook = CurrentFaultHook();
+    if (impl.m_pHook) {
         impl.m_strHookPath = path;
-        if (Hook()(path, -1)) {
+        if ((*impl.m_pHook)(path, -1)) {
             return fail(ERROR_READ_FAULT);
         }
     }
@@ -230,7 +224,7 @@ bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
         if (IsDotOrDotDot(entry)) {
             continue;
         }
-        if (Hook() && Hook()(impl.m_strHookPath, impl.m_nEntry)) {
+        if (impl.m_pHook && (*impl.m_pHook)(impl.m_strHookPath, impl.m_nEntry)) {
             ::FindClose(impl.m_hFind);
             impl.m_hFind = INVALID_HANDLE_VALUE;
             return false;

@@ -41,6 +41,14 @@ TEST(ZendrelScan, RejectsBadUsageWithOneLine) {
         {"-rz", "."},
         {"--include-files=*.h"},
         {"--recursive", "--", "-r", "."},
+        {"-j"},
+        {"-j0", "."},
+        {"-j", "0", "."},
+        {"--threads", "-1", "."},
+        {"-j", "4x", "."},
+        {"-j", "", "."},
+        {"-j", "1025", "."},
+        {"--threads", "99999999999", "."},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row));
@@ -77,6 +85,14 @@ TEST(ZendrelScan, PrintsTheResultAsTheFileSystemsBytes) {
     RunResult count = Scan({"--count", "-r", d});
     EXPECT_EQ(count.out, "Found 5 files.\n");
     EXPECT_EQ(count.exitCode, 0);
+
+    // The thread count changes nothing in what is printed.
+    for (const char* threads : {"1", "3", "16"}) {
+        SCOPED_TRACE(threads);
+        EXPECT_EQ(Scan({"-0", "-r", "-f", "--exclude-files", "*.obj", "-j", threads, d}).out,
+                  nul.out);
+        EXPECT_EQ(Scan({"--dirs", "-r", "--threads", threads, d}).out, "sub\n");
+    }
 }
 
 // Options as getopt_long reads them; each row gives the same listing.
@@ -183,7 +199,7 @@ TEST(ZendrelScan, ReportsAFailedWriteInEveryMode) {
 // runtime's abort.
 TEST(ZendrelScan, RunningOutOfMemoryIsAnError) {
     if (fixture::IsSanitizerBuild()) {
-        GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
+        GTEST_SKIP() << "the sanitizers reserve more address space than any limit allows";
     }
     RunResult result = Scan({"--self-test", "/dev/zero"}, {.addressSpaceBytes = 256ul << 20});
     EXPECT_EQ(result.exitCode, 1);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 #include "engine/utf.h"
 #include "tests/support/fixture.h"
@@ -176,6 +178,25 @@ void GiveToUnprivileged(const std::string&) {}
 // them from the environment.
 std::string TurkishLocale() {
     return std::string();
+}
+
+std::size_t ThreadsOfThisProcess() {
+    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) {
+        return 0;
+    }
+    const DWORD self = ::GetCurrentProcessId();
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    std::size_t count = 0;
+    for (BOOL more = ::Thread32First(snapshot, &entry); more != FALSE;
+         more = ::Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID == self) {
+            ++count;
+        }
+    }
+    ::CloseHandle(snapshot);
+    return count;
 }
 
 RunResult RunProgram(const std::vector<std::string>& argv) {
