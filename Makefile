@@ -1,26 +1,29 @@
 # The two set-up commands, and a few more for developers. Each installs what
 # it needs with apt-get (scripts/install-deps.sh) before it configures.
 #   make run    build, then start the dialog (headless: screenshot on a virtual display)
-#   make test   build, then every test: normal build, ASan+UBSan build, fuzz smoke runs,
-#               and the Windows build's tests under Wine
+#   make test   build, then every test: normal build, ASan+UBSan build, ThreadSanitizer
+#               build (engine and zendrel-scan), fuzz smoke runs, and the Windows
+#               build's tests under Wine
 #   make windows  cross-build build-win/bin/*.exe with mingw-w64, linked statically
 #   make package  build/zendrel_<version>_<arch>.deb with CPack, checked by lintian
 #   make fuzz   run each fuzz target longer (FUZZ_SECONDS, default 600)
 #   make bench  build, then the benchmarks (see bench/README.md)
 #   make bench-windows  zendrel-scan.exe under Wine against the Linux build
+#   make bench-windows-dialog  the Win32 dialog under Wine against zendrel-scan.exe
 
 SHELL := /bin/bash
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 WIN_BUILD ?= build-win
-# The Windows dialog, once its framework is there.
-WIN_GUI ?= OFF
+# The Windows dialog on the Win32 framework (OFF builds the engine and CLI alone).
+WIN_GUI ?= ON
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
 CMAKE ?= cmake
 
-.PHONY: build run test test-normal test-asan test-fuzz test-windows windows package fuzz bench bench-windows install format clean
+.PHONY: build run test test-normal test-asan test-tsan test-fuzz test-windows windows package fuzz bench bench-windows bench-windows-dialog install format clean
 
 build:
 	@scripts/install-deps.sh build test gui benchlib
@@ -31,7 +34,7 @@ run: build
 	@scripts/install-deps.sh run
 	@scripts/run.sh $(BUILD)
 
-test: test-normal test-asan test-fuzz test-windows
+test: test-normal test-asan test-tsan test-fuzz test-windows
 
 # The package's own test builds it too, with the packaging tools.
 test-normal: build
@@ -44,6 +47,17 @@ test-asan:
 	    -DZENDREL_SANITIZE=ON -DZENDREL_BENCH=OFF
 	$(CMAKE) --build $(ASAN_BUILD) -j$(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
+
+# The engine's and zendrel-scan's tests (the GUI is left out) with
+# ThreadSanitizer, which fails a test on any data race between the walk's
+# threads.
+test-tsan:
+	@scripts/install-deps.sh build test
+	$(CMAKE) -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DZENDREL_TSAN=ON -DZENDREL_GUI=OFF -DZENDREL_BENCH=OFF
+	$(CMAKE) --build $(TSAN_BUILD) -j$(JOBS)
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	    ctest --test-dir $(TSAN_BUILD) --output-on-failure -j$(JOBS)
 
 # The fuzz targets under ASan+UBSan for a few seconds each.
 test-fuzz:
@@ -85,6 +99,11 @@ bench-windows: build windows
 	@scripts/install-deps.sh bench
 	@bench/wine.sh $(BUILD) $(WIN_BUILD)
 
+# The Win32 dialog under Wine against zendrel-scan.exe, a million rows.
+bench-windows-dialog: build windows
+	@scripts/install-deps.sh bench
+	@bench/wine-dialog.sh $(BUILD) $(WIN_BUILD)
+
 install: build
 	$(CMAKE) --install $(BUILD)
 
@@ -92,4 +111,4 @@ format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD)

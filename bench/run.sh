@@ -7,7 +7,11 @@
 #   ZENDREL_BENCH_FILES  files in the tree (1000000)
 #   ZENDREL_BENCH_DIRS   directories in the tree (100000)
 #   ZENDREL_BENCH_RUNS   timed runs per command (10)
-#   ZENDREL_BENCH_SKIP   words to leave out: matcher full filtered dialog longline
+#   ZENDREL_BENCH_SKIP   words to leave out: matcher full filtered dialog longline threads
+#                        pinned cold
+#   ZENDREL_BENCH_ROUNDS interleaved rounds of the thread comparisons (11)
+#   ZENDREL_BENCH_PREVIOUS  a zendrel-scan built before the walk had threads, for
+#                        the --threads 1 row (left out when unset)
 set -euo pipefail
 
 build=${1:?usage: bench/run.sh BUILD_DIR}
@@ -16,6 +20,8 @@ scratch=${ZENDREL_BENCH_DIR:-/tmp/zendrel-bench-tree}
 files=${ZENDREL_BENCH_FILES:-1000000}
 dirs=${ZENDREL_BENCH_DIRS:-100000}
 runs=${ZENDREL_BENCH_RUNS:-10}
+rounds=${ZENDREL_BENCH_ROUNDS:-11}
+previous=${ZENDREL_BENCH_PREVIOUS:-}
 skip=" ${ZENDREL_BENCH_SKIP:-} "
 tree=$scratch/tree-$files-$dirs
 scan=$bin/zendrel-scan
@@ -212,7 +218,7 @@ if wanted dialog && [ -x "$bin/dialog_bench" ]; then
     scan_s=$(time_of "$out/dialog.csv" zendrel-scan)
     scan_median=$(time_of "$out/dialog.csv" zendrel-scan median)
     summary+=("dialog: click to shown $click_mean s, whole process $(printf '%.3f' "$(time_of "$out/dialog.csv" dialog)") s, peak ${peak[dialog/dialog]} MB; zendrel-scan $(printf '%.3f' "$scan_s") s, peak ${peak[dialog/zendrel-scan]} MB")
-    summary+=("   click / zendrel-scan = $(ratio "$click_mean" "$scan_s") (median $(ratio "$click_median" "$scan_median")) (target <= 1.5)")
+    summary+=("   click / zendrel-scan = $(ratio "$click_mean" "$scan_s") (median $(ratio "$click_median" "$scan_median")) (target <= 2, both at default threads)")
     summary+=("   whole process: $(ratios "$out/dialog.csv" dialog zendrel-scan)")
     summary+=("   peak / zendrel-scan = $(ratio "${peak[dialog/dialog]}" "${peak[dialog/zendrel-scan]}") (target <= 2)")
 fi
@@ -229,6 +235,126 @@ if wanted longline; then
     echo "   peak $line_peak MB for $line_mb MB"
     summary+=("long case line: peak $line_peak MB / line $line_mb MB = $(ratio "$line_peak" "$line_mb") (target about 3)")
     rm -f -- "$out/long.txt"
+fi
+
+# The thread comparisons run interleaved: round after round, each command
+# once, so that the load of other programs falls on all of them alike; the
+# figures are medians. Usage: interleave LABEL ROUNDS PREPARE -- NAME CMD... --
+# NAME CMD... ; PREPARE (a shell command, or "") runs before every run.
+# Writes "NAME WALL USER SYSTEM" lines to $out/LABEL.times.
+interleave() {
+    local label=$1 count=$2 prepare=$3
+    shift 4
+    local names=() commands=()
+    while [ $# -gt 0 ]; do
+        local name=$1 cmd=()
+        shift
+        while [ $# -gt 0 ] && [ "$1" != -- ]; do cmd+=("$(q "$1")"); shift; done
+        [ $# -gt 0 ] && shift
+        names+=("$name")
+        commands+=("${cmd[*]}")
+    done
+    echo "== $label: $count interleaved rounds of ${names[*]}"
+    : >"$out/$label.times"
+    local round i TIMEFORMAT='%3R %3U %3S'
+    for ((round = 0; round <= count; ++round)); do
+        for i in "${!names[@]}"; do
+            [ -z "$prepare" ] || bash -c "$prepare"
+            local t
+            t=$( { time eval "${commands[i]}" >/dev/null 2>&1; } 2>&1 )
+            # Round 0 only warms up.
+            [ "$round" = 0 ] || echo "${names[i]} $t" >>"$out/$label.times"
+        done
+    done
+    for i in "${!names[@]}"; do
+        local -a cmd
+        eval "cmd=(${commands[i]})"
+        peak[$label/${names[i]}]=$(peak_mb "${cmd[@]}")
+        printf '   %-12s median %s s (user %s s, system %s s), peak %s MB\n' "${names[i]}" \
+            "$(med "$label" "${names[i]}" 2)" "$(med "$label" "${names[i]}" 3)" \
+            "$(med "$label" "${names[i]}" 4)" "${peak[$label/${names[i]}]}"
+    done
+}
+
+# The median of field (2 wall, 3 user, 4 system; 5 user + system) of NAME.
+med() {
+    awk -v name="$2" -v field="$3" '$1 == name { print field == 5 ? $3 + $4 : $field }' \
+        "$out/$1.times" | sort -n |
+        awk '{ v[NR] = $1 } END { if (NR) printf "%.3f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# "A / B = R (target T)" of the medians of field in LABEL.
+med_ratio() {
+    local label=$1 a=$2 b=$3 field=$4 target=$5 what=${6:-wall}
+    local va vb
+    va=$(med "$label" "$a" "$field")
+    vb=$(med "$label" "$b" "$field")
+    [ -n "$va" ] && [ -n "$vb" ] || return 0
+    summary+=("   $what $a / $b = $(ratio "$va" "$vb") ($va s / $vb s; target $target)")
+}
+
+if wanted threads || wanted pinned || wanted cold; then
+    fd=$(command -v fdfind || command -v fd || true)
+    threads=$(nproc)
+    [ "$threads" -le 8 ] || threads=8
+    # fd's equivalent of each listing; -u: hidden and ignored files too, -s:
+    # case-sensitive, as the patterns here are.
+    declare -A scan_args=([full]="-r -f" [filtered]="-r -f --exclude-dirs .svn;obj --include-files *.cpp;*.h")
+    prune=(-mindepth 1 -type d '(' -name .svn -o -name obj ')' -prune -o
+           -type f '(' -name '*.cpp' -o -name '*.h' ')' -print)
+    fd_full=(-u -t f . "$tree")
+    fd_filtered=(-u -t f -s -E .svn -E obj -g '*.{cpp,h}' "$tree")
+    if [ -n "$fd" ]; then
+        echo "== fd: same files?"
+        "$fd" -0 "${fd_full[@]}" | sort -z >"$out/fd.full"
+        "$scan" -r -f -0 "$tree" | sort -z >"$out/scan.full"
+        same_set zendrel-scan "$out/scan.full" fd "$out/fd.full" || failed=1
+        "$fd" -0 "${fd_filtered[@]}" | sort -z >"$out/fd.filtered"
+        "$scan" -r -f -0 --exclude-dirs '.svn;obj' --include-files '*.cpp;*.h' "$tree" |
+            sort -z >"$out/scan.filtered"
+        same_set zendrel-scan "$out/scan.filtered" fd "$out/fd.filtered" || failed=1
+        rm -f -- "$out"/fd.* "$out"/scan.*
+    fi
+    for set in full filtered; do
+        read -r -a zargs <<<"${scan_args[$set]}"
+        # The patterns hold no blanks, so the split above is exact.
+        if [ "$set" = full ]; then bargs=(-type f); fargs=("${fd_full[@]}"); else bargs=("${prune[@]}"); fargs=("${fd_filtered[@]}"); fi
+        if wanted threads; then
+            cmds=(-- zendrel-scan "$scan" "${zargs[@]}" "$tree"
+                  -- bfs bfs "$tree" "${bargs[@]}"
+                  -- one-thread "$scan" -j 1 "${zargs[@]}" "$tree")
+            [ -z "$fd" ] || cmds+=(-- fd "$fd" -j "$threads" "${fargs[@]}")
+            [ -z "$previous" ] || cmds+=(-- previous "$previous" "${zargs[@]}" "$tree")
+            interleave "threads-$set" "$rounds" "" "${cmds[@]}"
+            summary+=("$set listing, $threads threads (warm cache, medians of $rounds interleaved rounds):")
+            med_ratio "threads-$set" zendrel-scan bfs 2 "<= 0.25"
+            med_ratio "threads-$set" zendrel-scan fd 2 "<= 0.33"
+            med_ratio "threads-$set" one-thread previous 2 "<= 1.0"
+            med_ratio "threads-$set" zendrel-scan bfs 5 "<= 2.5" "CPU time"
+            summary+=("   peak zendrel-scan / one-thread = $(ratio "${peak[threads-$set/zendrel-scan]}" "${peak[threads-$set/one-thread]}") (${peak[threads-$set/zendrel-scan]} MB / ${peak[threads-$set/one-thread]} MB; target <= 1.1)")
+        fi
+        if wanted pinned && command -v taskset >/dev/null; then
+            pin=(taskset -c 0,1)
+            cmds=(-- zendrel-scan "${pin[@]}" "$scan" "${zargs[@]}" "$tree"
+                  -- bfs "${pin[@]}" bfs "$tree" "${bargs[@]}")
+            [ -z "$fd" ] || cmds+=(-- fd "${pin[@]}" "$fd" -j 2 "${fargs[@]}")
+            interleave "pinned-$set" "$rounds" "" "${cmds[@]}"
+            summary+=("$set listing pinned to processors 0 and 1 (2 threads each):")
+            med_ratio "pinned-$set" zendrel-scan bfs 2 "<= 0.65"
+            med_ratio "pinned-$set" zendrel-scan fd 2 "<= 0.33"
+        fi
+        # A cold page cache needs root, and empties the cache of the whole
+        # machine: only here, never in a test.
+        if wanted cold && [ -w /proc/sys/vm/drop_caches ]; then
+            cmds=(-- zendrel-scan "$scan" "${zargs[@]}" "$tree"
+                  -- bfs bfs "$tree" "${bargs[@]}")
+            [ -z "$fd" ] || cmds+=(-- fd "$fd" -j "$threads" "${fargs[@]}")
+            interleave "cold-$set" 5 "sync; echo 3 > /proc/sys/vm/drop_caches" "${cmds[@]}"
+            summary+=("$set listing, cold page cache, $threads threads (medians of 5 interleaved rounds):")
+            med_ratio "cold-$set" zendrel-scan bfs 2 "<= 0.35"
+            med_ratio "cold-$set" zendrel-scan fd 2 "<= 0.33"
+        fi
+    done
 fi
 
 echo

@@ -46,6 +46,8 @@ const char kUsage[] =
     "      --dirs             print the directories result instead of the files\n"
     "  -0, --null             end each entry with NUL instead of a newline\n"
     "      --count            print only \"Found N files.\" (not with --dirs)\n"
+    "  -j, --threads N        read with N threads (1: no worker threads; default: the\n"
+    "                         processors available, at most 8)\n"
     "      --self-test FILE   run the compare self-test on the case file FILE\n"
     "  -h, --help             show this help\n"
     "      --version          show the version\n"
@@ -186,6 +188,22 @@ std::vector<COptionSpec> OptionTable(Options& options, CFileScanner& scanner) {
             return std::string();
         };
     };
+    const auto threads = [&scanner](std::string_view value) {
+        constexpr unsigned kMost = 1024;
+        unsigned count = 0;
+        bool digits = !value.empty() && value.size() <= 4;
+        for (char c : value) {
+            digits = digits && c >= '0' && c <= '9';
+            if (digits) {
+                count = count * 10 + static_cast<unsigned>(c - '0');
+            }
+        }
+        if (!digits || count < 1 || count > kMost) {
+            return "not a number of threads from 1 to 1024: '" + std::string(value) + "'";
+        }
+        scanner.m_nThreads = count;
+        return std::string();
+    };
     const auto selfTest = [&options](std::string_view value) {
         options.selfTest = true;
         options.selfTestFile = value;
@@ -203,6 +221,7 @@ std::vector<COptionSpec> OptionTable(Options& options, CFileScanner& scanner) {
         {'\0', "dirs", false, flag(options.dirs)},
         {'0', "null", false, flag(options.null)},
         {'\0', "count", false, flag(options.count)},
+        {'j', "threads", true, threads},
         {'\0', "self-test", true, selfTest},
         {'h', "help", false, flag(options.help), true},
         {'\0', "version", false, flag(options.version), true},
@@ -341,7 +360,14 @@ int Run(int argc, const char* const* argv) {
 
 int main(int argc, char** argv) {
     try {
-        return Run(argc, argv);
+        // The platform's arguments, in the file system's bytes, as an argv.
+        const std::vector<std::string> arguments = CommandLineArguments(argc, argv);
+        std::vector<const char*> args = {argc > 0 ? argv[0] : "zendrel-scan"};
+        for (const std::string& argument : arguments) {
+            args.push_back(argument.c_str());
+        }
+        args.push_back(nullptr);
+        return Run(static_cast<int>(arguments.size() + 1), args.data());
     } catch (const std::bad_alloc&) {
         // Written without allocating: memory is what ran out.
         static const char kOutOfMemory[] = "zendrel-scan: out of memory\n";

@@ -1,8 +1,10 @@
-// The system calls behind zendrel-scan's output: whole writes to the standard streams.
+// The system calls behind zendrel-scan's input and output: its arguments, and whole writes to
+// the standard streams.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class StdStream { Out, Err };
 
@@ -14,4 +16,12 @@ enum class StdStream { Out, Err };
 //   stdout closed                   -> false, "Bad file descriptor"
 //   a pipe without a reader         -> false, "Broken pipe" (when SIGPIPE is
 //                                      ignored; else the signal ends the process)
+//
+// On Windows a console takes the text as UTF-16, decoded from the bytes;
+// pipes and files get the bytes themselves.
 bool WriteStream(StdStream stream, std::string_view bytes, std::string& reason);
+
+// The arguments after the program's name, as the file system's bytes
+// (engine/utf.h): on POSIX argv itself; on Windows the UTF-16 command line,
+// split as the C runtime splits it, so that any name arrives intact.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);

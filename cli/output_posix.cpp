@@ -19,3 +19,7 @@ bool WriteStream(StdStream stream, std::string_view bytes, std::string& reason) 
     }
     return true;
 }
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}

@@ -66,6 +66,9 @@ public:
     // Tests only: a fault to simulate. Called with the directory's path on
     // Open (entry == -1) and before each entry (entry = 0, 1, ...); returning
     // true makes that Open fail or that Next report the end of the listing.
+    // It runs on whichever thread lists the directory, on several at once in
+    // a walk with workers, so it must be safe to call that way; setting it
+    // is safe at any time, and a listing keeps the hook it was opened with.
     using FaultHook = std::function<bool(const std::u16string& path, long entry)>;
     static void SetFaultHookForTesting(FaultHook hook);
 

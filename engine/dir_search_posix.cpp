@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/dir_search.h"
+#include "engine/fault_hook.h"
 #include "engine/utf.h"
 
 namespace {
@@ -16,11 +17,6 @@ namespace {
 constexpr std::size_t kBufferBytes = 64 * 1024;
 // How many levels of a walk keep their directory open as a base.
 constexpr std::size_t kMaxBases = 32;
-
-CDirSearch::FaultHook& Hook() {
-    static CDirSearch::FaultHook hook;
-    return hook;
-}
 
 bool IsDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
@@ -51,6 +47,7 @@ struct CDirSearch::Impl {
     std::string m_strPath;
     std::string m_strError;
     std::u16string m_strHookPath;
+    std::shared_ptr<const CDirSearch::FaultHook> m_pHook;
     std::vector<char> m_arrBuffer;
     std::size_t m_nPos = 0;
     std::size_t m_nEnd = 0;
@@ -74,21 +71,21 @@ CDirSearch::~CDirSearch() {
     }
 }
 
-void CDirSearch::SetFaultHookForTesting(FaultHook hook) {
-    Hook() = std::move(hook);
-}
-
 bool CDirSearch::Open(const std::u16string& path) {
     Close();
     Impl& impl = *m_pImpl;
     impl.m_strError.clear();
     const auto fail = [&impl](int error) {
-        impl.m_strError = std::strerror(error);
+        // strerror's text may live in a buffer that another thread's call
+        // overwrites; the _r form writes to ours when it needs one.
+        char buffer[256];
+        impl.m_strError = ::strerror_r(error, buffer, sizeof buffer);
         return false;
     };
-    if (Hook()) {
+    impl.m_pHook = CurrentFaultHook();
+    if (impl.m_pHook) {
         impl.m_strHookPath = path;
-        if (Hook()(path, -1)) {
+        if ((*impl.m_pHook)(path, -1)) {
             return fail(EIO);
         }
     }
@@ -152,7 +149,7 @@ bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
         if (IsDotOrDotDot(entry->d_name)) {
             continue;
         }
-        if (Hook() && Hook()(impl.m_strHookPath, impl.m_nEntry)) {
+        if (impl.m_pHook && (*impl.m_pHook)(impl.m_strHookPath, impl.m_nEntry)) {
             impl.m_bEnded = true;
             return false;
         }
@@ -160,14 +157,15 @@ bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
 
         bool directory = entry->d_type == DT_DIR;
         bool link = entry->d_type == DT_LNK;
-        struct stat info {};
         if (entry->d_type == DT_UNKNOWN) {
+            struct stat info {};
             if (::fstatat(impl.m_nFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
                 directory = S_ISDIR(info.st_mode);
                 link = S_ISLNK(info.st_mode);
             }
         }
         if (link) {
+            struct stat info {};
             // Followed, so a link to a directory is one; a dangling link
             // fails and counts as a file.
             directory =
@@ -240,4 +238,5 @@ void CDirSearch::Close() {
     impl.m_nPos = impl.m_nEnd = 0;
     impl.m_bEnded = false;
     impl.m_bLinkToDirectory = false;
+    impl.m_pHook.reset();
 }

@@ -1,9 +1,11 @@
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <windows.h>
 
 #include "engine/dir_search.h"
+#include "engine/fault_hook.h"
 
 namespace {
 
@@ -11,14 +13,12 @@ namespace {
 // folded to upper case as the file system compares names, and hashed twice
 // into the two halves of the identity. Reading the volume serial number and
 // file index instead would cost an open of every directory; only links need
-// one, to learn where they lead. A failed read gets a node of its own, so it
-// equals no other directory.
+// one, to learn where they lead. This relies on a directory having a second
+// name only through a junction or a directory link, as on local volumes; a
+// server that follows its own symbolic links shows them as plain
+// directories, and a loop through one ends only at MAX_PATH. A failed read
+// gets a node of its own, so it equals no other directory.
 constexpr std::uint64_t kUnknownDevice = 0;
-
-CDirSearch::FaultHook& Hook() {
-    static CDirSearch::FaultHook hook;
-    return hook;
-}
 
 bool IsDotOrDotDot(const wchar_t* name) {
     return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
@@ -106,6 +106,36 @@ std::string ErrorMessage(DWORD code) {
     return message.empty() ? "Error " + std::to_string(code) : message;
 }
 
+// The links whose targets LinkTarget gave, by their paths as a walk opens
+// them (no trailing separator), so that a directory opened through one has
+// its target's identity. Shared by every search: the one that lists a link
+// need not be the one that opens it.
+class CLinkTargets {
+public:
+    void Set(const std::wstring& path, const DirIdentity& target) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_map[path] = target;
+    }
+    bool Find(const std::wstring& path, DirIdentity& target) const {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        const auto found = m_map.find(path);
+        if (found == m_map.end()) {
+            return false;
+        }
+        target = found->second;
+        return true;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::unordered_map<std::wstring, DirIdentity> m_map;
+};
+
+CLinkTargets& LinkTargets() {
+    static CLinkTargets targets;
+    return targets;
+}
+
 } // namespace
 
 struct CDirSearch::Impl {
@@ -113,6 +143,7 @@ struct CDirSearch::Impl {
     // The directory's path as opened, without the "*" of the search.
     std::wstring m_strPath;
     std::u16string m_strHookPath;
+    std::shared_ptr<const CDirSearch::FaultHook> m_pHook;
     std::string m_strError;
     WIN32_FIND_DATAW m_data{};
     // m_data holds an entry that Next has not yielded yet.
@@ -122,20 +153,12 @@ struct CDirSearch::Impl {
     bool m_bLink = false;
     mutable bool m_bHaveIdentity = false;
     mutable DirIdentity m_identity;
-    // The links whose targets LinkTarget gave, by their paths as the walk
-    // opens them (no trailing separator), so that a directory opened
-    // through one has its target's identity.
-    mutable std::unordered_map<std::wstring, DirIdentity> m_mapLinks;
 };
 
 CDirSearch::CDirSearch() : m_pImpl(std::make_unique<Impl>()) {}
 
 CDirSearch::~CDirSearch() {
     Close();
-}
-
-void CDirSearch::SetFaultHookForTesting(FaultHook hook) {
-    Hook() = std::move(hook);
 }
 
 bool CDirSearch::Open(const std::u16string& path) {
@@ -146,9 +169,10 @@ bool CDirSearch::Open(const std::u16string& path) {
         impl.m_strError = ErrorMessage(code);
         return false;
     };
-    if (Hook()) {
+    impl.m_pHook = CurrentFaultHook();
+    if (impl.m_pHook) {
         impl.m_strHookPath = path;
-        if (Hook()(path, -1)) {
+        if ((*impl.m_pHook)(path, -1)) {
             return fail(ERROR_READ_FAULT);
         }
     }
@@ -203,7 +227,7 @@ bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
         if (IsDotOrDotDot(entry)) {
             continue;
         }
-        if (Hook() && Hook()(impl.m_strHookPath, impl.m_nEntry)) {
+        if (impl.m_pHook && (*impl.m_pHook)(impl.m_strHookPath, impl.m_nEntry)) {
             ::FindClose(impl.m_hFind);
             impl.m_hFind = INVALID_HANDLE_VALUE;
             return false;
@@ -249,7 +273,7 @@ bool CDirSearch::LinkTarget(DirIdentity& target) const {
     bool read = false;
     target = LinkIdentity(path, read);
     if (read) {
-        impl.m_mapLinks[path] = target;
+        LinkTargets().Set(path, target);
     }
     return read;
 }
@@ -265,8 +289,9 @@ DirIdentity CDirSearch::Identity() const {
         while (path.size() > 1 && IsSeparator(path.back())) {
             path.pop_back();
         }
-        const auto link = impl.m_mapLinks.find(path);
-        impl.m_identity = link != impl.m_mapLinks.end() ? link->second : PathIdentity(path);
+        if (!LinkTargets().Find(path, impl.m_identity)) {
+            impl.m_identity = PathIdentity(path);
+        }
         impl.m_bHaveIdentity = true;
     }
     return impl.m_identity;

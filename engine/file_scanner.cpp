@@ -8,9 +8,42 @@
 #include "engine/case_fold.h"
 #include "engine/dir_search.h"
 #include "engine/path_separator.h"
+#include "engine/processors.h"
 #include "engine/wildcard.h"
 
 namespace {
+
+// Beyond this many threads the benchmark tree was listed no faster.
+constexpr unsigned kMaxThreads = 8;
+// The listings read ahead and not yet taken up, at most.
+constexpr std::size_t kReadAheadBytes = std::size_t{4} << 20;
+
+// Links to directories by the address of their stored entry: stored
+// characters never move, so the address names an entry through a sort.
+using LinkAddresses = std::vector<std::pair<const char16_t*, DirIdentity>>;
+
+// The links of sortedDirs by their index there, ascending.
+std::vector<std::pair<std::size_t, DirIdentity>> IndexLinks(const StringList& sortedDirs,
+                                                            LinkAddresses& links) {
+    std::vector<std::pair<std::size_t, DirIdentity>> indexed;
+    if (links.empty()) {
+        return indexed;
+    }
+    const auto byAddress = [](const auto& left, const auto& right) {
+        return std::less<>()(left.first, right.first);
+    };
+    std::sort(links.begin(), links.end(), byAddress);
+    indexed.reserve(links.size());
+    for (std::size_t i = 0; i < sortedDirs.Count(); ++i) {
+        const auto link =
+            std::lower_bound(links.begin(), links.end(),
+                             std::pair(sortedDirs.At(i).data(), DirIdentity{}), byAddress);
+        if (link != links.end() && link->first == sortedDirs.At(i).data()) {
+            indexed.emplace_back(i, link->second);
+        }
+    }
+    return indexed;
+}
 
 // The test is on the texts, not on the lists: an include text of separators
 // alone has no patterns, and so lets nothing through.
@@ -26,8 +59,8 @@ bool Passes(const std::u16string& excludeText, const StringList& exclude,
 } // namespace
 
 CFileScanner::CFileScanner()
-    : m_pDirs(std::make_unique<StringList>()), m_pFiles(std::make_unique<StringList>()),
-      m_pSearch(std::make_unique<CDirSearch>()) {}
+    : m_nThreads(DefaultThreads()), m_pDirs(std::make_unique<StringList>()),
+      m_pFiles(std::make_unique<StringList>()), m_pSearch(std::make_unique<CDirSearch>()) {}
 
 CFileScanner::~CFileScanner() {
     m_pDirs.reset();
@@ -63,7 +96,33 @@ void CFileScanner::Enumerate(std::u16string startDir) {
         SplitPatterns(m_lstIncludeFiles, m_strIncludeFiles);
     }
     m_guard.Reset();
-    ScanDirectory(startDir, nullptr);
+    if (m_nThreads <= 1 || !m_bRecursive) {
+        ScanDirectory(startDir, nullptr);
+        return;
+    }
+    // Started only now, after the locale and the patterns are set: the
+    // workers read both.
+    CReadAhead ahead(
+        m_nThreads - 1,
+        [this](CDirSearch& search, DirListing& listing) { ReadListing(search, listing); },
+        m_bFullPath, kReadAheadBytes);
+    std::u16string prefix;
+    prefix.reserve(startDir.size() + 1);
+    prefix.append(startDir).push_back(kPathSeparator);
+    try {
+        ScanDirectory(ahead, ahead.Start(std::move(prefix)), nullptr);
+        ahead.HandOver(*m_pFiles, *m_pDirs);
+    } catch (...) {
+        // The entries taken up so far point into storage that goes with
+        // the read-ahead.
+        m_pFiles->RemoveAll();
+        m_pDirs->RemoveAll();
+        throw;
+    }
+}
+
+unsigned CFileScanner::DefaultThreads() {
+    return std::min(ProcessorsAvailable(), kMaxThreads);
 }
 
 // Recursion depth is the depth of the tree, so this frame holds little: the
@@ -87,10 +146,7 @@ void CFileScanner::ScanDirectory(const std::u16string& dir, const DirIdentity* p
     }
 
     StringList localDirs;
-    // The passing links to directories, by the address of their stored
-    // entry: stored characters never move, so the address names the entry
-    // through the sort.
-    std::vector<std::pair<const char16_t*, DirIdentity>> links;
+    LinkAddresses links;
     // The files go straight to the result and are sorted there: they are
     // final once this directory is read, so a copy would gain nothing.
     const std::size_t firstFile = m_pFiles->Count();
@@ -118,22 +174,20 @@ void CFileScanner::ScanDirectory(const std::u16string& dir, const DirIdentity* p
     m_pDirs->AppendAll(localDirs);
 
     if (enter) {
-        const auto byAddress = [](const auto& left, const auto& right) {
-            return std::less<>()(left.first, right.first);
-        };
-        std::sort(links.begin(), links.end(), byAddress);
+        const auto indexed = IndexLinks(localDirs, links);
+        auto link = indexed.begin();
         std::u16string subdirectory;
-        for (std::u16string_view entry : localDirs) {
+        for (std::size_t i = 0; i < localDirs.Count(); ++i) {
+            const std::u16string_view entry = localDirs.At(i);
             if (m_bFullPath) {
                 subdirectory.assign(entry);
             } else {
                 subdirectory.assign(prefix).append(entry);
             }
             const DirIdentity* pTarget = nullptr;
-            const auto link = std::lower_bound(links.begin(), links.end(),
-                                               std::pair(entry.data(), DirIdentity{}), byAddress);
-            if (link != links.end() && link->first == entry.data()) {
+            if (link != indexed.end() && link->first == i) {
                 pTarget = &link->second;
+                ++link;
             }
             ScanDirectory(subdirectory, pTarget);
         }
@@ -142,8 +196,57 @@ void CFileScanner::ScanDirectory(const std::u16string& dir, const DirIdentity* p
     m_guard.Leave();
 }
 
+// The walk of the one-thread visit above, in the same order; the directory's
+// reading is all that moved, to ReadListing on whichever thread took it up.
+void CFileScanner::ScanDirectory(CReadAhead& ahead, CReadAhead::Node& node,
+                                 const DirIdentity* pLinkTarget) {
+    if (pLinkTarget != nullptr && !m_guard.MayEnterLink(*pLinkTarget)) {
+        return;
+    }
+    DirListing& listing = ahead.Take(node);
+    if (!listing.opened || !m_guard.Enter(listing.identity, pLinkTarget != nullptr)) {
+        return;
+    }
+    // Reached through a link, it is read ahead below only now that it is
+    // entered; its children are made from the listing, so before it goes.
+    ahead.Expand(node);
+    m_pDirs->AppendViews(listing.dirViews);
+    m_pFiles->AppendViews(listing.fileViews);
+    ahead.Release(node);
+    for (std::size_t i = 0; i < CReadAhead::ChildCount(node); ++i) {
+        ScanDirectory(ahead, *ahead.Child(node, i), listing.LinkTargetOf(i));
+        ahead.Free(node, i);
+    }
+    m_guard.Leave();
+}
+
+void CFileScanner::ReadListing(CDirSearch& search, DirListing& listing) const {
+    if (!search.Open(listing.prefix)) {
+        return;
+    }
+    listing.opened = true;
+    listing.identity = search.Identity();
+    LinkAddresses links;
+    std::u16string entry;
+    bool isDirectory = false;
+    DirIdentity target;
+    while (search.Next(entry, isDirectory)) {
+        if (!isDirectory) {
+            FilterFile(entry, listing.prefix, listing.files);
+        } else if (FilterDirectory(entry, listing.prefix, listing.dirs) &&
+                   search.LinkTarget(target)) {
+            links.emplace_back(listing.dirs.At(listing.dirs.Count() - 1).data(), target);
+        }
+    }
+    search.Close();
+    const std::size_t shared = m_bFullPath ? listing.prefix.size() : 0;
+    listing.dirs.SortOrdinal(0, shared);
+    listing.files.SortOrdinal(0, shared);
+    listing.links = IndexLinks(listing.dirs, links);
+}
+
 void CFileScanner::FilterFile(const std::u16string& name, const std::u16string& prefix,
-                              StringList& out) {
+                              StringList& out) const {
     if (Passes(m_strExcludeFiles, m_lstExcludeFiles, m_strIncludeFiles, m_lstIncludeFiles, name,
                m_bNoCaseFiles)) {
         Store(name, prefix, out);
@@ -151,7 +254,7 @@ void CFileScanner::FilterFile(const std::u16string& name, const std::u16string& 
 }
 
 bool CFileScanner::FilterDirectory(const std::u16string& name, const std::u16string& prefix,
-                                   StringList& out) {
+                                   StringList& out) const {
     if (!Passes(m_strExcludeDirs, m_lstExcludeDirs, m_strIncludeDirs, m_lstIncludeDirs, name,
                 m_bNoCaseDirs)) {
         return false;
@@ -161,7 +264,7 @@ bool CFileScanner::FilterDirectory(const std::u16string& name, const std::u16str
 }
 
 void CFileScanner::Store(const std::u16string& name, const std::u16string& prefix,
-                         StringList& out) {
+                         StringList& out) const {
     if (m_bFullPath) {
         out.Append(prefix, name);
     } else {

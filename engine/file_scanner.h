@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/read_ahead.h"
 #include "engine/string_list.h"
 #include "engine/walk_guard.h"
 
@@ -41,7 +42,14 @@ class CDirSearch;
 //                           c comes first to z, which is then entered by name)
 //
 // Nothing is reported: a directory that cannot be read contributes nothing
-// further. Running out of memory throws std::bad_alloc.
+// further. Running out of memory throws std::bad_alloc, also when a worker
+// thread ran out; every thread has ended by then.
+//
+// With m_nThreads above 1 a recursive walk has worker threads read
+// directories ahead of it (engine/read_ahead.h), and the results are byte for
+// byte those of one thread: the walk still takes the directories up one by
+// one in the order above and alone decides what it enters. Enumerate returns
+// when the results are complete, with every worker joined.
 class CFileScanner {
 public:
     CFileScanner();
@@ -62,19 +70,33 @@ public:
     bool m_bFullPath = false;
     bool m_bNoCaseDirs = false;
     bool m_bNoCaseFiles = false;
+    // How many threads a recursive walk reads with, its own included; 0 and
+    // 1 mean the walk alone, with no thread started. The constructor sets
+    // DefaultThreads().
+    unsigned m_nThreads;
     // Owned by the scanner and freed, and set to null, by its destructor.
     std::unique_ptr<StringList> m_pDirs;
     std::unique_ptr<StringList> m_pFiles;
+
+    // The processors this process may run on, capped where more threads
+    // stopped paying on the benchmark tree.
+    static unsigned DefaultThreads();
 
 private:
     // pLinkTarget is the target's identity when dir was reached through a
     // link, from its listing, and null when reached by its own name.
     void ScanDirectory(const std::u16string& dir, const DirIdentity* pLinkTarget);
-    void FilterFile(const std::u16string& name, const std::u16string& prefix, StringList& out);
+    // The same visit with the directories read ahead by workers.
+    void ScanDirectory(CReadAhead& ahead, CReadAhead::Node& node, const DirIdentity* pLinkTarget);
+    // Reads, filters and sorts one directory; on any thread.
+    void ReadListing(CDirSearch& search, DirListing& listing) const;
+    void FilterFile(const std::u16string& name, const std::u16string& prefix,
+                    StringList& out) const;
     // True when the directory passed and was stored.
-    bool FilterDirectory(const std::u16string& name, const std::u16string& prefix, StringList& out);
+    bool FilterDirectory(const std::u16string& name, const std::u16string& prefix,
+                         StringList& out) const;
     // Appends the entry as it is stored: the bare name, or prefix and name.
-    void Store(const std::u16string& name, const std::u16string& prefix, StringList& out);
+    void Store(const std::u16string& name, const std::u16string& prefix, StringList& out) const;
 
     StringList m_lstExcludeDirs;
     StringList m_lstExcludeFiles;

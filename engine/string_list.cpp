@@ -113,3 +113,18 @@ void StringList::RemoveAll() {
     m_nFree = 0;
     m_nLastBlock = 0;
 }
+
+void StringList::AppendViews(const std::vector<std::u16string_view>& entries) {
+    ReserveEntries(entries.size());
+    m_arrEntries.insert(m_arrEntries.end(), entries.begin(), entries.end());
+}
+
+void StringList::AdoptBlocks(std::vector<std::unique_ptr<char16_t[]>>&& blocks) {
+    m_arrBlocks.reserve(m_arrBlocks.size() + blocks.size());
+    // This list's free space stays where it was: later appends go on
+    // filling its own last block.
+    for (std::unique_ptr<char16_t[]>& block : blocks) {
+        m_arrBlocks.push_back(std::move(block));
+    }
+    blocks.clear();
+}

@@ -33,6 +33,12 @@ public:
     void Append(std::u16string_view head, std::u16string_view tail);
     // Appends copies of every entry of other, in order.
     void AppendAll(const StringList& other);
+    // For a walk whose text is stored elsewhere first: appends the entries,
+    // whose text this list does not own yet, and later takes over the
+    // blocks that hold it. Until AdoptBlocks the entries must not outlive
+    // those blocks. Both throw std::bad_alloc and then change nothing.
+    void AppendViews(const std::vector<std::u16string_view>& entries);
+    void AdoptBlocks(std::vector<std::unique_ptr<char16_t[]>>&& blocks);
 
     std::size_t Count() const { return m_arrEntries.size(); }
     bool IsEmpty() const { return m_arrEntries.empty(); }

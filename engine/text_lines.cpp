@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
+
+#include "engine/file_open.h"
 
 namespace {
 
@@ -19,18 +19,8 @@ CTextLineReader::~CTextLineReader() {
 bool CTextLineReader::Open(const std::string& path) {
     Close();
     m_strError.clear();
-    // fopen accepts a directory for reading, and only the first read fails.
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
-        m_strError = std::strerror(EISDIR);
-        return false;
-    }
-    m_pFile = std::fopen(path.c_str(), "rb");
-    if (m_pFile == nullptr) {
-        m_strError = std::strerror(errno);
-        return false;
-    }
-    return true;
+    m_pFile = OpenForReading(path, m_strError);
+    return m_pFile != nullptr;
 }
 
 CTextLineReader::Status CTextLineReader::ReadLine(std::string& line) {

@@ -105,6 +105,17 @@ bool IsLowSurrogate(char16_t unit) {
 } // namespace
 
 bool HasLoneSurrogate(std::u16string_view text) {
+    // Nearly no text holds a surrogate at all: one pass over the whole text
+    // that g++ vectorises settles that, and only the rest is paired up.
+    const char16_t* const units = text.data();
+    const std::size_t size = text.size();
+    unsigned any = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        any |= (units[i] & 0xF800u) == 0xD800u ? 1u : 0u;
+    }
+    if (any == 0) {
+        return false;
+    }
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
             ++i;

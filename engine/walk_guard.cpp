@@ -1,28 +1,29 @@
 #include "engine/walk_guard.h"
 
 #include <algorithm>
+#include <cstdint>
 
 void CWalkGuard::Reset() {
-    m_setEntered.clear();
+    m_setEntered.Clear();
     m_arrPath.clear();
 }
 
-bool CWalkGuard::MayEnterLink(const DirIdentity& target) const {
-    return !m_setEntered.contains(target);
+bool CWalkGuard::MayEnterLink(const DirIdentity& target) {
+    return !m_setEntered.Contains(target);
 }
 
 bool CWalkGuard::Enter(const DirIdentity& identity, bool throughLink) {
     if (throughLink) {
         // The link may have been changed since it was listed; the directory
         // actually opened is what counts.
-        if (!m_setEntered.insert(identity).second) {
+        if (!m_setEntered.AddIfNew(identity)) {
             return false;
         }
     } else {
         if (std::find(m_arrPath.begin(), m_arrPath.end(), identity) != m_arrPath.end()) {
             return false;
         }
-        m_setEntered.insert(identity);
+        m_setEntered.Add(identity);
     }
     m_arrPath.push_back(identity);
     return true;
@@ -32,8 +33,91 @@ void CWalkGuard::Leave() {
     m_arrPath.pop_back();
 }
 
-std::size_t CWalkGuard::Hash::operator()(const DirIdentity& identity) const noexcept {
-    // Inode numbers are dense within a device; spreading the device keeps two
-    // file systems' inodes from colliding in the same buckets.
-    return static_cast<std::size_t>(identity.node ^ (identity.device * 0x9E3779B97F4A7C15ULL));
+namespace {
+
+constexpr DirIdentity kEmpty{};
+constexpr std::size_t kFirstSlots = 1024;
+
+// Inode numbers are dense and devices few: mix both into every bit, so that
+// the low bits that pick a slot are spread.
+std::size_t Mix(const DirIdentity& identity) {
+    std::uint64_t x = identity.node ^ (identity.device * 0x9E3779B97F4A7C15ULL);
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+    return static_cast<std::size_t>(x ^ (x >> 31));
+}
+
+} // namespace
+
+void CWalkGuard::CIdentitySet::Clear() {
+    std::vector<DirIdentity>().swap(m_arrList);
+    m_bIndexed = false;
+    std::vector<DirIdentity>().swap(m_arrSlots);
+    m_nCount = 0;
+    m_bHasZero = false;
+}
+
+std::size_t CWalkGuard::CIdentitySet::Find(const DirIdentity& identity) const {
+    const std::size_t mask = m_arrSlots.size() - 1;
+    std::size_t slot = Mix(identity) & mask;
+    while (m_arrSlots[slot] != kEmpty && m_arrSlots[slot] != identity) {
+        slot = (slot + 1) & mask;
+    }
+    return slot;
+}
+
+void CWalkGuard::CIdentitySet::Add(const DirIdentity& identity) {
+    if (m_bIndexed) {
+        Insert(identity);
+    } else {
+        m_arrList.push_back(identity);
+    }
+}
+
+bool CWalkGuard::CIdentitySet::AddIfNew(const DirIdentity& identity) {
+    Index();
+    return Insert(identity);
+}
+
+bool CWalkGuard::CIdentitySet::Contains(const DirIdentity& identity) {
+    Index();
+    if (identity == kEmpty) {
+        return m_bHasZero;
+    }
+    return !m_arrSlots.empty() && m_arrSlots[Find(identity)] == identity;
+}
+
+void CWalkGuard::CIdentitySet::Index() {
+    if (m_bIndexed) {
+        return;
+    }
+    for (const DirIdentity& identity : m_arrList) {
+        Insert(identity);
+    }
+    std::vector<DirIdentity>().swap(m_arrList);
+    m_bIndexed = true;
+}
+
+bool CWalkGuard::CIdentitySet::Insert(const DirIdentity& identity) {
+    if (identity == kEmpty) {
+        const bool added = !m_bHasZero;
+        m_bHasZero = true;
+        return added;
+    }
+    if (2 * (m_nCount + 1) > m_arrSlots.size()) {
+        std::vector<DirIdentity> old(std::max(kFirstSlots, 2 * m_arrSlots.size()));
+        old.swap(m_arrSlots);
+        for (const DirIdentity& kept : old) {
+            if (kept != kEmpty) {
+                m_arrSlots[Find(kept)] = kept;
+            }
+        }
+    }
+    DirIdentity& slot = m_arrSlots[Find(identity)];
+    if (slot == identity) {
+        return false;
+    }
+    slot = identity;
+    ++m_nCount;
+    return true;
 }

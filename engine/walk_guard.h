@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/dir_search.h"
@@ -34,8 +33,9 @@ public:
     void Reset();
 
     // Whether a link to a directory of identity target may still be entered.
-    // Asked before the link is opened, to spare the open.
-    bool MayEnterLink(const DirIdentity& target) const;
+    // Asked before the link is opened, to spare the open. Throws
+    // std::bad_alloc.
+    bool MayEnterLink(const DirIdentity& target);
     // The directory of identity, just opened, reached through a link or by
     // its own name: true when it is to be entered, and it then stays on the
     // path until the matching Leave. Throws std::bad_alloc.
@@ -43,11 +43,34 @@ public:
     void Leave();
 
 private:
-    struct Hash {
-        std::size_t operator()(const DirIdentity& identity) const noexcept;
+    // A set of identities. Until the first question it is a plain list, so
+    // a walk that meets no link pays for one append a directory; then one
+    // flat table, open addressing, answers.
+    class CIdentitySet {
+    public:
+        void Clear();
+        void Add(const DirIdentity& identity);
+        // Adds identity; true when it was not in the set yet.
+        bool AddIfNew(const DirIdentity& identity);
+        bool Contains(const DirIdentity& identity);
+
+    private:
+        void Index();
+        bool Insert(const DirIdentity& identity);
+        // The slot that holds identity, or the empty one where it would go.
+        std::size_t Find(const DirIdentity& identity) const;
+
+        std::vector<DirIdentity> m_arrList;
+        bool m_bIndexed = false;
+        // A power of two in size, never more than half full; {0, 0} marks an
+        // empty slot, so that identity itself is kept aside.
+        std::vector<DirIdentity> m_arrSlots;
+        std::size_t m_nCount = 0;
+        bool m_bHasZero = false;
     };
+
     // Every directory entered in this walk, by either kind of name.
-    std::unordered_set<DirIdentity, Hash> m_setEntered;
+    CIdentitySet m_setEntered;
     // The directories from the start down to the one being visited.
     std::vector<DirIdentity> m_arrPath;
 };

@@ -10,7 +10,7 @@ declare -A groups=(
     [gui]="qt6-base-dev fonts-dejavu-core"
     [run]="xvfb xauth xdotool imagemagick"
     [benchlib]="libbenchmark-dev"
-    [bench]="hyperfine bfs findutils time"
+    [bench]="hyperfine bfs fd-find findutils time util-linux"
     [fuzz]="clang-14 libclang-rt-14-dev"
     # CPack's Debian package: dpkg-shlibdeps finds the dependencies, file
     # tells it which files are programs; lintian checks the result.
@@ -18,7 +18,7 @@ declare -A groups=(
     [lint]="lintian"
     # The cross compiler (posix threads) with windres, GoogleTest's sources
     # to build with it, and Wine with a virtual display to run the tests.
-    [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine64 xvfb xauth"
+    [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine64 xvfb xauth openbox"
 )
 
 missing=()

@@ -15,6 +15,14 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${ZENDREL_TEST_WINDOWS_INNER:-}" ]; then
         "$0" "$build" "$jobs" "$@"
 fi
 
+# On a display of our own, a window manager: without one, Wine waits about
+# two seconds for each dialog window that is hidden or destroyed.
+wm=
+if [ -n "${ZENDREL_TEST_WINDOWS_INNER:-}" ] && command -v openbox >/dev/null; then
+    openbox >/dev/null 2>&1 &
+    wm=$!
+fi
+
 export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wineserver=/usr/lib/wine/wineserver
 command -v "$wineserver" >/dev/null || wineserver=$(command -v wineserver)
@@ -24,7 +32,7 @@ command -v "$wineserver" >/dev/null || wineserver=$(command -v wineserver)
 # for them until it times out.
 mkdir -p "$WINEPREFIX"
 "$wineserver" -p
-trap '"$wineserver" -k 2>/dev/null || true' EXIT
+trap '"$wineserver" -k 2>/dev/null || true; [ -z "$wm" ] || kill "$wm" 2>/dev/null || true' EXIT
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "test-windows: creating the Wine prefix $WINEPREFIX"
     "$root/scripts/wine-run.sh" "$WINEPREFIX" wineboot --init </dev/null >/dev/null 2>&1

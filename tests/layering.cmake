@@ -9,13 +9,17 @@
 set(failures "")
 set(win32_headers "<(windows|windowsx|commctrl|shellapi|shlobj|winuser|wingdi|winbase)\\.h>")
 
-# check_dir(dir regex what [EXCEPT subdir...]): every file below dir, save
-# those under the named subfolders, must have no include matching regex.
+# check_dir(dir regex what [EXCEPT subdir...] [SKIP_WIN32_FILES]): every
+# file below dir, save those under the named subfolders (and *_win32.cpp with
+# SKIP_WIN32_FILES), must have no include matching regex.
 function(check_dir dir regex what)
-    cmake_parse_arguments(ARG "" "" "EXCEPT" ${ARGN})
+    cmake_parse_arguments(ARG "SKIP_WIN32_FILES" "" "EXCEPT" ${ARGN})
     file(GLOB_RECURSE files ${ROOT}/${dir}/*.h ${ROOT}/${dir}/*.cpp)
     foreach(file IN LISTS files)
         set(skip FALSE)
+        if(ARG_SKIP_WIN32_FILES AND file MATCHES "_win32\\.cpp$")
+            set(skip TRUE)
+        endif()
         foreach(except IN LISTS ARG_EXCEPT)
             if(file MATCHES "^${ROOT}/${except}/")
                 set(skip TRUE)
@@ -55,8 +59,10 @@ endfunction()
 check_dir(engine "<Q|\"app/|\"cli/" "the engine sees only the standard library")
 check_dir(cli "<Q|\"app/" "zendrel-scan sees only the engine")
 check_dir(app/framework "\"app/[^f]|\"cli/" "the framework sees only the engine and its toolkit")
-check_dir(app/framework "<Q|\"app/framework/(qt|win32)/" "shared framework code names no toolkit"
+check_dir(app/framework "<Q|\"app/framework/qt/" "shared framework code names no toolkit"
           EXCEPT app/framework/qt app/framework/win32)
+check_dir(app/framework "\"app/framework/win32/" "shared framework code names no toolkit"
+          EXCEPT app/framework/qt app/framework/win32 SKIP_WIN32_FILES)
 check_dir(app/framework/win32 "<Q|\"app/framework/qt/" "the Win32 framework does not use Qt")
 check_dir(app/framework/qt "\"app/framework/win32/" "the Qt framework does not use Win32")
 check_dir(app "<Q|\"cli/|\"app/framework/(qt|win32)/" "the dialog reaches its toolkit only through the framework"

@@ -115,8 +115,8 @@ protected:
     virtual void DoDataExchange(CDataExchange* pDX);
     virtual void OnOK();
     virtual void OnCancel();
-    // The default painting: nothing beyond the widgets' own.
-    void OnPaint() {}
+    // The default painting: the window's background and its controls.
+    void OnPaint();
     virtual std::span<const MessageMapEntry> GetMessageMap() const { return {}; }
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -1,7 +1,6 @@
-#include "app/framework/dialog.h"
-
 #include <cmath>
 
+#include "app/framework/dialog.h"
 #include "app/framework/win_app.h"
 
 namespace {

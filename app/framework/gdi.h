@@ -26,7 +26,8 @@ public:
     CPaintDC(const CPaintDC&) = delete;
     CPaintDC& operator=(const CPaintDC&) = delete;
 
-    WPARAM GetSafeHdc() { return reinterpret_cast<WPARAM>(this); }
+    // What WM_ICONERASEBKGND takes as its wParam.
+    WPARAM GetSafeHdc() const;
     // Draws hIcon at its big size with its top left corner at x, y. A null
     // icon draws nothing and gives FALSE.
     BOOL DrawIcon(int x, int y, HICON hIcon);

@@ -6,6 +6,7 @@
 #include "app/framework/wnd.h"
 
 class CListRowModel;
+class CListRows;
 class CListView;
 
 inline constexpr int LVCFMT_LEFT = 0x0000;
@@ -35,6 +36,9 @@ public:
     BOOL SetItem(int nPos, const HDITEM* pItem);
 
 private:
+    // The rows as every toolkit keeps them, for what only reads them.
+    const CListRows& Rows() const;
+
     CListRowModel& m_model;
 };
 
@@ -91,6 +95,10 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // The rows as every toolkit keeps them, for what only reads them.
+    const CListRows& Rows() const;
+    // Whether row nItem and column nSubItem both exist.
+    bool IsCell(int nItem, int nSubItem) const;
     void SettleView() const;
 
     std::unique_ptr<CListRowModel> m_pModel;

@@ -17,6 +17,8 @@ class CWnd;
 //
 //   "a b.txt" in /home/u  ->  file:///home/u/a%20b.txt
 //
+// On Win32 the path goes to the system's ShellExecuteW as it stands.
+//
 // An empty path does nothing. Parameters, directory and show command are
 // taken for the caller's record only. Greater than 32 when the request was
 // handed to the desktop; the desktop's own answer is not waited for.
@@ -30,7 +32,7 @@ std::string FileUrlFromPath(const CString& path);
 bool IsAbsolutePath(const CString& path);
 
 // One request as the desktop would get it; sUrl is the encoded file URL,
-// empty when the path is.
+// empty when the path is (and on Win32, which needs none).
 struct ShellRequest {
     CString strVerb;
     CString strFile;

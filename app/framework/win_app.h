@@ -47,7 +47,7 @@ protected:
     virtual std::span<const CommandEntry> GetCommandMap() const { return {}; }
 
 private:
-    friend int AfxWinMain(int argc, char** argv);
+    friend int RunApplication(const std::function<void()>& runEventLoop);
 
     CString m_strAppName;
     CString m_strRegistryKey;

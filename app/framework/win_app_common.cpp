@@ -1,8 +1,7 @@
-#include "app/framework/win_app.h"
-
 #include <new>
 
 #include "app/framework/exceptions.h"
+#include "app/framework/win_app.h"
 #include "app/framework/win_app_platform.h"
 
 namespace {
@@ -49,6 +48,24 @@ CString AfxGetAppName() {
         return s_pApp->GetAppName();
     }
     return ExecutableBaseName();
+}
+
+int RunApplication(const std::function<void()>& runEventLoop) {
+    CWinApp* pApp = AfxGetApp();
+    if (pApp == nullptr) {
+        return 1;
+    }
+    if (pApp->m_strAppName.IsEmpty()) {
+        pApp->m_strAppName = ExecutableBaseName();
+    }
+    BOOL bRunLoop = FALSE;
+    if (!CallReportingErrors([&] { bRunLoop = pApp->InitInstance(); })) {
+        return 1;
+    }
+    if (bRunLoop) {
+        runEventLoop();
+    }
+    return pApp->ExitInstance();
 }
 
 bool CallReportingErrors(const std::function<void()>& handler) {

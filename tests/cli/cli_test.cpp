@@ -41,6 +41,14 @@ TEST(ZendrelScan, RejectsBadUsageWithOneLine) {
         {"-rz", "."},
         {"--include-files=*.h"},
         {"--recursive", "--", "-r", "."},
+        {"-j"},
+        {"-j0", "."},
+        {"-j", "0", "."},
+        {"--threads", "-1", "."},
+        {"-j", "4x", "."},
+        {"-j", "", "."},
+        {"-j", "1025", "."},
+        {"--threads", "99999999999", "."},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row));
@@ -77,6 +85,14 @@ TEST(ZendrelScan, PrintsTheResultAsTheFileSystemsBytes) {
     RunResult count = Scan({"--count", "-r", d});
     EXPECT_EQ(count.out, "Found 5 files.\n");
     EXPECT_EQ(count.exitCode, 0);
+
+    // The thread count changes nothing in what is printed.
+    for (const char* threads : {"1", "3", "16"}) {
+        SCOPED_TRACE(threads);
+        EXPECT_EQ(Scan({"-0", "-r", "-f", "--exclude-files", "*.obj", "-j", threads, d}).out,
+                  nul.out);
+        EXPECT_EQ(Scan({"--dirs", "-r", "--threads", threads, d}).out, "sub\n");
+    }
 }
 
 // Options as getopt_long reads them; each row gives the same listing.
@@ -84,7 +100,7 @@ TEST(ZendrelScan, FollowsTheCommonOptionConventions) {
     CTempTree tree;
     tree.Build({"-d/a.txt", "-d/sub/b.txt", "-d/sub/c.obj", "-d/skip/d.txt"});
     const std::string d = tree.Path("-d");
-    const std::string expected = d + "/a.txt\n" + d + "/sub/b.txt\n";
+    const std::string expected = fixture::Native(d + "/a.txt\n" + d + "/sub/b.txt\n");
     const std::vector<std::vector<std::string>> rows = {
         {"-r", "-f", "--exclude-dirs", "skip", "--include-files", "*.txt", d},
         {"-rf", "--exclude-dirs=skip", "--include-files=*.txt", d},
@@ -100,11 +116,24 @@ TEST(ZendrelScan, FollowsTheCommonOptionConventions) {
     }
     // A value is taken as given: empty after '=', or one that looks like an option.
     EXPECT_EQ(Scan({"-rf", "--include-files=", "--exclude-dirs", "-d", "--", d}).out,
-              d + "/a.txt\n" + d + "/skip/d.txt\n" + d + "/sub/b.txt\n" + d + "/sub/c.obj\n");
+              fixture::Native(d + "/a.txt\n" + d + "/skip/d.txt\n" + d + "/sub/b.txt\n" + d +
+                              "/sub/c.obj\n"));
     // "-r0" is "-r -0", and -h anywhere in a cluster asks for the help.
     EXPECT_EQ(Scan({"-r0", d}).out,
               std::string("a.txt") + '\0' + "d.txt" + '\0' + "b.txt" + '\0' + "c.obj" + '\0');
     EXPECT_EQ(Scan({"-rh"}).out, Scan({"--help"}).out);
+}
+
+// Names outside ASCII, in the arguments and in the output, keep their bytes:
+// on Windows they travel as UTF-16 from the command line to the output.
+TEST(ZendrelScan, NamesOutsideAsciiKeepTheirBytes) {
+    CTempTree tree;
+    tree.Build({"caf\xC3\xA9/\xE2\x82\xAC.txt", "caf\xC3\xA9/x\xF0\x9F\x98\x80", "caf\xC3\xA9/y"});
+    const std::string dir = tree.Path("caf\xC3\xA9");
+    RunResult result = Scan({"-f", "--include-files", "*\xE2\x82\xAC*;x*", dir});
+    EXPECT_EQ(result.out,
+              fixture::Native(dir + "/x\xF0\x9F\x98\x80\n" + dir + "/\xE2\x82\xAC.txt\n"));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
 }
 
 TEST(ZendrelScan, ReportsAnUnreadableDirectoryWithTheReason) {
@@ -170,7 +199,7 @@ TEST(ZendrelScan, ReportsAFailedWriteInEveryMode) {
 // runtime's abort.
 TEST(ZendrelScan, RunningOutOfMemoryIsAnError) {
     if (fixture::IsSanitizerBuild()) {
-        GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
+        GTEST_SKIP() << "the sanitizers reserve more address space than any limit allows";
     }
     RunResult result = Scan({"--self-test", "/dev/zero"}, {.addressSpaceBytes = 256ul << 20});
     EXPECT_EQ(result.exitCode, 1);

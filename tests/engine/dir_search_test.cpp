@@ -54,6 +54,23 @@ TEST(DirSearchTest, OpensBelowAKeptDirectoryOnlyAtASeparator) {
     search.Ascend();
 }
 
+// The identity names the directory, however its path is spelled.
+TEST(DirSearchTest, IdentityIsTheDirectoryNotThePath) {
+    fixture::CTempTree tree;
+    tree.Build({"d/", "d/sub/", "e/"});
+    CDirSearch search;
+    const auto identityOf = [&search](const std::string& path) {
+        EXPECT_TRUE(search.Open(U16(path))) << path;
+        return search.Identity();
+    };
+    const DirIdentity d = identityOf(tree.Path("d"));
+    EXPECT_EQ(identityOf(tree.Path("d") + fixture::kSeparator), d);
+    EXPECT_EQ(identityOf(tree.Path("d/sub/..")), d);
+    EXPECT_EQ(identityOf(tree.Path("e/../d")), d);
+    EXPECT_NE(identityOf(tree.Path("e")), d);
+    EXPECT_NE(identityOf(tree.Path("d/sub")), d);
+}
+
 // A link's target identity comes with its listing, and only for a link that
 // leads to a directory.
 TEST(DirSearchTest, GivesTheTargetOfALinkToADirectory) {

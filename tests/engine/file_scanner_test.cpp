@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
@@ -228,6 +229,32 @@ TEST_F(FileScannerTest, EntersALinkOnlyWhenItReachesItsTargetFirst) {
         EXPECT_EQ(Relative(listing.files, top), c.files);
         EXPECT_EQ(Relative(listing.dirs, top), c.dirs);
     }
+}
+
+// Enough directories that the walk's record of them grows several times,
+// both before the first link asks it and after.
+TEST_F(FileScannerTest, RemembersEveryDirectoryOfALargeWalk) {
+    constexpr int kDirs = 600;
+    const auto numbered = [](const char* prefix, int n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%s%03d", prefix, n);
+        return std::string(name);
+    };
+    std::vector<std::string> entries;
+    Names files;
+    for (int n = 0; n < kDirs; ++n) {
+        entries.push_back("top/" + numbered("d", n) + "/");
+        entries.push_back("big/" + numbered("b", n) + "/f");
+        files.push_back("e/" + numbered("b", n) + "/f");
+    }
+    // e comes after every d, and reaches big first; za and zb lead to
+    // directories entered long before.
+    entries.insert(entries.end(), {"top/e -> ../big", "top/za -> ../big/b300", "top/zb -> d123"});
+    m_tree.Build(entries);
+    const std::string top = m_tree.Path("top");
+    Listing listing = Scan(top, {.recursive = true, .fullPath = true});
+    EXPECT_EQ(Relative(listing.files, top), files);
+    EXPECT_EQ(listing.dirs.size(), static_cast<std::size_t>(2 * kDirs + 3));
 }
 
 // The rule only decides what is entered: an excluded link is neither listed

@@ -66,6 +66,11 @@ TEST(HasLoneSurrogate, FindsHalvesWithoutTheirPartner) {
         {"escaped byte", u"caf\xDCE9", true},
         {"high at the end", u"a\xD83D", true},
         {"low first", u"\xDE00\xD83D", true},
+        // Rows longer than a vector, with the unit past its first chunks.
+        {"lone far in", std::u16string(37, u'a') + u"\xDC80zz", true},
+        {"pair far in", std::u16string(37, u'a') + u"\xD83D\xDE00", false},
+        {"just outside the range", std::u16string(20, u'\xD7FF') + std::u16string(20, u'\xE000'),
+         false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

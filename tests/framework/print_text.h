@@ -3,12 +3,12 @@
 
 #include <ostream>
 
-#include <QString>
-
 #include "app/framework/text.h"
+#include "engine/utf.h"
 
 // Found by argument-dependent lookup, so it must sit beside CString in the
-// global namespace. Shown as UTF-8; a lone surrogate shows as U+FFFD.
+// global namespace. Shown as UTF-8; a lone surrogate that stands for a byte
+// shows as that byte.
 inline void PrintTo(const CString& text, std::ostream* out) {
-    *out << '"' << QString::fromUtf16(text.GetString(), text.GetLength()).toStdString() << '"';
+    *out << '"' << FsBytesFromUtf16(text.Std()) << '"';
 }

@@ -143,9 +143,14 @@ TEST(HostileTree, DeepTreeKeepsEverythingWithinThePathLimit) {
     rlimit low = saved;
     low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 256);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
-    const Listing engine = ListWithEngine(tree.Root());
+    const Listing engine = ListWithEngine(tree.Root(), true, 1);
     const Listing scan = ListWithScan(tree.Root());
+    // Every worker holds a descriptor while it reads, so many of them must
+    // still fit, and change nothing.
+    const Listing threaded = ListWithEngine(tree.Root(), true, 16);
     setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_EQ(threaded.files, engine.files);
+    EXPECT_EQ(threaded.dirs, engine.dirs);
 
     // Every file whose whole path fits the limit is there, in order; what
     // lies beyond may be dropped, but only from the deep end.
@@ -316,7 +321,8 @@ TEST_F(ChangingTree, DirectoryRemovedDuringTheWalk) {
             std::filesystem::remove_all(P("b"));
         return false;
     });
-    const Listing listing = ListWithEngine(m_tree.Root());
+    // The changes are timed by the one-thread walk's order.
+    const Listing listing = ListWithEngine(m_tree.Root(), true, 1);
     // b was already being read when it went: whether its one entry still
     // came through is the file system's business.
     Names files = listing.files;
@@ -335,7 +341,7 @@ TEST_F(ChangingTree, DirectoryMadeUnreadableDuringTheWalk) {
         return false;
     });
     const std::string why = RunUnprivileged([this] {
-        const Listing listing = ListWithEngine(m_tree.Root());
+        const Listing listing = ListWithEngine(m_tree.Root(), true, 1);
         EXPECT_EQ(listing.files, (Names{P("top.txt"), P("a/a1.txt"), P("a/a2.txt"),
                                         P("a/sub/s.txt"), P("c/c.txt")}));
         EXPECT_EQ(listing.dirs, (Names{P("a"), P("b"), P("c"), P("a/sub")}));

@@ -52,8 +52,11 @@ void CTempTree::WriteFile(std::string_view relative, std::string_view content) c
     platform::WriteBytes(path, content);
 }
 
-Listing ListWithEngine(const std::string& dir, bool fullPath) {
+Listing ListWithEngine(const std::string& dir, bool fullPath, unsigned threads) {
     CFileScanner scanner;
+    if (threads != 0) {
+        scanner.m_nThreads = threads;
+    }
     scanner.m_bRecursive = true;
     scanner.m_bFullPath = fullPath;
     scanner.Enumerate(Utf16FromFsBytes(dir));

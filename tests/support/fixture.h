@@ -2,6 +2,7 @@
 // tests.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -79,6 +80,9 @@ void GiveToUnprivileged(const std::string& path);
 // locale where ASCII folds differently: 'I' folds to U+0131, not to 'i'.
 std::string TurkishLocale();
 
+// The threads this process runs now, to tell that a walk left none behind.
+std::size_t ThreadsOfThisProcess();
+
 struct RunResult {
     int exitCode = -1; // the exit status, or 128 + signal
     std::string out;
@@ -111,7 +115,7 @@ struct RunSetup {
 //   RunProgram({ScanProgram(), "--version"}, {.output = Stdout::DevFull})
 RunResult RunProgram(const std::vector<std::string>& argv, const RunSetup& setup);
 
-// Whether this build runs under AddressSanitizer, which reserves terabytes
+// Whether this build runs under AddressSanitizer or ThreadSanitizer, which reserve terabytes
 // of address space at start, so that no RLIMIT_AS can be set for it.
 bool IsSanitizerBuild();
 
@@ -136,8 +140,9 @@ struct Listing {
     std::vector<std::string> dirs;
 };
 
-// One recursive walk by the engine with full paths (or bare names).
-Listing ListWithEngine(const std::string& dir, bool fullPath = true);
+// One recursive walk by the engine with full paths (or bare names), with
+// threads threads (0: the scanner's default).
+Listing ListWithEngine(const std::string& dir, bool fullPath = true, unsigned threads = 0);
 // The same walk by zendrel-scan -r with -0 (and -f), its files and then its
 // --dirs result; a run that does not end with status 0 fails the test.
 Listing ListWithScan(const std::string& dir, bool fullPath = true);

@@ -286,6 +286,16 @@ std::string TurkishLocale() {
     return name;
 }
 
+std::size_t ThreadsOfThisProcess() {
+    const int fd = ::open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return 0;
+    }
+    const std::size_t count = EntryNames(fd).size();
+    ::close(fd);
+    return count;
+}
+
 RunResult RunProgram(const std::vector<std::string>& argv) {
     return RunProgram(argv, RunSetup{});
 }

@@ -1,8 +1,11 @@
 #include <atomic>
 #include <cstdlib>
+#include <cwchar>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 #include "engine/utf.h"
 #include "tests/support/fixture.h"
@@ -177,14 +180,54 @@ std::string TurkishLocale() {
     return std::string();
 }
 
+std::size_t ThreadsOfThisProcess() {
+    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) {
+        return 0;
+    }
+    const DWORD self = ::GetCurrentProcessId();
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    std::size_t count = 0;
+    for (BOOL more = ::Thread32First(snapshot, &entry); more != FALSE;
+         more = ::Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID == self) {
+            ++count;
+        }
+    }
+    ::CloseHandle(snapshot);
+    return count;
+}
+
 RunResult RunProgram(const std::vector<std::string>& argv) {
+    return RunProgram(argv, RunSetup{});
+}
+
+// Output into a file and added environment entries; the failing streams and
+// the address-space limit are POSIX's, and their tests run there only.
+RunResult RunProgram(const std::vector<std::string>& argv, const RunSetup& setup) {
     RunResult result;
+    if (setup.output != Stdout::Capture || setup.addressSpaceBytes != 0) {
+        ADD_FAILURE() << "only captured output, without limits, on Windows";
+        return result;
+    }
     std::wstring line;
     for (const std::string& arg : argv) {
         if (!line.empty())
             line += L' ';
         AppendQuoted(line, Wide(arg));
     }
+    // The environment block: this process's entries, then the added ones,
+    // each NUL-terminated, and one NUL more at the end.
+    std::wstring environment;
+    if (wchar_t* own = ::GetEnvironmentStringsW()) {
+        for (const wchar_t* entry = own; *entry != L'\0'; entry += std::wcslen(entry) + 1)
+            environment.append(entry).push_back(L'\0');
+        ::FreeEnvironmentStringsW(own);
+    }
+    for (const std::string& entry : setup.environment)
+        environment.append(Wide(entry)).push_back(L'\0');
+    environment.push_back(L'\0');
     HANDLE out = TemporaryFile();
     HANDLE err = TemporaryFile();
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
@@ -201,8 +244,9 @@ RunResult RunProgram(const std::vector<std::string>& argv) {
         startup.hStdError = err;
         PROCESS_INFORMATION process{};
         const std::wstring program = Wide(argv[0]);
-        if (::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                             nullptr, nullptr, &startup, &process) != FALSE) {
+        if (::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
+                             CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                             nullptr, &startup, &process) != FALSE) {
             if (::WaitForSingleObject(process.hProcess, kRunMilliseconds) != WAIT_OBJECT_0) {
                 ::TerminateProcess(process.hProcess, 137);
                 ::WaitForSingleObject(process.hProcess, INFINITE);

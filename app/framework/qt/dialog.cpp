@@ -219,6 +219,10 @@ void DDX_Control(CDataExchange* pDX, int nIDC, CListCtrl& control) {
 CDialog::CDialog(const DialogTemplate& tmpl, CWnd* pParentWnd)
     : m_template(tmpl), m_pParentWnd(pParentWnd) {}
 
+void CDialog::OnPaint() {
+    // The widgets paint themselves.
+}
+
 CDialog::~CDialog() {
     DestroyWindow();
 }

@@ -93,6 +93,11 @@ CPaintDC::CPaintDC(CWnd* pWnd)
 
 CPaintDC::~CPaintDC() = default;
 
+WPARAM CPaintDC::GetSafeHdc() const {
+    // The widgets' WM_ICONERASEBKGND knows a paint context by its address.
+    return reinterpret_cast<WPARAM>(this);
+}
+
 BOOL CPaintDC::DrawIcon(int x, int y, HICON hIcon) {
     if (hIcon == nullptr || !m_pPainter->painter.isActive()) {
         return FALSE;

@@ -16,22 +16,12 @@ std::u16string_view TextOrEmpty(const char16_t* pszText) {
 
 } // namespace
 
-int CHeaderCtrl::GetItemCount() const {
-    return m_model.ColumnCount();
+const CListRows& CHeaderCtrl::Rows() const {
+    return m_model.Rows();
 }
 
-BOOL CHeaderCtrl::GetItem(int nPos, HDITEM* pItem) const {
-    if (pItem == nullptr || nPos < 0 || nPos >= m_model.ColumnCount()) {
-        return FALSE;
-    }
-    if ((pItem->mask & HDI_TEXT) != 0 && pItem->pszText != nullptr && pItem->cchTextMax > 0) {
-        const std::u16string heading = m_model.Heading(nPos);
-        const std::size_t units =
-            std::min(heading.size(), static_cast<std::size_t>(pItem->cchTextMax - 1));
-        std::copy_n(heading.data(), units, pItem->pszText);
-        pItem->pszText[units] = u'\0';
-    }
-    return TRUE;
+const CListRows& CListCtrl::Rows() const {
+    return m_pModel->Rows();
 }
 
 BOOL CHeaderCtrl::SetItem(int nPos, const HDITEM* pItem) {
@@ -96,10 +86,6 @@ BOOL CListCtrl::DeleteColumn(int nCol) {
     return TRUE;
 }
 
-int CListCtrl::GetColumnCount() const {
-    return m_pModel->ColumnCount();
-}
-
 BOOL CListCtrl::SetColumnWidth(int nCol, int cx) {
     if (m_pView == nullptr || nCol < 0 || nCol >= m_pModel->ColumnCount() || cx < 0) {
         return FALSE;
@@ -128,24 +114,11 @@ int CListCtrl::InsertItem(int nItem, const char16_t* pszText) {
 }
 
 BOOL CListCtrl::SetItemText(int nItem, int nSubItem, const char16_t* pszText) {
-    if (nItem < 0 || nItem >= m_pModel->RowCount() || nSubItem < 0 ||
-        nSubItem >= m_pModel->ColumnCount()) {
+    if (!IsCell(nItem, nSubItem)) {
         return FALSE;
     }
     m_pModel->SetText(nItem, nSubItem, TextOrEmpty(pszText));
     return TRUE;
-}
-
-CString CListCtrl::GetItemText(int nItem, int nSubItem) const {
-    if (nItem < 0 || nItem >= m_pModel->RowCount() || nSubItem < 0 ||
-        nSubItem >= m_pModel->ColumnCount()) {
-        return CString();
-    }
-    return CString(m_pModel->Text(nItem, nSubItem));
-}
-
-int CListCtrl::GetItemCount() const {
-    return m_pModel->RowCount();
 }
 
 BOOL CListCtrl::DeleteAllItems() {

@@ -21,6 +21,7 @@ public:
     CListRowModel();
     ~CListRowModel() override;
 
+    const CListRows& Rows() const { return m_rows; }
     int ColumnCount() const { return m_rows.ColumnCount(); }
     void InsertColumn(int nCol, std::u16string_view heading);
     void RemoveColumn(int nCol);

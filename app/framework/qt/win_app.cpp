@@ -20,21 +20,7 @@ BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* /*pInit*/) {
 int AfxWinMain(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(ZENDREL_VERSION));
-    CWinApp* pApp = AfxGetApp();
-    if (pApp == nullptr) {
-        return 1;
-    }
-    if (pApp->m_strAppName.IsEmpty()) {
-        pApp->m_strAppName = ExecutableBaseName();
-    }
-    BOOL bRunLoop = FALSE;
-    if (!CallReportingErrors([&] { bRunLoop = pApp->InitInstance(); })) {
-        return 1;
-    }
-    if (bRunLoop) {
-        QApplication::exec();
-    }
-    return pApp->ExitInstance();
+    return RunApplication([] { QApplication::exec(); });
 }
 
 void ShowMessageBox(const CString& caption, const CString& text, UINT nType) {

@@ -1,0 +1,40 @@
+#include "app/framework/wnd.h"
+
+#include "app/framework/win32/controls.h"
+#include "app/framework/win32/icons.h"
+
+void CWnd::SetWindowText(const CString& text) {
+    CControl(m_hWnd).SetText(text.GetString());
+}
+
+CString CWnd::GetWindowText() const {
+    return CString(CControl(m_hWnd).GetText());
+}
+
+void CWnd::GetClientRect(CRect* pRect) const {
+    *pRect = CRect();
+    RECT rect{};
+    if (m_hWnd && ::GetClientRect(m_hWnd, &rect)) {
+        *pRect = CRect(rect.left, rect.top, rect.right, rect.bottom);
+    }
+}
+
+BOOL CWnd::IsIconic() const {
+    return m_hWnd && ::IsIconic(::GetAncestor(m_hWnd, GA_ROOT));
+}
+
+void CWnd::SetFocus() {
+    if (m_hWnd) {
+        ::SetFocus(m_hWnd);
+    }
+}
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (m_hWnd == nullptr) {
+        return 0;
+    }
+    if (message == WM_SETICON && wParam == ICON_SMALL) {
+        lParam = reinterpret_cast<LPARAM>(SmallIconFor(reinterpret_cast<HICON>(lParam)));
+    }
+    return ::SendMessageW(m_hWnd, message, wParam, lParam);
+}

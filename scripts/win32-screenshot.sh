@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Takes the README's picture of the Windows dialog under Wine on a virtual X
+# display with a window manager: this repository's engine/ enumerated.
+#   scripts/win32-screenshot.sh [WIN_BUILD_DIR] [OUT.png]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build-win}" && pwd)
+out=${2:-$root/docs/screenshots/win32-enumerate.png}
+
+if [ -z "${ZENDREL_SCREENSHOTS_INNER:-}" ]; then
+    ZENDREL_SCREENSHOTS_INNER=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build" "$out"
+fi
+
+export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+openbox >/dev/null 2>&1 &
+wm=$!
+cd "$root/engine"
+"$root/scripts/wine-run.sh" "$WINEPREFIX" "$build/bin/zendrel.exe" &
+pid=$!
+trap 'kill "$pid" "$wm" 2>/dev/null || true' EXIT
+
+window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Zendrel$' | head -n 1)
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+sleep 2
+# "Include subdirectories" is the first check box: Tab from the five fields.
+xdotool key Tab Tab Tab Tab Tab space alt+e
+sleep 2
+import -window "$window" -frame "$out"
+echo "saved $out"
+xdotool key Escape
+wait "$pid" 2>/dev/null || true

@@ -1,0 +1,271 @@
+// The main dialog on the Win32 framework, driven with messages under the real dialog
+// manager: its start state, Enumerate, the self-test, the double-click, and the keys.
+#include <gtest/gtest.h>
+
+#include "app/res/resource.h"
+#include "app/zendrel_dlg.h"
+#include "engine/utf.h"
+#include "tests/framework/print_text.h"
+#include "tests/framework/win32/win32_test_support.h"
+#include "tests/support/fixture.h"
+
+namespace {
+
+using namespace win32test;
+
+// A working directory "run" with a few files, and beside it the self-test's
+// ..\Zendrel\test.txt; the test process works in "run" while it lasts.
+class ZendrelDlgWin32Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_tree.Build({"run/a.txt", "run/b.cpp", "run/sub/c.txt", "run/sub/d.obj"});
+        m_tree.WriteFile("Zendrel/test.txt",
+                         "# cases\r\n\"a*\" \"abc\" true\r\n\"a*\" \"xbc\" true\r\n");
+        ::GetCurrentDirectoryW(MAX_PATH, m_szPrevious);
+        ChangeDirectory("run");
+        SetMessageBoxHookForTesting([this](const CString& caption, const CString& text) {
+            m_arrBoxes.push_back(caption.Std() + u"|" + text.Std());
+        });
+        SetShellHookForTesting([this](const ShellRequest& request) {
+            m_arrShell.push_back(request.strVerb.Std() + u"|" + request.strFile.Std());
+        });
+        ASSERT_TRUE(m_dlg.Create());
+        Pump(Dlg());
+    }
+    void TearDown() override {
+        SetShellHookForTesting(nullptr);
+        SetMessageBoxHookForTesting(nullptr);
+        ::SetCurrentDirectoryW(m_szPrevious);
+    }
+
+    void ChangeDirectory(const char* pszRelative) const {
+        ::SetCurrentDirectoryW(Wide(Utf16FromFsBytes(m_tree.Path(pszRelative)).c_str()));
+    }
+    HWND Dlg() const { return m_dlg.GetSafeHwnd(); }
+    HWND Item(int nId) const { return ::GetDlgItem(Dlg(), nId); }
+    HWND List() const { return Item(IDC_FILE_LIST); }
+    std::u16string Status() const { return Text(Item(IDC_STATUS)); }
+    void Click(int nId) {
+        ::SendMessageW(Item(nId), BM_CLICK, 0, 0);
+        Pump(Dlg());
+    }
+    bool Checked(int nId) const {
+        return ::SendMessageW(Item(nId), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    }
+
+    fixture::CTempTree m_tree;
+    wchar_t m_szPrevious[MAX_PATH] = {};
+    CZendrelDlg m_dlg;
+    std::vector<std::u16string> m_arrBoxes;
+    std::vector<std::u16string> m_arrShell;
+};
+
+TEST_F(ZendrelDlgWin32Test, StartsWithTheCurrentDirectoryAndAnEmptyForm) {
+    wchar_t szDirectory[MAX_PATH] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, szDirectory);
+    EXPECT_EQ(Text(Item(IDC_DIRECTORY)), Utf16(szDirectory));
+    for (int nId : {IDC_EXCLUDE_DIRS, IDC_EXCLUDE_FILES, IDC_INCLUDE_DIRS, IDC_INCLUDE_FILES}) {
+        EXPECT_EQ(Text(Item(nId)), u"") << nId;
+    }
+    for (int nId :
+         {IDC_RECURSIVE, IDC_FULL_PATH, IDC_NOCASE_DIRS, IDC_NOCASE_FILES, IDC_OPEN_DIR}) {
+        EXPECT_FALSE(Checked(nId)) << nId;
+    }
+    EXPECT_TRUE(Checked(IDC_OPEN_FILE));
+    EXPECT_EQ(::GetFocus(), Item(IDC_DIRECTORY));
+
+    EXPECT_EQ(HeaderCount(List()), 1);
+    EXPECT_EQ(Heading(List(), 0), u"Files found");
+    RECT client{};
+    ::GetClientRect(List(), &client);
+    EXPECT_EQ(::SendMessageW(List(), LVM_GETCOLUMNWIDTH, 0, 0), client.right);
+    const auto dwEx =
+        static_cast<DWORD>(::SendMessageW(List(), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+    EXPECT_EQ(dwEx & (LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES),
+              static_cast<DWORD>(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES));
+    EXPECT_EQ(Status(), u"");
+
+    char16_t szCaption[64] = {};
+    ::GetWindowTextW(Dlg(), Wide(szCaption), 64);
+    EXPECT_EQ(std::u16string(szCaption), u"Zendrel");
+    EXPECT_NE(::SendMessageW(Dlg(), WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_NE(::SendMessageW(Dlg(), WM_GETICON, ICON_SMALL, 0), 0);
+}
+
+TEST_F(ZendrelDlgWin32Test, TheTemplateLandsInPixelsAsMapDialogRectSays) {
+    struct Row {
+        int nId, x, y, cx, cy;
+    };
+    const Row rows[] = {{IDC_DIRECTORY, 125, 15, 130, 12}, {IDC_RECURSIVE, 270, 18, 121, 16},
+                        {IDC_OPEN_DIR, 279, 132, 109, 11}, {IDC_ENUMERATE, 125, 112, 62, 15},
+                        {IDC_FILE_LIST, 0, 146, 395, 125}, {IDC_STATUS, 1, 272, 370, 8}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.nId);
+        const RECT pixels = PixelsOf(Dlg(), row.x, row.y, row.cx, row.cy);
+        EXPECT_EQ(Sides(PlaceOf(Dlg(), Item(row.nId))), Sides(pixels));
+    }
+    RECT client{};
+    ::GetClientRect(Dlg(), &client);
+    const RECT size = PixelsOf(Dlg(), 0, 0, 395, 281);
+    EXPECT_EQ(client.right, size.right);
+    EXPECT_EQ(client.bottom, size.bottom);
+}
+
+TEST_F(ZendrelDlgWin32Test, EnumerateListsWhatTheFormLetsThrough) {
+    SetText(Item(IDC_INCLUDE_FILES), u"*.txt");
+    Click(IDC_RECURSIVE);
+    Click(IDC_ENUMERATE);
+    EXPECT_EQ(Status(), u"Found 2 files.");
+    EXPECT_EQ(Column(List(), 0), (std::vector<std::u16string>{u"a.txt", u"c.txt"}));
+
+    SetText(Item(IDC_EXCLUDE_DIRS), u"sub");
+    Click(IDC_ENUMERATE);
+    EXPECT_EQ(Status(), u"Found 1 files.");
+    EXPECT_EQ(Column(List(), 0), (std::vector<std::u16string>{u"a.txt"}));
+}
+
+TEST_F(ZendrelDlgWin32Test, TheSelfTestMarksEachCaseAndCountsThem) {
+    Click(IDC_TEST_COMPARE);
+    EXPECT_EQ(Status(), u"Passed: 1 tests. Failed: 1 tests.");
+    EXPECT_EQ(Heading(List(), 0), u"Test Case");
+    EXPECT_EQ(Heading(List(), 1), u"Result");
+    EXPECT_EQ(Column(List(), 1), (std::vector<std::u16string>{u"", u"passed", u"failed"}));
+
+    // Enumerate puts the list back to its one column.
+    Click(IDC_ENUMERATE);
+    EXPECT_EQ(HeaderCount(List()), 1);
+    EXPECT_EQ(Heading(List(), 0), u"Files found");
+}
+
+TEST_F(ZendrelDlgWin32Test, AMissingCaseFileEndsInTheErrorBox) {
+    ChangeDirectory(".");
+    Click(IDC_TEST_COMPARE);
+    ASSERT_EQ(m_arrBoxes.size(), 1u);
+    EXPECT_TRUE(m_arrBoxes[0].starts_with(
+        u"app_zendrel_dlg_win32_test|Cannot open the file \"..\\Zendrel\\test.txt\""))
+        << std::string(m_arrBoxes[0].begin(), m_arrBoxes[0].end());
+    EXPECT_TRUE(::IsWindowVisible(Dlg()));
+}
+
+TEST_F(ZendrelDlgWin32Test, ADoubleClickAsksTheShellForTheFileOrItsFolder) {
+    Click(IDC_RECURSIVE);
+    Click(IDC_FULL_PATH);
+    Click(IDC_ENUMERATE);
+    const std::u16string run = Text(Item(IDC_DIRECTORY));
+    ASSERT_EQ(ItemText(List(), 2, 0), run + u"\\sub\\c.txt");
+    ClickRow(Dlg(), List(), 2, true);
+    Click(IDC_OPEN_DIR);
+    ClickRow(Dlg(), List(), 2, true);
+    EXPECT_EQ(m_arrShell, (std::vector<std::u16string>{u"open|" + run + u"\\sub\\c.txt",
+                                                       u"explore|" + run + u"\\sub"}));
+}
+
+TEST_F(ZendrelDlgWin32Test, TheKeysAreTheDialogManagers) {
+    // The arrows move within the group and select the radio button.
+    Focus(Dlg(), Item(IDC_OPEN_FILE));
+    PressKey(Dlg(), VK_DOWN);
+    EXPECT_TRUE(Checked(IDC_OPEN_DIR));
+    EXPECT_FALSE(Checked(IDC_OPEN_FILE));
+    PressKey(Dlg(), VK_UP);
+    EXPECT_TRUE(Checked(IDC_OPEN_FILE));
+
+    // Enter on a focused button clicks it, and the dialog stays.
+    Focus(Dlg(), Item(IDC_ENUMERATE));
+    PressKey(Dlg(), VK_RETURN);
+    EXPECT_EQ(Status(), u"Found 2 files.");
+    EXPECT_TRUE(::IsWindowVisible(Dlg()));
+
+    // Enter in a field ends the dialog, the form read first.
+    SetText(Item(IDC_EXCLUDE_FILES), u"*.obj");
+    Focus(Dlg(), Item(IDC_EXCLUDE_FILES));
+    PressKey(Dlg(), VK_RETURN);
+    EXPECT_FALSE(::IsWindowVisible(Dlg()));
+    EXPECT_EQ(m_dlg.m_strExclFiles, CString(u"*.obj"));
+}
+
+TEST_F(ZendrelDlgWin32Test, EscapeEndsTheDialog) {
+    Focus(Dlg(), Item(IDC_DIRECTORY));
+    PressKey(Dlg(), VK_ESCAPE);
+    EXPECT_FALSE(::IsWindowVisible(Dlg()));
+}
+
+// The radio buttons carry no tab stop in the template; the system gives
+// one to the checked button of an automatic group, so Tab stops there too.
+TEST_F(ZendrelDlgWin32Test, TabVisitsTheControlsInTemplateOrder) {
+    const int order[] = {IDC_DIRECTORY,     IDC_EXCLUDE_DIRS, IDC_EXCLUDE_FILES, IDC_INCLUDE_DIRS,
+                         IDC_INCLUDE_FILES, IDC_RECURSIVE,    IDC_FULL_PATH,     IDC_NOCASE_DIRS,
+                         IDC_NOCASE_FILES,  IDC_OPEN_FILE,    IDC_ENUMERATE,     IDC_TEST_COMPARE,
+                         IDC_FILE_LIST,     IDC_DIRECTORY};
+    HWND hControl = Item(order[0]);
+    for (std::size_t n = 1; n < std::size(order); ++n) {
+        hControl = ::GetNextDlgTabItem(Dlg(), hControl, FALSE);
+        EXPECT_EQ(::GetDlgCtrlID(hControl), order[n]) << "step " << n;
+    }
+}
+
+TEST_F(ZendrelDlgWin32Test, TheIconsComeFromTheResourcesAtTheirOwnSizes) {
+    const auto hBig = reinterpret_cast<HICON>(::SendMessageW(Dlg(), WM_GETICON, ICON_BIG, 0));
+    const auto hSmall = reinterpret_cast<HICON>(::SendMessageW(Dlg(), WM_GETICON, ICON_SMALL, 0));
+    ASSERT_NE(hBig, nullptr);
+    ASSERT_NE(hSmall, nullptr);
+    for (const auto& [hIcon, nMetric] :
+         {std::pair{hBig, SM_CXICON}, std::pair{hSmall, SM_CXSMICON}}) {
+        ICONINFO info{};
+        ASSERT_TRUE(::GetIconInfo(hIcon, &info));
+        BITMAP bitmap{};
+        ::GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bitmap), &bitmap);
+        EXPECT_EQ(bitmap.bmWidth, ::GetSystemMetrics(nMetric));
+        ::DeleteObject(info.hbmColor);
+        ::DeleteObject(info.hbmMask);
+    }
+}
+
+// The program's resources, as the resource script links them into every
+// program built with it (this test included).
+TEST(ZendrelResourcesWin32Test, CarryTheIconGroupTheVersionAndTheManifest) {
+    const HRSRC hGroup = ::FindResourceW(nullptr, MAKEINTRESOURCEW(IDI_MAIN), RT_GROUP_ICON);
+    ASSERT_NE(hGroup, nullptr);
+    // A group directory: reserved, type, then the count of its images.
+    const auto* pGroup = static_cast<const WORD*>(::LockResource(::LoadResource(nullptr, hGroup)));
+    EXPECT_EQ(pGroup[2], 9) << "48, 32 and 16 pixels, each in three colour depths";
+
+    EXPECT_NE(::FindResourceW(nullptr, MAKEINTRESOURCEW(1), RT_MANIFEST), nullptr);
+
+    const HRSRC hVersion = ::FindResourceW(nullptr, MAKEINTRESOURCEW(1), RT_VERSION);
+    ASSERT_NE(hVersion, nullptr);
+    const void* pVersion = ::LockResource(::LoadResource(nullptr, hVersion));
+    VS_FIXEDFILEINFO* pInfo = nullptr;
+    UINT nSize = 0;
+    // VerQueryValueW reads only from the block it is given.
+    ASSERT_TRUE(::VerQueryValueW(pVersion, L"\\", reinterpret_cast<void**>(&pInfo), &nSize));
+    EXPECT_EQ(pInfo->dwFileVersionMS, 0x00010000u);
+    EXPECT_EQ(pInfo->dwFileVersionLS, 0x00000001u);
+    EXPECT_EQ(pInfo->dwProductVersionMS, 0x00010000u);
+    EXPECT_EQ(pInfo->dwProductVersionLS, 0x00000001u);
+}
+
+// DoModal runs the dialog manager's own loop; a timer inside it presses the
+// key, as a user would.
+TEST(ZendrelDlgModalWin32Test, EnterEndsThroughOkAndEscapeThroughCancel) {
+    for (const UINT vk : {VK_RETURN, VK_ESCAPE}) {
+        SCOPED_TRACE(vk);
+        static UINT s_vk;
+        s_vk = vk;
+        CZendrelDlg dlg;
+        const UINT_PTR nTimer = ::SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR nId, DWORD) {
+            ::KillTimer(nullptr, nId);
+            const HWND hFocus = ::GetFocus();
+            ::SetWindowTextW(hFocus, L"typed");
+            ::PostMessageW(hFocus, WM_KEYDOWN, s_vk, 1);
+        });
+        const INT_PTR nResult = dlg.DoModal();
+        ::KillTimer(nullptr, nTimer);
+        EXPECT_EQ(nResult, vk == VK_RETURN ? IDOK : IDCANCEL);
+        // The focus starts in the working-directory field; OK reads it.
+        if (vk == VK_RETURN) {
+            EXPECT_EQ(dlg.m_strDirectory, CString(u"typed"));
+        }
+    }
+}
+
+} // namespace

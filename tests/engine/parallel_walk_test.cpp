@@ -1,0 +1,287 @@
+// The walk with worker threads against the walk alone: the same results, byte
+// for byte, on fixture trees and random trees; a tree that changes under many
+// threads; a worker that runs out of memory.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <new>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/dir_search.h"
+#include "engine/file_scanner.h"
+#include "engine/path_separator.h"
+#include "engine/utf.h"
+#include "tests/support/fixture.h"
+
+namespace {
+
+using fixture::CTempTree;
+using Entries = std::vector<std::u16string>;
+
+struct Options {
+    const char* name;
+    std::string excludeDirs{};
+    std::string excludeFiles{};
+    std::string includeDirs{};
+    std::string includeFiles{};
+    bool fullPath = false;
+    bool noCase = false;
+};
+
+const Options kOptionSets[] = {
+    {"names"},
+    {"full paths", "", "", "", "", true, false},
+    {"filtered, ignoring case", ".svn;obj", "*.o", "", "*.cpp;*.h;*.TXT", true, true},
+    {"included directories", "", "", "s*;a*;d*", "", false, false},
+};
+
+struct Result {
+    Entries files;
+    Entries dirs;
+};
+
+Result Scan(const std::string& root, const Options& options, unsigned threads) {
+    CFileScanner scanner;
+    scanner.m_strExcludeDirs = Utf16FromFsBytes(options.excludeDirs);
+    scanner.m_strExcludeFiles = Utf16FromFsBytes(options.excludeFiles);
+    scanner.m_strIncludeDirs = Utf16FromFsBytes(options.includeDirs);
+    scanner.m_strIncludeFiles = Utf16FromFsBytes(options.includeFiles);
+    scanner.m_bRecursive = true;
+    scanner.m_bFullPath = options.fullPath;
+    scanner.m_bNoCaseDirs = options.noCase;
+    scanner.m_bNoCaseFiles = options.noCase;
+    scanner.m_nThreads = threads;
+    scanner.Enumerate(Utf16FromFsBytes(root));
+    return {{scanner.m_pFiles->begin(), scanner.m_pFiles->end()},
+            {scanner.m_pDirs->begin(), scanner.m_pDirs->end()}};
+}
+
+void ExpectAsWithOneThread(const std::string& root, const Options& options, unsigned threads) {
+    SCOPED_TRACE(std::string(options.name) + ", " + std::to_string(threads) + " threads");
+    const Result one = Scan(root, options, 1);
+    const Result many = Scan(root, options, threads);
+    EXPECT_EQ(many.files, one.files);
+    EXPECT_EQ(many.dirs, one.dirs);
+}
+
+std::u16string Sep() {
+    return std::u16string(1, kPathSeparator);
+}
+
+class ParallelWalkTest : public testing::Test {
+protected:
+    void TearDown() override { CDirSearch::SetFaultHookForTesting(nullptr); }
+};
+
+struct Tree {
+    const char* name;
+    std::vector<std::string> entries;
+    const char* start = "";
+};
+
+void ExpectTreesAsWithOneThread(const std::vector<Tree>& trees) {
+    for (const Tree& tree : trees) {
+        SCOPED_TRACE(tree.name);
+        CTempTree dir;
+        dir.Build(tree.entries);
+        const std::string root = *tree.start != '\0' ? dir.Path(tree.start) : dir.Root();
+        for (const Options& options : kOptionSets) {
+            for (unsigned threads : {2u, 8u}) {
+                ExpectAsWithOneThread(root, options, threads);
+            }
+        }
+    }
+}
+
+TEST_F(ParallelWalkTest, FixtureTreesListAsWithOneThread) {
+    std::vector<std::string> wide;
+    for (int i = 0; i < 300; ++i) {
+        wide.push_back("w/" + std::to_string(i * 7919 % 300) + (i % 3 == 0 ? ".cpp" : ".h"));
+        if (i % 10 == 0) {
+            wide.push_back("w/sub" + std::to_string(i) + "/f.TXT");
+        }
+    }
+    ExpectTreesAsWithOneThread({
+        {"nested",
+         {"a/b/c/f.cpp", "a/b/g.h", "a/x.TXT", "b/.svn/h.cpp", "b/obj/o.o", "src/src/m.cpp",
+          "Z/y.h", "top.cpp", "d\xC3\xA9j\xC3\xA0/f.h"}},
+        {"wide", wide},
+    });
+}
+
+TEST_F(ParallelWalkTest, LinkTreesListAsWithOneThread) {
+    ExpectTreesAsWithOneThread({
+        {"links to siblings, shared and nested",
+         {"top/a -> ../x", "top/b -> ../y", "x/to-y -> ../y", "y/f.h", "top/c/f.cpp", "top/d -> c",
+          "top/c/e -> ../d", "top/s -> ../x"},
+         "top"},
+        {"loops and dangling links, a name that is not UTF-8",
+         {"a/up -> ..", "a/b/start -> ../..", "a/b/f.cpp", "self -> .", "dangling -> nowhere",
+          "a/file -> b/f.cpp", "d\xE9j\xC3\xA0/f.h"}},
+    });
+}
+
+// Directories that cannot be opened, and listings that break off, wherever
+// the workers meet them: the fault is tied to the path, not to the thread.
+TEST_F(ParallelWalkTest, UnreadableAndBrokenDirectoriesListAsWithOneThread) {
+    CTempTree dir;
+    dir.Build({"a/gone/f.h", "a/gone/deeper/g.h", "a/cut/1.h", "a/cut/2.h", "a/cut/3.h",
+               "a/cut/sub/4.h", "b/gone/h.cpp", "b/k.cpp"});
+    CDirSearch::SetFaultHookForTesting([](const std::u16string& path, long entry) {
+        const std::u16string gone = Sep() + u"gone" + Sep();
+        const std::u16string cut = Sep() + u"cut" + Sep();
+        return (entry == -1 && path.ends_with(gone)) || (entry == 2 && path.ends_with(cut));
+    });
+    for (const Options& options : kOptionSets) {
+        ExpectAsWithOneThread(dir.Root(), options, 8);
+    }
+}
+
+// Random trees of a few hundred entries: directories and files, and with
+// links also links to directories anywhere in the tree (ancestors included),
+// to files, and to nothing.
+void ExpectRandomTreesAsWithOneThread(int rounds, bool links) {
+    std::mt19937 random(20261222);
+    const char* const kSuffixes[] = {".cpp", ".h", ".TXT", ".o", ""};
+    const char* const kDirNames[] = {"src", "obj", ".svn", "a", "Doc", "d", "s"};
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("tree " + std::to_string(round));
+        CTempTree tree;
+        std::vector<std::string> dirs = {""};
+        std::vector<std::string> entries;
+        const int size = 100 + static_cast<int>(random() % 200);
+        for (int i = 0; i < size; ++i) {
+            const std::string& parent = dirs[random() % dirs.size()];
+            const std::string name = std::to_string(i);
+            const unsigned kind = random() % (links ? 100 : 80);
+            if (kind < 55) {
+                entries.push_back(parent + "f" + name + kSuffixes[random() % 5]);
+            } else if (kind < 80) {
+                dirs.push_back(parent + kDirNames[random() % 7] + name + "/");
+                entries.push_back(dirs.back());
+            } else if (kind < 94) {
+                const std::string& target = dirs[random() % dirs.size()];
+                entries.push_back(parent + "l" + name + " -> " + tree.Path(target));
+            } else if (kind < 97 && !entries.empty()) {
+                entries.push_back(parent + "lf" + name + ".h -> " +
+                                  tree.Path(entries[random() % entries.size()]));
+            } else {
+                entries.push_back(parent + "dangling" + name + " -> " + tree.Path("none"));
+            }
+        }
+        tree.Build(entries);
+        const Options& options = kOptionSets[round % std::size(kOptionSets)];
+        ExpectAsWithOneThread(tree.Root(), options, round % 2 == 0 ? 3 : 8);
+    }
+}
+
+TEST_F(ParallelWalkTest, RandomTreesListAsWithOneThread) {
+    ExpectRandomTreesAsWithOneThread(250, true);
+}
+
+TEST_F(ParallelWalkTest, RandomTreesWithoutLinksListAsWithOneThread) {
+    ExpectRandomTreesAsWithOneThread(40, false);
+}
+
+// Directories removed and added by whichever thread happens to read a
+// trigger: the walk ends, lists nothing twice and nothing that never was,
+// and lists the part of the tree that nobody touched as one thread would.
+TEST_F(ParallelWalkTest, TreeChangingUnderManyThreads) {
+    CTempTree dir;
+    std::vector<std::string> entries;
+    for (int i = 0; i < 20; ++i) {
+        for (const char* part : {"gone", "keep", "moved"}) {
+            for (int j = 0; j < 4; ++j) {
+                entries.push_back(std::string(part) + "/d" + std::to_string(i) + "/f" +
+                                  std::to_string(j));
+            }
+        }
+    }
+    dir.Build(entries);
+    const Options fullPaths = {"full paths", "", "", "", "", true, false};
+    const Result before = Scan(dir.Root(), fullPaths, 1);
+    const std::set<std::u16string> existed(before.files.begin(), before.files.end());
+    const std::u16string keep = Utf16FromFsBytes(dir.Path("keep/"));
+    const auto isKept = [&keep](const std::u16string& file) { return file.starts_with(keep); };
+    Entries kept;
+    std::copy_if(before.files.begin(), before.files.end(), std::back_inserter(kept), isKept);
+    ASSERT_EQ(kept.size(), 80u);
+
+    std::once_flag once;
+    const std::string gone = dir.Path("gone");
+    const std::string moved = dir.Path("moved");
+    CDirSearch::SetFaultHookForTesting([&](const std::u16string& path, long entry) {
+        if (entry == 0 && path.ends_with(Utf16FromFsBytes(dir.Path("keep/d7/")))) {
+            std::call_once(once, [&] {
+                std::filesystem::remove_all(gone);
+                std::filesystem::rename(moved, dir.Path("later"));
+                std::filesystem::create_directories(dir.Path("new/n"));
+            });
+        }
+        return false;
+    });
+    const Result during = Scan(dir.Root(), fullPaths, 8);
+    CDirSearch::SetFaultHookForTesting(nullptr);
+
+    const std::set<std::u16string> listed(during.files.begin(), during.files.end());
+    EXPECT_EQ(listed.size(), during.files.size()) << "a file listed twice";
+    for (const std::u16string& file : during.files) {
+        EXPECT_TRUE(existed.contains(file) || file.find(Utf16FromFsBytes(dir.Path("later/"))) == 0)
+            << FsBytesFromUtf16(file);
+    }
+    Entries keptDuring;
+    std::copy_if(during.files.begin(), during.files.end(), std::back_inserter(keptDuring), isKept);
+    EXPECT_EQ(keptDuring, kept);
+}
+
+TEST_F(ParallelWalkTest, RunningOutOfMemoryInAWorkerReachesTheCaller) {
+    CTempTree dir;
+    std::vector<std::string> entries;
+    for (int i = 0; i < 40; ++i) {
+        std::string entry = "d";
+        entry.append(std::to_string(i)).append("/sub/f");
+        entries.push_back(entry);
+    }
+    dir.Build(entries);
+    // Counted after a walk with workers: a sanitizer may start a thread of
+    // its own the first time there are several.
+    ExpectAsWithOneThread(dir.Root(), kOptionSets[1], 8);
+    const std::size_t threadsBefore = fixture::ThreadsOfThisProcess();
+    const std::thread::id caller = std::this_thread::get_id();
+    const std::u16string root = Utf16FromFsBytes(dir.Root());
+    std::atomic<bool> thrown{false};
+    CDirSearch::SetFaultHookForTesting([&](const std::u16string& path, long entry) {
+        if (std::this_thread::get_id() != caller) {
+            thrown = true;
+            throw std::bad_alloc();
+        }
+        // The walk holds back from opening anything below the start until a
+        // worker has failed, so that a worker is sure to meet the fault.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (entry == -1 && path.size() > root.size() + 1 && !thrown &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    });
+    {
+        CFileScanner scanner;
+        scanner.m_bRecursive = true;
+        scanner.m_nThreads = 8;
+        EXPECT_THROW(scanner.Enumerate(root), std::bad_alloc);
+    }
+    CDirSearch::SetFaultHookForTesting(nullptr);
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(fixture::ThreadsOfThisProcess(), threadsBefore) << "a worker was left running";
+    // Nothing is left in a state that spoils the next walk.
+    ExpectAsWithOneThread(dir.Root(), kOptionSets[1], 8);
+}
+
+} // namespace

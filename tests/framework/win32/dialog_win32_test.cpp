@@ -1,0 +1,257 @@
+// The Win32 framework on the real dialog manager: template geometry and styles, the
+// message map, the error box, the keys, and the owner-data list.
+#include <gtest/gtest.h>
+
+#include "app/framework/exceptions.h"
+#include "tests/framework/print_text.h"
+#include "tests/framework/win32/win32_test_support.h"
+
+namespace {
+
+using namespace win32test;
+
+constexpr int kEdit = 101;
+constexpr int kCheck = 102;
+constexpr int kGo = 103;
+constexpr int kThrow = 104;
+constexpr int kList = 105;
+constexpr int kStatus = 106;
+
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+
+constexpr DialogItemTemplate kItems[] = {
+    {IDC_STATIC, ControlKind::Label, u"Name:", 4, 4, 40, 10, kChild | WS_GROUP, WS_EX_RIGHT},
+    {kEdit, ControlKind::Edit, u"", 50, 4, 100, 12,
+     kChild | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0},
+    {kCheck, ControlKind::CheckBox, u"Check", 50, 20, 60, 10, kChild | BS_AUTOCHECKBOX | WS_TABSTOP,
+     0},
+    {kGo, ControlKind::PushButton, u"&Go", 50, 34, 50, 14, kChild | WS_TABSTOP, 0},
+    {kThrow, ControlKind::PushButton, u"&Throw", 110, 34, 50, 14, kChild | WS_TABSTOP, 0},
+    {kList, ControlKind::ListView, u"", 0, 50, 200, 60,
+     kChild | LVS_REPORT | WS_BORDER | WS_TABSTOP, 0},
+    {kStatus, ControlKind::Label, u"", 1, 112, 150, 8, kChild | WS_GROUP, 0},
+};
+
+constexpr DialogTemplate kTemplate = {
+    200,
+    u"Framework test",
+    0,
+    0,
+    200,
+    122,
+    DS_SETFONT | DS_FIXEDSYS | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
+    0,
+    u"MS Shell Dlg",
+    8,
+    kItems,
+};
+
+class CTestDlg : public CDialog {
+public:
+    CTestDlg() : CDialog(kTemplate) {}
+
+    CString m_strName;
+    CListCtrl m_list;
+    int m_nGo = 0;
+    int m_nDoubleClicks = 0;
+    bool m_bOK = false;
+    bool m_bCancel = false;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override {
+        DDX_Control(pDX, kList, m_list);
+        DDX_Text(pDX, kEdit, m_strName);
+    }
+    std::span<const MessageMapEntry> GetMessageMap() const override {
+        static const MessageMapEntry s_map[] = {
+            MessageMapEntry::Clicked(kGo, &CTestDlg::OnGo),
+            MessageMapEntry::Clicked(kThrow, &CTestDlg::OnThrow),
+            MessageMapEntry::Notify(NM_DBLCLK, kList, &CTestDlg::OnDblclkList),
+        };
+        return s_map;
+    }
+    void OnOK() override {
+        m_bOK = true;
+        CDialog::OnOK();
+    }
+    void OnCancel() override {
+        m_bCancel = true;
+        CDialog::OnCancel();
+    }
+
+private:
+    void OnGo() { ++m_nGo; }
+    void OnThrow() { throw CFileException(u"x.txt", u"gone"); }
+    void OnDblclkList(NMHDR* /*pNMHDR*/, LRESULT* pResult) {
+        ++m_nDoubleClicks;
+        *pResult = 0;
+    }
+};
+
+class DialogWin32Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetMessageBoxHookForTesting([this](const CString& caption, const CString& text) {
+            m_arrBoxes.push_back(caption.Std() + u"|" + text.Std());
+        });
+        ASSERT_TRUE(m_dlg.Create());
+        Pump(Dlg());
+    }
+    void TearDown() override { SetMessageBoxHookForTesting(nullptr); }
+
+    HWND Dlg() const { return m_dlg.GetSafeHwnd(); }
+    HWND Item(int nId) const { return ::GetDlgItem(Dlg(), nId); }
+
+    CTestDlg m_dlg;
+    std::vector<std::u16string> m_arrBoxes;
+};
+
+TEST_F(DialogWin32Test, ControlsAreTheSystemClassesWithTheTemplateStyles) {
+    struct Row {
+        int nId;
+        const char16_t* pszClass;
+    };
+    const Row rows[] = {{kEdit, u"Edit"},
+                        {kCheck, u"Button"},
+                        {kGo, u"Button"},
+                        {kList, u"SysListView32"},
+                        {kStatus, u"Static"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.nId);
+        char16_t name[64] = {};
+        ::GetClassNameW(Item(row.nId), Wide(name), 64);
+        EXPECT_EQ(std::u16string(name), std::u16string(row.pszClass));
+        const auto it =
+            std::find_if(std::begin(kItems), std::end(kItems),
+                         [&](const DialogItemTemplate& item) { return item.nId == row.nId; });
+        const auto dwStyle = static_cast<DWORD>(::GetWindowLongPtrW(Item(row.nId), GWL_STYLE));
+        const auto dwExStyle = static_cast<DWORD>(::GetWindowLongPtrW(Item(row.nId), GWL_EXSTYLE));
+        EXPECT_EQ(dwStyle & (it->dwStyle & ~WS_BORDER), it->dwStyle & ~WS_BORDER);
+        // The dialog manager draws a template's border as a sunken edge.
+        if ((it->dwStyle & WS_BORDER) != 0) {
+            EXPECT_TRUE((dwStyle & WS_BORDER) != 0 || (dwExStyle & WS_EX_CLIENTEDGE) != 0);
+        }
+    }
+    const auto dwListStyle = static_cast<DWORD>(::GetWindowLongPtrW(Item(kList), GWL_STYLE));
+    EXPECT_NE(dwListStyle & LVS_OWNERDATA, 0u) << "the rows are the framework's";
+    EXPECT_EQ(dwListStyle & LVS_SHOWSELALWAYS, 0u) << "the selection hides without the focus";
+}
+
+TEST_F(DialogWin32Test, ControlsSitWhereMapDialogRectPutsTheirDialogUnits) {
+    RECT client{};
+    ::GetClientRect(Dlg(), &client);
+    const RECT expected = PixelsOf(Dlg(), 0, 0, kTemplate.cx, kTemplate.cy);
+    EXPECT_EQ(client.right, expected.right);
+    EXPECT_EQ(client.bottom, expected.bottom);
+    for (const DialogItemTemplate& item : kItems) {
+        if (item.nId == IDC_STATIC) {
+            continue;
+        }
+        SCOPED_TRACE(item.nId);
+        const RECT pixels = PixelsOf(Dlg(), item.x, item.y, item.cx, item.cy);
+        EXPECT_EQ(Sides(PlaceOf(Dlg(), Item(item.nId))), Sides(pixels));
+        EXPECT_EQ(m_dlg.DialogUnitsToPixelsX(item.x), pixels.left);
+        EXPECT_EQ(m_dlg.DialogUnitsToPixelsY(item.cy), pixels.bottom - pixels.top);
+    }
+}
+
+TEST_F(DialogWin32Test, AClickReachesItsHandler) {
+    ::SendMessageW(Item(kGo), BM_CLICK, 0, 0);
+    ::SendMessageW(Item(kCheck), BM_CLICK, 0, 0);
+    EXPECT_EQ(m_dlg.m_nGo, 1);
+    EXPECT_EQ(m_dlg.IsDlgButtonChecked(kCheck), BST_CHECKED);
+}
+
+TEST_F(DialogWin32Test, AFrameworkExceptionEndsInTheErrorBoxAndTheDialogGoesOn) {
+    ::SendMessageW(Item(kThrow), BM_CLICK, 0, 0);
+    ASSERT_EQ(m_arrBoxes.size(), 1u);
+    EXPECT_EQ(m_arrBoxes[0], AfxGetAppName().Std() + u"|Cannot open the file \"x.txt\": gone.");
+    EXPECT_EQ(AfxGetAppName(), CString(u"framework_dialog_win32_test"));
+    EXPECT_TRUE(::IsWindowVisible(Dlg()));
+}
+
+TEST_F(DialogWin32Test, EnterTakesTheOkPathEscapeTheCancelPathAFocusedButtonClicks) {
+    struct Row {
+        const char* pszName;
+        int nFocus;
+        UINT vk;
+        bool bOK, bCancel;
+        int nGo;
+    };
+    const Row rows[] = {
+        {"Enter in the edit field", kEdit, VK_RETURN, true, false, 0},
+        {"Escape", kEdit, VK_ESCAPE, false, true, 0},
+        {"Enter on a focused button", kGo, VK_RETURN, false, false, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pszName);
+        CTestDlg dlg;
+        ASSERT_TRUE(dlg.Create());
+        const HWND hDlg = dlg.GetSafeHwnd();
+        SetText(::GetDlgItem(hDlg, kEdit), u"typed");
+        Focus(hDlg, ::GetDlgItem(hDlg, row.nFocus));
+        PressKey(hDlg, row.vk);
+        EXPECT_EQ(dlg.m_bOK, row.bOK);
+        EXPECT_EQ(dlg.m_bCancel, row.bCancel);
+        EXPECT_EQ(dlg.m_nGo, row.nGo);
+        EXPECT_EQ(::IsWindowVisible(hDlg) != FALSE, !row.bOK && !row.bCancel);
+        EXPECT_EQ(dlg.m_strName, CString(row.bOK ? u"typed" : u"")) << "OK reads the form";
+    }
+}
+
+TEST_F(DialogWin32Test, TheListShowsItsRowsThroughTheOwnerDataControl) {
+    CListCtrl& list = m_dlg.m_list;
+    list.InsertColumn(0, u"Name", LVCFMT_LEFT, 100);
+    for (int n = 0; n < 1000; ++n) {
+        list.InsertItem(
+            n, (u"row " + std::u16string(1, static_cast<char16_t>(u'a' + n % 26))).c_str());
+    }
+    EXPECT_EQ(list.GetItemCount(), 1000);
+    Pump(Dlg());
+    EXPECT_EQ(ItemCount(Item(kList)), 1000) << "the burst reaches the control once queued";
+    EXPECT_EQ(ItemText(Item(kList), 999, 0), u"row l");
+
+    list.InsertColumn(1, u"Result", LVCFMT_LEFT, 40);
+    EXPECT_TRUE(list.SetItemText(3, 1, u"passed"));
+    EXPECT_EQ(ItemText(Item(kList), 3, 1), u"passed");
+    EXPECT_EQ(ItemText(Item(kList), 4, 1), u"");
+    EXPECT_EQ(list.GetColumnWidth(1), 40);
+
+    char16_t heading[] = u"Test Case";
+    HDITEM item;
+    item.mask = HDI_TEXT;
+    item.pszText = heading;
+    item.cchTextMax = 10;
+    list.GetHeaderCtrl()->SetItem(0, &item);
+    EXPECT_EQ(Heading(Item(kList), 0), u"Test Case");
+
+    EXPECT_FALSE(list.DeleteColumn(0)) << "column 0 holds the rows";
+    EXPECT_TRUE(list.DeleteColumn(1));
+    EXPECT_EQ(HeaderCount(Item(kList)), 1);
+
+    list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    const auto dwEx =
+        static_cast<DWORD>(::SendMessageW(Item(kList), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+    EXPECT_EQ(dwEx & (LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES),
+              static_cast<DWORD>(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES));
+
+    EXPECT_TRUE(list.DeleteAllItems());
+    EXPECT_EQ(ItemCount(Item(kList)), 0);
+    EXPECT_EQ(list.GetSelectionMark(), -1);
+}
+
+TEST_F(DialogWin32Test, AClickSetsTheSelectionMarkAndADoubleClickNotifies) {
+    CListCtrl& list = m_dlg.m_list;
+    list.InsertColumn(0, u"Name", LVCFMT_LEFT, 100);
+    for (const char16_t* pszRow : {u"a", u"b", u"c"}) {
+        list.InsertItem(list.GetItemCount(), pszRow);
+    }
+    ClickRow(Dlg(), Item(kList), 1);
+    EXPECT_EQ(list.GetSelectionMark(), 1);
+    EXPECT_EQ(list.SendMessage(LVM_GETSELECTIONMARK), 1);
+    ClickRow(Dlg(), Item(kList), 2, true);
+    EXPECT_EQ(m_dlg.m_nDoubleClicks, 1);
+    EXPECT_EQ(list.GetSelectionMark(), 2);
+}
+
+} // namespace
