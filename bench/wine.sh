@@ -63,9 +63,14 @@ echo "== timing: full listing, recursive with full paths"
 hyperfine -N --warmup 2 --runs "$runs" --export-csv "$out/times.csv" \
     -n linux "$scan -r -f $tree" \
     -n wine "$run $prefix $exe -r -f '$wintree'" \
+    -n linux-j1 "$scan -j1 -r -f $tree" \
+    -n wine-j1 "$run $prefix $exe -j1 -r -f '$wintree'" \
     -n wine-start "$run $prefix $exe --version"
 mean() { awk -F, -v name="$1" 'NR > 1 && $1 == name { print $2 }' "$out/times.csv"; }
 awk -v w="$(mean wine)" -v l="$(mean linux)" -v s="$(mean wine-start)" 'BEGIN {
     printf "== zendrel-scan.exe under Wine / zendrel-scan on Linux = %.2f (%.3f s / %.3f s)\n", w / l, w, l
     printf "   without Wine'\''s start-up (%.3f s): %.2f\n", s, (w - s) / l
+}'
+awk -v w="$(mean wine-j1)" -v l="$(mean linux-j1)" 'BEGIN {
+    printf "== with one thread (-j1) each: %.2f (%.3f s / %.3f s)\n", w / l, w, l
 }'

@@ -13,8 +13,11 @@ namespace {
 // folded to upper case as the file system compares names, and hashed twice
 // into the two halves of the identity. Reading the volume serial number and
 // file index instead would cost an open of every directory; only links need
-// one, to learn where they lead. A failed read gets a node of its own, so it
-// equals no other directory.
+// one, to learn where they lead. This relies on a directory having a second
+// name only through a junction or a directory link, as on local volumes; a
+// server that follows its own symbolic links shows them as plain
+// directories, and a loop through one ends only at MAX_PATH. A failed read
+// gets a node of its own, so it equals no other directory.
 constexpr std::uint64_t kUnknownDevice = 0;
 
 bool IsDotOrDotDot(const wchar_t* name) {

@@ -189,4 +189,83 @@ TEST_F(ZendrelDlgWin32Test, EscapeEndsTheDialog) {
     EXPECT_FALSE(::IsWindowVisible(Dlg()));
 }
 
+// The radio buttons carry no tab stop in the template; the system gives
+// one to the checked button of an automatic group, so Tab stops there too.
+TEST_F(ZendrelDlgWin32Test, TabVisitsTheControlsInTemplateOrder) {
+    const int order[] = {IDC_DIRECTORY,     IDC_EXCLUDE_DIRS, IDC_EXCLUDE_FILES, IDC_INCLUDE_DIRS,
+                         IDC_INCLUDE_FILES, IDC_RECURSIVE,    IDC_FULL_PATH,     IDC_NOCASE_DIRS,
+                         IDC_NOCASE_FILES,  IDC_OPEN_FILE,    IDC_ENUMERATE,     IDC_TEST_COMPARE,
+                         IDC_FILE_LIST,     IDC_DIRECTORY};
+    HWND hControl = Item(order[0]);
+    for (std::size_t n = 1; n < std::size(order); ++n) {
+        hControl = ::GetNextDlgTabItem(Dlg(), hControl, FALSE);
+        EXPECT_EQ(::GetDlgCtrlID(hControl), order[n]) << "step " << n;
+    }
+}
+
+TEST_F(ZendrelDlgWin32Test, TheIconsComeFromTheResourcesAtTheirOwnSizes) {
+    const auto hBig = reinterpret_cast<HICON>(::SendMessageW(Dlg(), WM_GETICON, ICON_BIG, 0));
+    const auto hSmall = reinterpret_cast<HICON>(::SendMessageW(Dlg(), WM_GETICON, ICON_SMALL, 0));
+    ASSERT_NE(hBig, nullptr);
+    ASSERT_NE(hSmall, nullptr);
+    for (const auto& [hIcon, nMetric] :
+         {std::pair{hBig, SM_CXICON}, std::pair{hSmall, SM_CXSMICON}}) {
+        ICONINFO info{};
+        ASSERT_TRUE(::GetIconInfo(hIcon, &info));
+        BITMAP bitmap{};
+        ::GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bitmap), &bitmap);
+        EXPECT_EQ(bitmap.bmWidth, ::GetSystemMetrics(nMetric));
+        ::DeleteObject(info.hbmColor);
+        ::DeleteObject(info.hbmMask);
+    }
+}
+
+// The program's resources, as the resource script links them into every
+// program built with it (this test included).
+TEST(ZendrelResourcesWin32Test, CarryTheIconGroupTheVersionAndTheManifest) {
+    const HRSRC hGroup = ::FindResourceW(nullptr, MAKEINTRESOURCEW(IDI_MAIN), RT_GROUP_ICON);
+    ASSERT_NE(hGroup, nullptr);
+    // A group directory: reserved, type, then the count of its images.
+    const auto* pGroup = static_cast<const WORD*>(::LockResource(::LoadResource(nullptr, hGroup)));
+    EXPECT_EQ(pGroup[2], 9) << "48, 32 and 16 pixels, each in three colour depths";
+
+    EXPECT_NE(::FindResourceW(nullptr, MAKEINTRESOURCEW(1), RT_MANIFEST), nullptr);
+
+    const HRSRC hVersion = ::FindResourceW(nullptr, MAKEINTRESOURCEW(1), RT_VERSION);
+    ASSERT_NE(hVersion, nullptr);
+    const void* pVersion = ::LockResource(::LoadResource(nullptr, hVersion));
+    VS_FIXEDFILEINFO* pInfo = nullptr;
+    UINT nSize = 0;
+    // VerQueryValueW reads only from the block it is given.
+    ASSERT_TRUE(::VerQueryValueW(pVersion, L"\\", reinterpret_cast<void**>(&pInfo), &nSize));
+    EXPECT_EQ(pInfo->dwFileVersionMS, 0x00010000u);
+    EXPECT_EQ(pInfo->dwFileVersionLS, 0x00000001u);
+    EXPECT_EQ(pInfo->dwProductVersionMS, 0x00010000u);
+    EXPECT_EQ(pInfo->dwProductVersionLS, 0x00000001u);
+}
+
+// DoModal runs the dialog manager's own loop; a timer inside it presses the
+// key, as a user would.
+TEST(ZendrelDlgModalWin32Test, EnterEndsThroughOkAndEscapeThroughCancel) {
+    for (const UINT vk : {VK_RETURN, VK_ESCAPE}) {
+        SCOPED_TRACE(vk);
+        static UINT s_vk;
+        s_vk = vk;
+        CZendrelDlg dlg;
+        const UINT_PTR nTimer = ::SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR nId, DWORD) {
+            ::KillTimer(nullptr, nId);
+            const HWND hFocus = ::GetFocus();
+            ::SetWindowTextW(hFocus, L"typed");
+            ::PostMessageW(hFocus, WM_KEYDOWN, s_vk, 1);
+        });
+        const INT_PTR nResult = dlg.DoModal();
+        ::KillTimer(nullptr, nTimer);
+        EXPECT_EQ(nResult, vk == VK_RETURN ? IDOK : IDCANCEL);
+        // The focus starts in the working-directory field; OK reads it.
+        if (vk == VK_RETURN) {
+            EXPECT_EQ(dlg.m_strDirectory, CString(u"typed"));
+        }
+    }
+}
+
 } // namespace
