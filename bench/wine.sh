@@ -31,15 +31,9 @@ done
 echo "== $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(uname -r), $(/usr/lib/wine/wine64 --version 2>/dev/null || echo wine)"
 mkdir -p "$scratch"
 out=$(mktemp -d "$scratch/wine.XXXXXX")
-# One server and Wine's own processes for the whole run, as for the tests,
-# so that each timed start finds them running.
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wineserver=/usr/lib/wine/wineserver
-command -v "$wineserver" >/dev/null || wineserver=$(command -v wineserver)
-mkdir -p "$prefix"
-"$wineserver" -p
-trap 'rm -rf -- "$out"; "$wineserver" -k 2>/dev/null || true' EXIT
-"$run" "$prefix" wineboot </dev/null >/dev/null 2>&1
+. "$root/scripts/wine-session.sh"
+trap 'rm -rf -- "$out"; wine_session_stop' EXIT
+wine_session_start "$prefix"
 
 if [ -d "$tree" ] && [ ! -e "$tree.done" ]; then
     echo "== removing the incomplete tree $tree"
