@@ -14,7 +14,7 @@
 namespace {
 
 // Beyond this many threads the benchmark tree was listed no faster.
-constexpr unsigned kMaxThreads = 8;
+constexpr unsigned kMaxThreads = 12;
 // The listings read ahead and not yet taken up, at most.
 constexpr std::size_t kReadAheadBytes = std::size_t{4} << 20;
 
