@@ -32,13 +32,10 @@ for tool in "$bin/gen_tree" "$dialog" "$exe"; do
 done
 
 echo "== $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(uname -r), $(/usr/lib/wine/wine64 --version 2>/dev/null || echo wine)"
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wineserver=/usr/lib/wine/wineserver
-command -v "$wineserver" >/dev/null || wineserver=$(command -v wineserver)
-mkdir -p "$prefix" "$scratch"
-"$wineserver" -p
-trap '"$wineserver" -k 2>/dev/null || true' EXIT
-"$run" "$prefix" wineboot </dev/null >/dev/null 2>&1
+mkdir -p "$scratch"
+. "$root/scripts/wine-session.sh"
+trap wine_session_stop EXIT
+wine_session_start "$prefix"
 
 "$bin/gen_tree" "$tree" "$files" "$dirs"
 wintree="Z:${tree//\//\\}"

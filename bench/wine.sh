@@ -31,15 +31,9 @@ done
 echo "== $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(uname -r), $(/usr/lib/wine/wine64 --version 2>/dev/null || echo wine)"
 mkdir -p "$scratch"
 out=$(mktemp -d "$scratch/wine.XXXXXX")
-# One server and Wine's own processes for the whole run, as for the tests,
-# so that each timed start finds them running.
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wineserver=/usr/lib/wine/wineserver
-command -v "$wineserver" >/dev/null || wineserver=$(command -v wineserver)
-mkdir -p "$prefix"
-"$wineserver" -p
-trap 'rm -rf -- "$out"; "$wineserver" -k 2>/dev/null || true' EXIT
-"$run" "$prefix" wineboot </dev/null >/dev/null 2>&1
+. "$root/scripts/wine-session.sh"
+trap 'rm -rf -- "$out"; wine_session_stop' EXIT
+wine_session_start "$prefix"
 
 if [ -d "$tree" ] && [ ! -e "$tree.done" ]; then
     echo "== removing the incomplete tree $tree"
@@ -63,9 +57,14 @@ echo "== timing: full listing, recursive with full paths"
 hyperfine -N --warmup 2 --runs "$runs" --export-csv "$out/times.csv" \
     -n linux "$scan -r -f $tree" \
     -n wine "$run $prefix $exe -r -f '$wintree'" \
+    -n linux-j1 "$scan -j1 -r -f $tree" \
+    -n wine-j1 "$run $prefix $exe -j1 -r -f '$wintree'" \
     -n wine-start "$run $prefix $exe --version"
 mean() { awk -F, -v name="$1" 'NR > 1 && $1 == name { print $2 }' "$out/times.csv"; }
 awk -v w="$(mean wine)" -v l="$(mean linux)" -v s="$(mean wine-start)" 'BEGIN {
     printf "== zendrel-scan.exe under Wine / zendrel-scan on Linux = %.2f (%.3f s / %.3f s)\n", w / l, w, l
     printf "   without Wine'\''s start-up (%.3f s): %.2f\n", s, (w - s) / l
+}'
+awk -v w="$(mean wine-j1)" -v l="$(mean linux-j1)" 'BEGIN {
+    printf "== with one thread (-j1) each: %.2f (%.3f s / %.3f s)\n", w / l, w, l
 }'

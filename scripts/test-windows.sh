@@ -23,20 +23,7 @@ if [ -n "${ZENDREL_TEST_WINDOWS_INNER:-}" ] && command -v openbox >/dev/null; th
     wm=$!
 fi
 
-export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wineserver=/usr/lib/wine/wineserver
-command -v "$wineserver" >/dev/null || wineserver=$(command -v wineserver)
-# One server, and Wine's own service processes, for the whole run: started
-# here, with their output going nowhere, they are not started by the first
-# test program, whose output pipe they would hold open so that CTest waits
-# for them until it times out.
-mkdir -p "$WINEPREFIX"
-"$wineserver" -p
-trap '"$wineserver" -k 2>/dev/null || true; [ -z "$wm" ] || kill "$wm" 2>/dev/null || true' EXIT
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "test-windows: creating the Wine prefix $WINEPREFIX"
-    "$root/scripts/wine-run.sh" "$WINEPREFIX" wineboot --init </dev/null >/dev/null 2>&1
-else
-    "$root/scripts/wine-run.sh" "$WINEPREFIX" wineboot </dev/null >/dev/null 2>&1
-fi
+. "$root/scripts/wine-session.sh"
+trap 'wine_session_stop; [ -z "$wm" ] || kill "$wm" 2>/dev/null || true' EXIT
+wine_session_start "$build/wineprefix"
 ctest --test-dir "$build" --output-on-failure -j"$jobs" "$@"

@@ -16,6 +16,7 @@
 
 #include "engine/dir_search.h"
 #include "engine/file_scanner.h"
+#include "engine/path_separator.h"
 #include "engine/utf.h"
 #include "tests/support/fixture.h"
 
@@ -70,37 +71,22 @@ void ExpectAsWithOneThread(const std::string& root, const Options& options, unsi
     EXPECT_EQ(many.dirs, one.dirs);
 }
 
+std::u16string Sep() {
+    return std::u16string(1, kPathSeparator);
+}
+
 class ParallelWalkTest : public testing::Test {
 protected:
     void TearDown() override { CDirSearch::SetFaultHookForTesting(nullptr); }
 };
 
-TEST_F(ParallelWalkTest, FixtureTreesListAsWithOneThread) {
-    struct Tree {
-        const char* name;
-        std::vector<std::string> entries;
-        const char* start = "";
-    };
-    std::vector<std::string> wide;
-    for (int i = 0; i < 300; ++i) {
-        wide.push_back("w/" + std::to_string(i * 7919 % 300) + (i % 3 == 0 ? ".cpp" : ".h"));
-        if (i % 10 == 0) {
-            wide.push_back("w/sub" + std::to_string(i) + "/f.TXT");
-        }
-    }
-    const std::vector<Tree> trees = {
-        {"nested",
-         {"a/b/c/f.cpp", "a/b/g.h", "a/x.TXT", "b/.svn/h.cpp", "b/obj/o.o", "src/src/m.cpp",
-          "Z/y.h", "top.cpp", "d\xE9j\xC3\xA0/f.h"}},
-        {"links to siblings, shared and nested",
-         {"top/a -> ../x", "top/b -> ../y", "x/to-y -> ../y", "y/f.h", "top/c/f.cpp", "top/d -> c",
-          "top/c/e -> ../d", "top/s -> ../x"},
-         "top"},
-        {"loops and dangling links",
-         {"a/up -> ..", "a/b/start -> ../..", "a/b/f.cpp", "self -> .", "dangling -> nowhere",
-          "a/file -> b/f.cpp"}},
-        {"wide", wide},
-    };
+struct Tree {
+    const char* name;
+    std::vector<std::string> entries;
+    const char* start = "";
+};
+
+void ExpectTreesAsWithOneThread(const std::vector<Tree>& trees) {
     for (const Tree& tree : trees) {
         SCOPED_TRACE(tree.name);
         CTempTree dir;
@@ -114,6 +100,34 @@ TEST_F(ParallelWalkTest, FixtureTreesListAsWithOneThread) {
     }
 }
 
+TEST_F(ParallelWalkTest, FixtureTreesListAsWithOneThread) {
+    std::vector<std::string> wide;
+    for (int i = 0; i < 300; ++i) {
+        wide.push_back("w/" + std::to_string(i * 7919 % 300) + (i % 3 == 0 ? ".cpp" : ".h"));
+        if (i % 10 == 0) {
+            wide.push_back("w/sub" + std::to_string(i) + "/f.TXT");
+        }
+    }
+    ExpectTreesAsWithOneThread({
+        {"nested",
+         {"a/b/c/f.cpp", "a/b/g.h", "a/x.TXT", "b/.svn/h.cpp", "b/obj/o.o", "src/src/m.cpp",
+          "Z/y.h", "top.cpp", "d\xC3\xA9j\xC3\xA0/f.h"}},
+        {"wide", wide},
+    });
+}
+
+TEST_F(ParallelWalkTest, LinkTreesListAsWithOneThread) {
+    ExpectTreesAsWithOneThread({
+        {"links to siblings, shared and nested",
+         {"top/a -> ../x", "top/b -> ../y", "x/to-y -> ../y", "y/f.h", "top/c/f.cpp", "top/d -> c",
+          "top/c/e -> ../d", "top/s -> ../x"},
+         "top"},
+        {"loops and dangling links, a name that is not UTF-8",
+         {"a/up -> ..", "a/b/start -> ../..", "a/b/f.cpp", "self -> .", "dangling -> nowhere",
+          "a/file -> b/f.cpp", "d\xE9j\xC3\xA0/f.h"}},
+    });
+}
+
 // Directories that cannot be opened, and listings that break off, wherever
 // the workers meet them: the fault is tied to the path, not to the thread.
 TEST_F(ParallelWalkTest, UnreadableAndBrokenDirectoriesListAsWithOneThread) {
@@ -121,22 +135,23 @@ TEST_F(ParallelWalkTest, UnreadableAndBrokenDirectoriesListAsWithOneThread) {
     dir.Build({"a/gone/f.h", "a/gone/deeper/g.h", "a/cut/1.h", "a/cut/2.h", "a/cut/3.h",
                "a/cut/sub/4.h", "b/gone/h.cpp", "b/k.cpp"});
     CDirSearch::SetFaultHookForTesting([](const std::u16string& path, long entry) {
-        return (entry == -1 && path.ends_with(u"/gone/")) ||
-               (entry == 2 && path.ends_with(u"/cut/"));
+        const std::u16string gone = Sep() + u"gone" + Sep();
+        const std::u16string cut = Sep() + u"cut" + Sep();
+        return (entry == -1 && path.ends_with(gone)) || (entry == 2 && path.ends_with(cut));
     });
     for (const Options& options : kOptionSets) {
         ExpectAsWithOneThread(dir.Root(), options, 8);
     }
 }
 
-// A few hundred trees of a few hundred entries: directories, files, links to
-// directories anywhere in the tree (ancestors included), to files, and to
-// nothing.
-TEST_F(ParallelWalkTest, RandomTreesListAsWithOneThread) {
+// Random trees of a few hundred entries: directories and files, and with
+// links also links to directories anywhere in the tree (ancestors included),
+// to files, and to nothing.
+void ExpectRandomTreesAsWithOneThread(int rounds, bool links) {
     std::mt19937 random(20261222);
     const char* const kSuffixes[] = {".cpp", ".h", ".TXT", ".o", ""};
     const char* const kDirNames[] = {"src", "obj", ".svn", "a", "Doc", "d", "s"};
-    for (int round = 0; round < 250; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("tree " + std::to_string(round));
         CTempTree tree;
         std::vector<std::string> dirs = {""};
@@ -145,7 +160,7 @@ TEST_F(ParallelWalkTest, RandomTreesListAsWithOneThread) {
         for (int i = 0; i < size; ++i) {
             const std::string& parent = dirs[random() % dirs.size()];
             const std::string name = std::to_string(i);
-            const unsigned kind = random() % 100;
+            const unsigned kind = random() % (links ? 100 : 80);
             if (kind < 55) {
                 entries.push_back(parent + "f" + name + kSuffixes[random() % 5]);
             } else if (kind < 80) {
@@ -165,6 +180,14 @@ TEST_F(ParallelWalkTest, RandomTreesListAsWithOneThread) {
         const Options& options = kOptionSets[round % std::size(kOptionSets)];
         ExpectAsWithOneThread(tree.Root(), options, round % 2 == 0 ? 3 : 8);
     }
+}
+
+TEST_F(ParallelWalkTest, RandomTreesListAsWithOneThread) {
+    ExpectRandomTreesAsWithOneThread(250, true);
+}
+
+TEST_F(ParallelWalkTest, RandomTreesWithoutLinksListAsWithOneThread) {
+    ExpectRandomTreesAsWithOneThread(40, false);
 }
 
 // Directories removed and added by whichever thread happens to read a

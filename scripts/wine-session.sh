@@ -1,0 +1,32 @@
+# Sourced by the scripts that run many Windows programs under Wine (the tests,
+# the benchmarks): one Wine server and Wine's own service processes for the
+# whole run, in the prefix given.
+#   . scripts/wine-session.sh
+#   wine_session_start PREFIX    # exports WINEPREFIX and the quiet settings
+#   ...                          # scripts/wine-run.sh PREFIX PROGRAM ...
+#   wine_session_stop            # in the caller's EXIT trap
+# Started here, with their output going nowhere, the service processes are not
+# started by the first program instead, whose output pipe they would hold open
+# so that whoever reads it (CTest, a pipeline) waits for them until it times
+# out. The first start creates the prefix, which takes a few seconds.
+
+wine_session_server=/usr/lib/wine/wineserver
+command -v "$wine_session_server" >/dev/null || wine_session_server=$(command -v wineserver)
+
+wine_session_start() {
+    local root
+    root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+    export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    mkdir -p "$WINEPREFIX"
+    "$wine_session_server" -p
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        echo "wine-session: creating the Wine prefix $WINEPREFIX"
+        "$root/scripts/wine-run.sh" "$WINEPREFIX" wineboot --init </dev/null >/dev/null 2>&1
+    else
+        "$root/scripts/wine-run.sh" "$WINEPREFIX" wineboot </dev/null >/dev/null 2>&1
+    fi
+}
+
+wine_session_stop() {
+    "$wine_session_server" -k 2>/dev/null || true
+}
