@@ -100,7 +100,7 @@ void CListView::setModel(QAbstractItemModel* pModel) {
     }
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
-                if (current.isValid() && !m_bShiftHeld) {
+                if (current.isValid() && !m_bShiftHeld && !m_bTakingFocus) {
                     m_nSelectionMark = current.row();
                 }
             });
@@ -200,6 +200,14 @@ void CListView::startDrag(Qt::DropActions /*supportedActions*/) {
     auto* pDrag = new QDrag(this);
     pDrag->setMimeData(pData);
     pDrag->exec(Qt::CopyAction, Qt::CopyAction);
+}
+
+void CListView::focusInEvent(QFocusEvent* pEvent) {
+    // The row the view makes current here is where the focus shows, not a
+    // row the user chose.
+    m_bTakingFocus = true;
+    QTableView::focusInEvent(pEvent);
+    m_bTakingFocus = false;
 }
 
 void CListView::keyPressEvent(QKeyEvent* pEvent) {
