@@ -296,7 +296,7 @@ med_ratio() {
 if wanted threads || wanted pinned || wanted cold; then
     fd=$(command -v fdfind || command -v fd || true)
     threads=$(nproc)
-    [ "$threads" -le 8 ] || threads=8
+    [ "$threads" -le 12 ] || threads=12 # the default of zendrel-scan
     # fd's equivalent of each listing; -u: hidden and ignored files too, -s:
     # case-sensitive, as the patterns here are.
     declare -A scan_args=([full]="-r -f" [filtered]="-r -f --exclude-dirs .svn;obj --include-files *.cpp;*.h")

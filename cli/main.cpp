@@ -47,7 +47,7 @@ const char kUsage[] =
     "  -0, --null             end each entry with NUL instead of a newline\n"
     "      --count            print only \"Found N files.\" (not with --dirs)\n"
     "  -j, --threads N        read with N threads (1: no worker threads; default: the\n"
-    "                         processors available, at most 8)\n"
+    "                         processors available, at most 12)\n"
     "      --self-test FILE   run the compare self-test on the case file FILE\n"
     "  -h, --help             show this help\n"
     "      --version          show the version\n"

@@ -14,7 +14,7 @@
 namespace {
 
 // Beyond this many threads the benchmark tree was listed no faster.
-constexpr unsigned kMaxThreads = 8;
+constexpr unsigned kMaxThreads = 12;
 // The listings read ahead and not yet taken up, at most.
 constexpr std::size_t kReadAheadBytes = std::size_t{4} << 20;
 
@@ -102,15 +102,15 @@ void CFileScanner::Enumerate(std::u16string startDir) {
     }
     // Started only now, after the locale and the patterns are set: the
     // workers read both.
-    CReadAhead ahead(
-        m_nThreads - 1,
-        [this](CDirSearch& search, DirListing& listing) { ReadListing(search, listing); },
-        m_bFullPath, kReadAheadBytes);
     std::u16string prefix;
     prefix.reserve(startDir.size() + 1);
     prefix.append(startDir).push_back(kPathSeparator);
+    CReadAhead ahead(
+        std::move(prefix), m_nThreads - 1,
+        [this](CDirSearch& search, DirListing& listing) { ReadListing(search, listing); },
+        m_bFullPath, kReadAheadBytes);
     try {
-        ScanDirectory(ahead, ahead.Start(std::move(prefix)), nullptr);
+        ScanDirectory(ahead, ahead.Start(), nullptr);
         ahead.HandOver(*m_pFiles, *m_pDirs);
     } catch (...) {
         // The entries taken up so far point into storage that goes with

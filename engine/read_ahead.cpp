@@ -86,12 +86,16 @@ std::u16string_view CReadAhead::CTextBank::Store(std::u16string_view text) {
     return {start, text.size()};
 }
 
-CReadAhead::CReadAhead(unsigned workers, Reader reader, bool fullPath, std::size_t budgetBytes)
-    : m_fnRead(std::move(reader)), m_bFullPath(fullPath), m_nBudget(budgetBytes) {
+CReadAhead::CReadAhead(std::u16string startPrefix, unsigned workers, Reader reader, bool fullPath,
+                       std::size_t budgetBytes)
+    : m_fnRead(std::move(reader)), m_bFullPath(fullPath), m_nBudget(budgetBytes),
+      m_pRoot(std::make_unique<Node>()) {
+    m_pRoot->listing.prefix = std::move(startPrefix);
     m_arrReaders.reserve(workers + 1);
     for (unsigned i = 0; i <= workers; ++i) {
         m_arrReaders.push_back(std::make_unique<ReaderState>());
     }
+    KeepStartAsBase(*m_arrReaders.back());
     m_arrWorkers.reserve(workers);
     for (unsigned i = 0; i < workers; ++i) {
         try {
@@ -130,10 +134,15 @@ void CReadAhead::HandOver(StringList& files, StringList& dirs) {
     }
 }
 
-CReadAhead::Node& CReadAhead::Start(std::u16string prefix) {
-    m_pRoot = std::make_unique<Node>();
-    m_pRoot->listing.prefix = std::move(prefix);
+CReadAhead::Node& CReadAhead::Start() {
     return *m_pRoot;
+}
+
+void CReadAhead::KeepStartAsBase(ReaderState& reader) {
+    // Nobody writes the start's path after construction.
+    if (reader.search.Open(m_pRoot->listing.prefix)) {
+        reader.search.Descend();
+    }
 }
 
 DirListing& CReadAhead::Take(Node& node) {
@@ -237,6 +246,7 @@ void CReadAhead::Free(Node& parent, std::size_t index) {
 
 void CReadAhead::Work(ReaderState& reader) {
     try {
+        KeepStartAsBase(reader);
         Node* node = nullptr;
         std::size_t bytes = 0;
         for (;;) {
@@ -280,9 +290,10 @@ std::size_t CReadAhead::Read(ReaderState& reader, Node& node) {
     listing.links.clear();
     listing.fileViews.clear();
     listing.dirViews.clear();
+    std::swap(listing.files, reader.scratchFiles);
+    std::swap(listing.dirs, reader.scratchDirs);
     m_fnRead(reader.search, listing);
-    // Moved to the banks here, where the lists were made, so that each
-    // thread gives back to its own heap.
+    // The text moves to the banks, and the lists go back to the reader.
     listing.fileViews.reserve(listing.files.Count());
     for (std::u16string_view entry : listing.files) {
         listing.fileViews.push_back(reader.files.Store(entry));
@@ -291,8 +302,10 @@ std::size_t CReadAhead::Read(ReaderState& reader, Node& node) {
     for (std::u16string_view entry : listing.dirs) {
         listing.dirViews.push_back(reader.dirs.Store(entry));
     }
-    listing.files.RemoveAll();
-    listing.dirs.RemoveAll();
+    listing.files.Clear();
+    listing.dirs.Clear();
+    std::swap(listing.files, reader.scratchFiles);
+    std::swap(listing.dirs, reader.scratchDirs);
 
     bool enters = listing.opened && !node.throughLink;
     for (const Node* above = node.parent; enters && above != nullptr; above = above->parent) {

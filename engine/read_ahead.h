@@ -59,8 +59,8 @@ struct DirListing {
 // while it reads. A failure in a worker (std::bad_alloc) stops every worker
 // and is rethrown to the walk by its next Take.
 //
-//   CReadAhead ahead(workers, read, fullPath, budget);
-//   Node& root = ahead.Start(prefix);
+//   CReadAhead ahead(prefix, workers, read, fullPath, budget);
+//   Node& root = ahead.Start();
 //   const DirListing& listing = ahead.Take(root);   // waits, or reads here
 //   ... copy the listing out, Release(root), Take each Child(root, i) ...
 class CReadAhead {
@@ -71,9 +71,11 @@ public:
     // several threads at once.
     using Reader = std::function<void(CDirSearch& search, DirListing& listing)>;
 
-    // Starts up to workers threads (fewer when the system refuses more).
+    // Starts up to workers threads (fewer when the system refuses more) for
+    // a walk from the directory startPrefix (its path and a separator).
     // fullPath says whether the entries of dirs are paths or bare names.
-    CReadAhead(unsigned workers, Reader reader, bool fullPath, std::size_t budgetBytes);
+    CReadAhead(std::u16string startPrefix, unsigned workers, Reader reader, bool fullPath,
+               std::size_t budgetBytes);
     // Stops the workers and joins them, also when the walk ends by an
     // exception.
     ~CReadAhead();
@@ -81,7 +83,7 @@ public:
     CReadAhead& operator=(const CReadAhead&) = delete;
 
     // The start directory, reached by its own name.
-    Node& Start(std::u16string prefix);
+    Node& Start();
     // The node's listing, read by a worker or, when none has taken it up,
     // here. A listing that could not be opened by a worker is tried once more
     // here, since the worker may only have run out of descriptors.
@@ -119,6 +121,10 @@ private:
         CDirSearch search;
         CTextBank files;
         CTextBank dirs;
+        // Lent to each listing while it is read, so that their storage
+        // serves one directory after another.
+        StringList scratchFiles;
+        StringList scratchDirs;
     };
 
     struct WalkOrder {
@@ -126,6 +132,9 @@ private:
     };
 
     void Work(ReaderState& reader);
+    // Keeps the start directory open as the base of the reader's opens, so
+    // that each looks up the path below the start only.
+    void KeepStartAsBase(ReaderState& reader);
     // Reads the node on this thread and makes its children when they are to
     // be read ahead; returns the bytes it holds.
     std::size_t Read(ReaderState& reader, Node& node);

@@ -114,6 +114,20 @@ void StringList::RemoveAll() {
     m_nLastBlock = 0;
 }
 
+void StringList::Clear() {
+    m_arrEntries.clear();
+    if (m_arrBlocks.empty()) {
+        return;
+    }
+    if (m_arrBlocks.size() > 1) {
+        // The last block is the largest: blocks only grow.
+        std::swap(m_arrBlocks.front(), m_arrBlocks.back());
+        m_arrBlocks.resize(1);
+    }
+    m_pFree = m_arrBlocks.front().get();
+    m_nFree = m_nLastBlock;
+}
+
 void StringList::AppendViews(const std::vector<std::u16string_view>& entries) {
     ReserveEntries(entries.size());
     m_arrEntries.insert(m_arrEntries.end(), entries.begin(), entries.end());

@@ -54,6 +54,9 @@ public:
     void SortOrdinal(std::size_t first, std::size_t sharedPrefix);
     // Drops every entry and frees the storage.
     void RemoveAll();
+    // Drops every entry but keeps the largest block of storage, for a list
+    // that is filled again and again.
+    void Clear();
 
     using const_iterator = std::vector<std::u16string_view>::const_iterator;
     const_iterator begin() const { return m_arrEntries.begin(); }

@@ -131,7 +131,8 @@ bool CListView::eventFilter(QObject* pWatched, QEvent* pEvent) {
             m_bShiftHeld = false;
             break;
         case QEvent::MouseButtonDblClick:
-            if (m_fnDoubleClick) {
+            // Only the left button's double-click opens the row.
+            if (m_fnDoubleClick && static_cast<QMouseEvent*>(pEvent)->button() == Qt::LeftButton) {
                 m_fnDoubleClick();
             }
             break;
