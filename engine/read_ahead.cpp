@@ -105,6 +105,10 @@ CReadAhead::CReadAhead(std::u16string startPrefix, unsigned workers, Reader read
             // The walk reads whatever no worker takes up, so fewer workers
             // only make it slower.
             break;
+        } catch (...) {
+            // A thread left joinable would end the process.
+            Stop();
+            throw;
         }
     }
 }
