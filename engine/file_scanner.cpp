@@ -19,7 +19,7 @@ constexpr unsigned kMaxThreads = 12;
 // descriptors while it reads, and these leave most of a limit of 256 free.
 constexpr unsigned kMostThreads = 64;
 // The listings read ahead and not yet taken up, at most.
-constexpr std::size_t kReadAheadBytes = std::size_t{4} << 20;
+constexpr std::size_t kReadAheadBytes = std::size_t{8} << 20;
 
 // Links to directories by the address of their stored entry: stored
 // characters never move, so the address names an entry through a sort.
