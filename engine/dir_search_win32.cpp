@@ -239,9 +239,12 @@ bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
         isDirectory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         // Other reparse points (placeholders of cloud files, say) hold the
         // directory itself; only name surrogates lead elsewhere. The find
-        // data carries the tag.
+        // data carries the tag; no tag at all, which Windows never gives, is
+        // how Wine shows a symbolic link of the Unix side, and it leads
+        // elsewhere too.
+        const DWORD tag = impl.m_data.dwReserved0;
         impl.m_bLink = isDirectory && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
-                       IsReparseTagNameSurrogate(impl.m_data.dwReserved0);
+                       (tag == 0 || IsReparseTagNameSurrogate(tag));
         name.clear();
         for (const wchar_t* p = entry; *p != L'\0'; ++p) {
             name.push_back(static_cast<char16_t>(*p));

@@ -194,6 +194,23 @@ TEST_F(ZendrelDlgTest, TabVisitsTheControlsInTemplateOrder) {
     }
 }
 
+// A radio button has no tab stop of its own, but once the arrows put the
+// focus on it, Tab and Shift+Tab go on from where it sits in the template.
+TEST_F(ZendrelDlgTest, TabFromARadioButtonGoesOnFromItsPlace) {
+    for (const int nRadio : {IDC_OPEN_FILE, IDC_OPEN_DIR}) {
+        SCOPED_TRACE(nRadio);
+        for (const bool bBack : {false, true}) {
+            Control(nRadio)->setFocus(Qt::OtherFocusReason);
+            ASSERT_EQ(QApplication::focusWidget(), Control(nRadio));
+            QTest::keyClick(Control(nRadio), bBack ? Qt::Key_Backtab : Qt::Key_Tab,
+                            bBack ? Qt::ShiftModifier : Qt::NoModifier);
+            EXPECT_EQ(QApplication::focusWidget(),
+                      Control(bBack ? IDC_NOCASE_FILES : IDC_ENUMERATE))
+                << (bBack ? "Shift+Tab" : "Tab");
+        }
+    }
+}
+
 TEST_F(ZendrelDlgTest, ControlsSitAtTheirDialogUnits) {
     struct Row {
         int nId;

@@ -134,6 +134,11 @@ TEST(ZendrelScan, NamesOutsideAsciiKeepTheirBytes) {
     EXPECT_EQ(result.out,
               fixture::Native(dir + "/x\xF0\x9F\x98\x80\n" + dir + "/\xE2\x82\xAC.txt\n"));
     EXPECT_EQ(result.exitCode, 0) << result.err;
+    // The case file of a self-test too is opened by such a name.
+    tree.WriteFile("caf\xC3\xA9/cases \xE2\x82\xAC", "\"a?\" \"ab\" true\n");
+    RunResult selfTest = Scan({"--self-test", tree.Path("caf\xC3\xA9/cases \xE2\x82\xAC")});
+    EXPECT_EQ(selfTest.out, "\"a?\" \"ab\" true\tpassed\nPassed: 1 tests. Failed: 0 tests.\n");
+    EXPECT_EQ(selfTest.exitCode, 0) << selfTest.err;
 }
 
 TEST(ZendrelScan, ReportsAnUnreadableDirectoryWithTheReason) {

@@ -215,6 +215,11 @@ TEST_F(DialogTest, DoubleClickAnywhereInTheListIsRoutedWithItsHeader) {
     QWidget* pViewport = static_cast<CListView*>(Widget(dlg, kList))->viewport();
     QTest::mouseDClick(pViewport, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_EQ(dlg.m_nDoubleClicks, 1) << "an empty list still reports the double-click";
+    // A double-click of another button is no request to open anything.
+    for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        QTest::mouseDClick(pViewport, button, Qt::NoModifier, QPoint(5, 5));
+        EXPECT_EQ(dlg.m_nDoubleClicks, 1) << "button " << button;
+    }
 }
 
 TEST_F(DialogTest, DataExchangeWritesAndReadsTheBoundFields) {

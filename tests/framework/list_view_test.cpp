@@ -102,6 +102,27 @@ TEST_F(ListViewTest, HomeEndAndCtrlASelectAsAReportListDoes) {
     }
 }
 
+// Tabbing into the list shows the focus on its first row, but the user has
+// chosen no row: a double-click on the empty area must open nothing.
+TEST_F(ListViewTest, TakingTheFocusSetsNoSelectionMark) {
+    auto* pOther = new QWidget(m_pParent.get());
+    pOther->setFocusPolicy(Qt::StrongFocus);
+    pOther->show();
+    FillNumbered(10);
+    for (const Qt::FocusReason reason : {Qt::TabFocusReason, Qt::BacktabFocusReason}) {
+        SCOPED_TRACE(reason);
+        pOther->setFocus(Qt::TabFocusReason);
+        m_pView->setFocus(reason);
+        ASSERT_TRUE(m_pView->hasFocus());
+        EXPECT_EQ(m_list.GetSelectionMark(), -1);
+        EXPECT_TRUE(SelectedRows().empty());
+    }
+    ClickRow(3);
+    pOther->setFocus(Qt::TabFocusReason);
+    m_pView->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(m_list.GetSelectionMark(), 3) << "coming back keeps the row chosen";
+}
+
 TEST_F(ListViewTest, PageKeysMoveTheSelectionByAPage) {
     FillNumbered(100);
     const int nPage = m_pView->viewport()->height() / m_pView->rowHeight(0);

@@ -254,7 +254,7 @@ void CDialog::BuildWindow() {
     m_pWindow->PlaceOnScreen(DialogUnitsToPixelsX(m_template.x),
                              DialogUnitsToPixelsY(m_template.y));
 
-    QWidget* pPreviousTabStop = nullptr;
+    QWidget* pPreviousFocusable = nullptr;
     QButtonGroup* pRadioGroup = nullptr;
     for (const DialogItemTemplate& item : m_template.items) {
         const QString text = QStringFromUtf16(item.pszText);
@@ -324,11 +324,14 @@ void CDialog::BuildWindow() {
             QObject::connect(pButton, &QAbstractButton::clicked, pWindow,
                              [this, nId] { DispatchClicked(nId); });
         }
-        if ((item.dwStyle & WS_TABSTOP) != 0) {
-            if (pPreviousTabStop) {
-                QWidget::setTabOrder(pPreviousTabStop, pWidget);
+        // Every control that can hold the focus keeps its template place in
+        // the chain, not just the tab stops: Tab from a radio button that
+        // the arrows reached goes on to the control after it.
+        if (pWidget->focusPolicy() != Qt::NoFocus) {
+            if (pPreviousFocusable) {
+                QWidget::setTabOrder(pPreviousFocusable, pWidget);
             }
-            pPreviousTabStop = pWidget;
+            pPreviousFocusable = pWidget;
         }
         m_pWindow->AddItem(item, pWidget);
         if (item.nId != IDC_STATIC) {

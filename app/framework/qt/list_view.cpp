@@ -100,7 +100,7 @@ void CListView::setModel(QAbstractItemModel* pModel) {
     }
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
-                if (current.isValid() && !m_bShiftHeld) {
+                if (current.isValid() && !m_bShiftHeld && !m_bTakingFocus) {
                     m_nSelectionMark = current.row();
                 }
             });
@@ -131,7 +131,8 @@ bool CListView::eventFilter(QObject* pWatched, QEvent* pEvent) {
             m_bShiftHeld = false;
             break;
         case QEvent::MouseButtonDblClick:
-            if (m_fnDoubleClick) {
+            // Only the left button's double-click opens the row.
+            if (m_fnDoubleClick && static_cast<QMouseEvent*>(pEvent)->button() == Qt::LeftButton) {
                 m_fnDoubleClick();
             }
             break;
@@ -199,6 +200,14 @@ void CListView::startDrag(Qt::DropActions /*supportedActions*/) {
     auto* pDrag = new QDrag(this);
     pDrag->setMimeData(pData);
     pDrag->exec(Qt::CopyAction, Qt::CopyAction);
+}
+
+void CListView::focusInEvent(QFocusEvent* pEvent) {
+    // The row the view makes current here is where the focus shows, not a
+    // row the user chose.
+    m_bTakingFocus = true;
+    QTableView::focusInEvent(pEvent);
+    m_bTakingFocus = false;
 }
 
 void CListView::keyPressEvent(QKeyEvent* pEvent) {

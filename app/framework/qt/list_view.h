@@ -17,8 +17,9 @@ inline constexpr int kStoredTextRole = Qt::UserRole;
 //
 // The selection mark is the row last made current without Shift (by a
 // click, Ctrl+click or a key), -1 when none; a Shift+click extends the
-// selection but leaves the mark. A double-click anywhere in the list, on a
-// row or on the empty area below the rows, calls the double-click handler.
+// selection but leaves the mark. Taking the focus shows it on the first row
+// of a list with no current row, and leaves the mark as it was. A double-click anywhere in the
+// list, on a row or on the empty area below the rows, calls the double-click handler.
 //
 // The keys are a report list's: Home and End select the first and the last
 // row, Page Up and Page Down move by a page, Shift with any of them extends
@@ -58,6 +59,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
+    void focusInEvent(QFocusEvent* pEvent) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void startDrag(Qt::DropActions supportedActions) override;
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
@@ -66,4 +68,5 @@ private:
     std::function<void()> m_fnDoubleClick;
     int m_nSelectionMark = -1;
     bool m_bShiftHeld = false;
+    bool m_bTakingFocus = false;
 };
