@@ -71,8 +71,8 @@ public:
     bool m_bNoCaseDirs = false;
     bool m_bNoCaseFiles = false;
     // How many threads a recursive walk reads with, its own included; 0 and
-    // 1 mean the walk alone, with no thread started. The constructor sets
-    // DefaultThreads().
+    // 1 mean the walk alone, with no thread started, and more than 64 count
+    // as 64. The constructor sets DefaultThreads().
     unsigned m_nThreads;
     // Owned by the scanner and freed, and set to null, by its destructor.
     std::unique_ptr<StringList> m_pDirs;

@@ -105,6 +105,10 @@ CReadAhead::CReadAhead(std::u16string startPrefix, unsigned workers, Reader read
             // The walk reads whatever no worker takes up, so fewer workers
             // only make it slower.
             break;
+        } catch (...) {
+            // A thread left joinable would end the process.
+            Stop();
+            throw;
         }
     }
 }
@@ -228,8 +232,12 @@ void CReadAhead::Expand(Node& node) {
 }
 
 void CReadAhead::Release(Node& node) {
+    // Workers that stopped at the budget are woken only once a quarter of it is
+    // free again: waking them for every listing taken up cost the walk, the
+    // one thread that every other waits for, more than anything it does.
+    const std::size_t lowWater = m_nBudget / 4 * 3;
     const std::size_t before = m_nUnconsumed.fetch_sub(node.bytes, std::memory_order_relaxed);
-    const bool wake = before >= m_nBudget && before - node.bytes < m_nBudget;
+    const bool wake = before >= lowWater && before - node.bytes < lowWater;
     node.bytes = 0;
     std::vector<std::u16string_view>().swap(node.listing.fileViews);
     std::vector<std::u16string_view>().swap(node.listing.dirViews);
@@ -369,6 +377,10 @@ void CReadAhead::Publish(Node& node) {
             child->state.store(Node::State::Queued, std::memory_order_relaxed);
             ++queued;
         }
+    }
+    // Workers held back by the budget would only go back to sleep.
+    if (m_nUnconsumed.load(std::memory_order_relaxed) >= m_nBudget) {
+        return;
     }
     for (std::size_t i = 0; i < std::min(queued, m_nIdle); ++i) {
         m_cvWork.notify_one();
