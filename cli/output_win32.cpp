@@ -19,8 +19,12 @@ bool WriteConsole(HANDLE console, std::string_view bytes, std::string& reason) {
     std::wstring units(text.begin(), text.end());
     std::wstring_view left = units;
     while (!left.empty()) {
-        const auto chunk =
-            static_cast<DWORD>(left.size() < kConsoleUnits ? left.size() : kConsoleUnits);
+        auto chunk = static_cast<DWORD>(left.size() < kConsoleUnits ? left.size() : kConsoleUnits);
+        // A pair split across two calls would reach the console as two lone
+        // halves, so a chunk never ends between them.
+        if (chunk < left.size() && IS_HIGH_SURROGATE(left[chunk - 1])) {
+            --chunk;
+        }
         DWORD written = 0;
         if (::WriteConsoleW(console, left.data(), chunk, &written, nullptr) == FALSE ||
             written == 0) {

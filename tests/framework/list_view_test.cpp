@@ -117,6 +117,10 @@ TEST_F(ListViewTest, TakingTheFocusSetsNoSelectionMark) {
         EXPECT_EQ(m_list.GetSelectionMark(), -1);
         EXPECT_TRUE(SelectedRows().empty());
     }
+    QTest::keyClick(m_pView, Qt::Key_Space);
+    EXPECT_EQ(SelectedRows(), std::set<int>{0});
+    EXPECT_EQ(m_list.GetSelectionMark(), 0) << "Space chooses the row the focus is on";
+
     ClickRow(3);
     pOther->setFocus(Qt::TabFocusReason);
     m_pView->setFocus(Qt::TabFocusReason);

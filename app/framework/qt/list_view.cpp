@@ -219,5 +219,12 @@ void CListView::keyPressEvent(QKeyEvent* pEvent) {
     }
     m_bShiftHeld = (pEvent->modifiers() & Qt::ShiftModifier) != 0;
     QTableView::keyPressEvent(pEvent);
+    // Space selects the row the focus is on without moving it there, so no
+    // change of the current row has set the mark.
+    const QModelIndex current = currentIndex();
+    if (pEvent->key() == Qt::Key_Space && !m_bShiftHeld && current.isValid() &&
+        selectionModel()->isSelected(current)) {
+        m_nSelectionMark = current.row();
+    }
     m_bShiftHeld = false;
 }

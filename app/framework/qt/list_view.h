@@ -18,7 +18,8 @@ inline constexpr int kStoredTextRole = Qt::UserRole;
 // The selection mark is the row last made current without Shift (by a
 // click, Ctrl+click or a key), -1 when none; a Shift+click extends the
 // selection but leaves the mark. Taking the focus shows it on the first row
-// of a list with no current row, and leaves the mark as it was. A double-click anywhere in the
+// of a list with no current row, and leaves the mark as it was; Space then
+// selects that row and makes it the mark. A double-click anywhere in the
 // list, on a row or on the empty area below the rows, calls the double-click handler.
 //
 // The keys are a report list's: Home and End select the first and the last
