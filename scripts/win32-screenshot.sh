@@ -11,13 +11,14 @@ if [ -z "${ZENDREL_SCREENSHOTS_INNER:-}" ]; then
     ZENDREL_SCREENSHOTS_INNER=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build" "$out"
 fi
 
-export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+. "$root/scripts/wine-session.sh"
+wine_session_start "$build/wineprefix"
 openbox >/dev/null 2>&1 &
 wm=$!
 cd "$root/engine"
 "$root/scripts/wine-run.sh" "$WINEPREFIX" "$build/bin/zendrel.exe" &
 pid=$!
-trap 'kill "$pid" "$wm" 2>/dev/null || true' EXIT
+trap 'kill "$pid" "$wm" 2>/dev/null || true; wine_session_stop' EXIT
 
 window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Zendrel$' | head -n 1)
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
