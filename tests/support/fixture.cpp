@@ -94,9 +94,14 @@ std::vector<std::string> SplitTerminated(const std::string& text, char terminato
         parts.push_back(text.substr(start, end - start));
         start = end + 1;
     }
-    if (start < text.size())
+    if (start < text.size()) {
         parts.push_back(text.substr(start));
+    }
     return parts;
+}
+
+RunResult RunProgram(const std::vector<std::string>& argv) {
+    return RunProgram(argv, RunSetup{});
 }
 
 bool IsSanitizerBuild() {

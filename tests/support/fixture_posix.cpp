@@ -296,10 +296,6 @@ std::size_t ThreadsOfThisProcess() {
     return count;
 }
 
-RunResult RunProgram(const std::vector<std::string>& argv) {
-    return RunProgram(argv, RunSetup{});
-}
-
 RunResult RunProgram(const std::vector<std::string>& argv, const RunSetup& setup) {
     RunResult result;
     std::FILE* out = std::tmpfile();

@@ -199,10 +199,6 @@ std::size_t ThreadsOfThisProcess() {
     return count;
 }
 
-RunResult RunProgram(const std::vector<std::string>& argv) {
-    return RunProgram(argv, RunSetup{});
-}
-
 // Output into a file and added environment entries; the failing streams and
 // the address-space limit are POSIX's, and their tests run there only.
 RunResult RunProgram(const std::vector<std::string>& argv, const RunSetup& setup) {
