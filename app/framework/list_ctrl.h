@@ -97,6 +97,8 @@ protected:
 private:
     // The rows as every toolkit keeps them, for what only reads them.
     const CListRows& Rows() const;
+    // Whether column nCol exists.
+    bool IsColumn(int nCol) const;
     // Whether row nItem and column nSubItem both exist.
     bool IsCell(int nItem, int nSubItem) const;
     void SettleView() const;

@@ -21,9 +21,12 @@ BOOL CHeaderCtrl::GetItem(int nPos, HDITEM* pItem) const {
     return TRUE;
 }
 
+bool CListCtrl::IsColumn(int nCol) const {
+    return nCol >= 0 && nCol < Rows().ColumnCount();
+}
+
 bool CListCtrl::IsCell(int nItem, int nSubItem) const {
-    return nItem >= 0 && nItem < Rows().RowCount() && nSubItem >= 0 &&
-           nSubItem < Rows().ColumnCount();
+    return nItem >= 0 && nItem < Rows().RowCount() && IsColumn(nSubItem);
 }
 
 CString CListCtrl::GetItemText(int nItem, int nSubItem) const {

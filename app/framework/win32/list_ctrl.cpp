@@ -97,14 +97,14 @@ BOOL CListCtrl::DeleteColumn(int nCol) {
 }
 
 BOOL CListCtrl::SetColumnWidth(int nCol, int cx) {
-    if (m_pView == nullptr || nCol < 0 || nCol >= m_pModel->ColumnCount() || cx < 0) {
+    if (m_pView == nullptr || !IsColumn(nCol) || cx < 0) {
         return FALSE;
     }
     return m_pView->SetColumnWidth(nCol, cx);
 }
 
 int CListCtrl::GetColumnWidth(int nCol) const {
-    if (m_pView == nullptr || nCol < 0 || nCol >= m_pModel->ColumnCount()) {
+    if (m_pView == nullptr || !IsColumn(nCol)) {
         return 0;
     }
     return m_pView->GetColumnWidth(nCol);
