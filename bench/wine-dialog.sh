@@ -23,6 +23,7 @@ dialog=$winbuild/bin/dialog_bench_win32.exe
 exe=$winbuild/bin/zendrel-scan.exe
 run=$root/scripts/wine-run.sh
 prefix=$winbuild/wineprefix
+. "$root/scripts/wine-session.sh"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${ZENDREL_BENCH_INNER:-}" ]; then
     ZENDREL_BENCH_INNER=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
@@ -31,14 +32,13 @@ for tool in "$bin/gen_tree" "$dialog" "$exe"; do
     [ -x "$tool" ] || { echo "wine-dialog.sh: $tool is missing; build first" >&2; exit 1; }
 done
 
-echo "== $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(uname -r), $(/usr/lib/wine/wine64 --version 2>/dev/null || echo wine)"
+echo "== $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(uname -r), $(wine_version)"
 mkdir -p "$scratch"
-. "$root/scripts/wine-session.sh"
 trap wine_session_stop EXIT
 wine_session_start "$prefix"
 
 "$bin/gen_tree" "$tree" "$files" "$dirs"
-wintree="Z:${tree//\//\\}"
+wintree=$(wine_path "$tree")
 
 now() { date +%s.%N; }
 dialog_total=0

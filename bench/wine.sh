@@ -22,16 +22,16 @@ scan=$bin/zendrel-scan
 exe=$winbuild/bin/zendrel-scan.exe
 run=$root/scripts/wine-run.sh
 prefix=$winbuild/wineprefix
+. "$root/scripts/wine-session.sh"
 
 command -v hyperfine >/dev/null || { echo "wine.sh: hyperfine is missing (make bench installs it)" >&2; exit 1; }
 for tool in "$scan" "$bin/gen_tree" "$exe"; do
     [ -x "$tool" ] || { echo "wine.sh: $tool is missing; build first" >&2; exit 1; }
 done
 
-echo "== $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(uname -r), $(/usr/lib/wine/wine64 --version 2>/dev/null || echo wine)"
+echo "== $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(uname -r), $(wine_version)"
 mkdir -p "$scratch"
 out=$(mktemp -d "$scratch/wine.XXXXXX")
-. "$root/scripts/wine-session.sh"
 trap 'rm -rf -- "$out"; wine_session_stop' EXIT
 wine_session_start "$prefix"
 
@@ -40,8 +40,7 @@ if [ -d "$tree" ] && [ ! -e "$tree.done" ]; then
     rm -rf -- "$tree"
 fi
 "$bin/gen_tree" "$tree" "$files" "$dirs"
-# Wine's drive Z: is the Unix root.
-wintree="Z:${tree//\//\\}"
+wintree=$(wine_path "$tree")
 
 echo "== same files?"
 "$scan" -r -f -0 "$tree" | sort -z >"$out/linux"

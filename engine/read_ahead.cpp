@@ -185,7 +185,11 @@ DirListing& CReadAhead::Take(Node& node) {
             std::lock_guard lock(m_mutex);
             const Node::State now = node.state.load(std::memory_order_relaxed);
             if (now == Node::State::Idle || now == Node::State::Queued) {
-                m_setQueued.erase(&node);
+                // The walk's next node is nearly always the earliest queued.
+                const auto queued = std::find(m_arrQueued.rbegin(), m_arrQueued.rend(), &node);
+                if (queued != m_arrQueued.rend()) {
+                    m_arrQueued.erase(std::next(queued).base());
+                }
                 node.state.store(Node::State::Reading, std::memory_order_relaxed);
                 claimed = true;
             }
@@ -198,11 +202,15 @@ DirListing& CReadAhead::Take(Node& node) {
 
 CReadAhead::Node* CReadAhead::ClaimNext() {
     std::lock_guard lock(m_mutex);
-    if (m_setQueued.empty() || m_nUnconsumed.load(std::memory_order_relaxed) >= m_nBudget) {
+    if (m_arrQueued.empty() || m_nUnconsumed.load(std::memory_order_relaxed) >= m_nBudget) {
         return nullptr;
     }
-    Node* node = *m_setQueued.begin();
-    m_setQueued.erase(m_setQueued.begin());
+    return PopEarliest();
+}
+
+CReadAhead::Node* CReadAhead::PopEarliest() {
+    Node* node = m_arrQueued.back();
+    m_arrQueued.pop_back();
     node->state.store(Node::State::Reading, std::memory_order_relaxed);
     return node;
 }
@@ -267,16 +275,14 @@ void CReadAhead::Work(ReaderState& reader) {
             }
             ++m_nIdle;
             m_cvWork.wait(lock, [this] {
-                return m_bStop || (!m_setQueued.empty() &&
+                return m_bStop || (!m_arrQueued.empty() &&
                                    m_nUnconsumed.load(std::memory_order_relaxed) < m_nBudget);
             });
             --m_nIdle;
             if (m_bStop) {
                 return;
             }
-            node = *m_setQueued.begin();
-            m_setQueued.erase(m_setQueued.begin());
-            node->state.store(Node::State::Reading, std::memory_order_relaxed);
+            node = PopEarliest();
         }
     } catch (...) {
         {
@@ -367,15 +373,38 @@ void CReadAhead::MakeChildren(Node& node) {
 }
 
 void CReadAhead::Publish(Node& node) {
+    // The children follow one another in walk order, with no queued node
+    // between them (none lies below node yet): they go in as one block,
+    // after the queued nodes that come later and before those that come
+    // earlier, which are few and at the end.
+    const auto first =
+        std::find_if(node.children.begin(), node.children.end(), [](const auto& child) {
+            return !child->throughLink &&
+                   child->state.load(std::memory_order_relaxed) == Node::State::Idle;
+        });
+    if (first == node.children.end()) {
+        return;
+    }
+    std::size_t at = m_arrQueued.size();
+    while (at > 0 && WalkOrder()(m_arrQueued[at - 1], first->get())) {
+        --at;
+    }
     std::size_t queued = 0;
-    for (const std::unique_ptr<Node>& child : node.children) {
-        // A link is not read ahead: the walk decides, when it comes to it,
-        // whether it is entered at all.
-        if (!child->throughLink &&
-            child->state.load(std::memory_order_relaxed) == Node::State::Idle) {
-            m_setQueued.insert(child.get());
-            child->state.store(Node::State::Queued, std::memory_order_relaxed);
+    // A link is not read ahead: the walk decides, when it comes to it,
+    // whether it is entered at all.
+    for (auto child = node.children.rbegin(); child != node.children.rend(); ++child) {
+        if (!(*child)->throughLink &&
+            (*child)->state.load(std::memory_order_relaxed) == Node::State::Idle) {
             ++queued;
+        }
+    }
+    m_arrQueued.insert(m_arrQueued.begin() + static_cast<std::ptrdiff_t>(at), queued, nullptr);
+    std::size_t slot = at;
+    for (auto child = node.children.rbegin(); child != node.children.rend(); ++child) {
+        if (!(*child)->throughLink &&
+            (*child)->state.load(std::memory_order_relaxed) == Node::State::Idle) {
+            m_arrQueued[slot++] = child->get();
+            (*child)->state.store(Node::State::Queued, std::memory_order_relaxed);
         }
     }
     // Workers held back by the budget would only go back to sleep.

@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -141,6 +140,8 @@ private:
     void Stop();
     // The earliest queued node, taken off the queue, or null.
     Node* ClaimNext();
+    // Takes the earliest queued node off the queue; with the lock held.
+    Node* PopEarliest();
     // Reads the node on the walk's thread and publishes it.
     void ReadHere(Node& node);
     // Publishes a node read: its bytes, its children, its state. With the
@@ -157,7 +158,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_cvWork; // queued work, budget freed, stop
     std::condition_variable m_cvDone; // a listing finished, or a failure
-    std::set<Node*, WalkOrder> m_setQueued;
+    // The queued nodes, sorted: the earliest in walk order last.
+    std::vector<Node*> m_arrQueued;
     std::size_t m_nIdle = 0; // workers waiting for work
     bool m_bStop = false;
     std::exception_ptr m_pError;

@@ -5,6 +5,8 @@
 #   wine_session_start PREFIX    # exports WINEPREFIX and the quiet settings
 #   ...                          # scripts/wine-run.sh PREFIX PROGRAM ...
 #   wine_session_stop            # in the caller's EXIT trap
+#   wine_path /tmp/tree          # Z:\tmp\tree, the path as Windows programs name it
+#   wine_version                 # wine-8.0 or the like, for a run's header
 # Started here, with their output going nowhere, the service processes are not
 # started by the first program instead, whose output pipe they would hold open
 # so that whoever reads it (CTest, a pipeline) waits for them until it times
@@ -29,4 +31,14 @@ wine_session_start() {
 
 wine_session_stop() {
     "$wine_session_server" -k 2>/dev/null || true
+}
+
+# Wine's drive Z: is the Unix root.
+wine_path() {
+    local path=$1
+    printf '%s\n' "Z:${path//\//\\}"
+}
+
+wine_version() {
+    /usr/lib/wine/wine64 --version 2>/dev/null || echo wine
 }
