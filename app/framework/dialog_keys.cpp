@@ -29,7 +29,19 @@ bool KeepsArrowKeys(ControlKind kind) {
     return kind == ControlKind::Edit || kind == ControlKind::ListView;
 }
 
-bool ChecksItselfOnFocus(const DialogItemTemplate& item) {
+namespace {
+
+bool IsAutoRadioButton(const DialogItemTemplate& item) {
     // The button type is the style's low four bits.
     return item.kind == ControlKind::RadioButton && (item.dwStyle & 0x000F) == BS_AUTORADIOBUTTON;
+}
+
+} // namespace
+
+bool ChecksItselfOnFocus(const DialogItemTemplate& item) {
+    return IsAutoRadioButton(item);
+}
+
+bool TabStopFollowsCheck(const DialogItemTemplate& item) {
+    return IsAutoRadioButton(item);
 }

@@ -27,3 +27,9 @@ bool KeepsArrowKeys(ControlKind kind);
 
 // An auto radio button that the arrow keys move the focus to checks itself.
 bool ChecksItselfOnFocus(const DialogItemTemplate& item);
+
+// An auto radio button carries a tab stop while it is checked and none while
+// it is not, however its check changes (a click, the arrow keys, the
+// program). So Tab visits one button of a group, the checked one; a group
+// with none checked is skipped, whatever the template gave its buttons.
+bool TabStopFollowsCheck(const DialogItemTemplate& item);

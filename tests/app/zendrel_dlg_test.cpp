@@ -184,30 +184,47 @@ TEST_F(ZendrelDlgTest, StartsWithTheCurrentDirectoryAndAnEmptyForm) {
     EXPECT_EQ(reinterpret_cast<HICON>(m_pDlg->SendMessage(WM_QUERYDRAGICON)), m_pDlg->m_hIcon);
 }
 
+// Of the two radio buttons, Tab visits the checked one.
 TEST_F(ZendrelDlgTest, TabVisitsTheControlsInTemplateOrder) {
-    const int order[] = {IDC_EXCLUDE_DIRS, IDC_EXCLUDE_FILES, IDC_INCLUDE_DIRS, IDC_INCLUDE_FILES,
-                         IDC_RECURSIVE,    IDC_FULL_PATH,     IDC_NOCASE_DIRS,  IDC_NOCASE_FILES,
-                         IDC_ENUMERATE,    IDC_TEST_COMPARE,  IDC_FILE_LIST,    IDC_DIRECTORY};
-    for (const int nId : order) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget(), Control(nId)) << "expected " << nId;
+    for (const int nChecked : {IDC_OPEN_FILE, IDC_OPEN_DIR}) {
+        SCOPED_TRACE(nChecked);
+        if (nChecked != IDC_OPEN_FILE) {
+            Click(nChecked);
+        }
+        Edit(IDC_DIRECTORY)->setFocus(Qt::OtherFocusReason);
+        const int order[] = {
+            IDC_EXCLUDE_DIRS, IDC_EXCLUDE_FILES, IDC_INCLUDE_DIRS, IDC_INCLUDE_FILES, IDC_RECURSIVE,
+            IDC_FULL_PATH,    IDC_NOCASE_DIRS,   IDC_NOCASE_FILES, nChecked,          IDC_ENUMERATE,
+            IDC_TEST_COMPARE, IDC_FILE_LIST,     IDC_DIRECTORY};
+        for (const int nId : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), Control(nId)) << "expected " << nId;
+        }
     }
 }
 
-// A radio button has no tab stop of its own, but once the arrows put the
-// focus on it, Tab and Shift+Tab go on from where it sits in the template.
+// Tab and Shift+Tab go on from a radio button's place in the template, the
+// unchecked one (reached by a click) included; Shift+Tab from the unchecked
+// one stops at the checked one before it.
 TEST_F(ZendrelDlgTest, TabFromARadioButtonGoesOnFromItsPlace) {
-    for (const int nRadio : {IDC_OPEN_FILE, IDC_OPEN_DIR}) {
-        SCOPED_TRACE(nRadio);
-        for (const bool bBack : {false, true}) {
-            Control(nRadio)->setFocus(Qt::OtherFocusReason);
-            ASSERT_EQ(QApplication::focusWidget(), Control(nRadio));
-            QTest::keyClick(Control(nRadio), bBack ? Qt::Key_Backtab : Qt::Key_Tab,
-                            bBack ? Qt::ShiftModifier : Qt::NoModifier);
-            EXPECT_EQ(QApplication::focusWidget(),
-                      Control(bBack ? IDC_NOCASE_FILES : IDC_ENUMERATE))
-                << (bBack ? "Shift+Tab" : "Tab");
-        }
+    struct Row {
+        int nRadio;
+        bool bBack;
+        int nAfter;
+    };
+    const Row rows[] = {
+        {IDC_OPEN_FILE, false, IDC_ENUMERATE},
+        {IDC_OPEN_FILE, true, IDC_NOCASE_FILES},
+        {IDC_OPEN_DIR, false, IDC_ENUMERATE},
+        {IDC_OPEN_DIR, true, IDC_OPEN_FILE},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.nRadio << (row.bBack ? " Shift+Tab" : " Tab"));
+        Control(row.nRadio)->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), Control(row.nRadio));
+        QTest::keyClick(Control(row.nRadio), row.bBack ? Qt::Key_Backtab : Qt::Key_Tab,
+                        row.bBack ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_EQ(QApplication::focusWidget(), Control(row.nAfter));
     }
 }
 

@@ -1,7 +1,9 @@
 // The dialog's keyboard on a template with two groups: which control takes
 // a key, where the arrow keys move the focus, and how the dialog ends.
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <vector>
 
 #include <QApplication>
 #include <QDialog>
@@ -199,6 +201,70 @@ TEST(DialogKeysTest, TheArrowsSkipWhatCannotTakeTheFocus) {
     pCheckA->setFocus();
     QTest::keyClick(pCheckA, Qt::Key_Down);
     EXPECT_EQ(QApplication::focusWidget(), pCheckA);
+}
+
+// The template gives the radio buttons no tab stop; the checked one takes
+// it, and gives it up once another is checked, however that happens.
+TEST(DialogKeysTest, TabStopsAtTheCheckedRadioButtonOnly) {
+    struct Row {
+        const char* name;
+        std::function<void(CKeysDlg&)> check;
+        int nTabStop; // the radio button Tab visits, 0 for none
+    };
+    const auto click = [](CKeysDlg& dlg, int nId) {
+        QTest::mouseClick(Widget(dlg, nId), Qt::LeftButton);
+    };
+    const Row rows[] = {
+        {"none checked, none visited", [](CKeysDlg&) {}, 0},
+        {"a click", [&](CKeysDlg& dlg) { click(dlg, kRadio2); }, kRadio2},
+        {"a click, then another",
+         [&](CKeysDlg& dlg) {
+             click(dlg, kRadio2);
+             click(dlg, kRadio1);
+         },
+         kRadio1},
+        {"the arrows move the check",
+         [&](CKeysDlg& dlg) {
+             click(dlg, kRadio1);
+             QTest::keyClick(Widget(dlg, kRadio1), Qt::Key_Right);
+         },
+         kRadio2},
+        {"the focus on the other button leaves the stop where it was",
+         [&](CKeysDlg& dlg) {
+             click(dlg, kRadio1);
+             Widget(dlg, kRadio2)->setFocus();
+         },
+         kRadio1},
+        {"the program checks one, then the other",
+         [](CKeysDlg& dlg) {
+             dlg.CheckRadioButton(kRadio1, kRadio2, kRadio1);
+             dlg.CheckRadioButton(kRadio1, kRadio2, kRadio2);
+         },
+         kRadio2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CKeysDlg dlg;
+        ASSERT_TRUE(ShowActive(dlg));
+        row.check(dlg);
+        // Round the dialog from the edit field, each way.
+        std::vector<int> forward = {kCheckA, kCheckB, kGo, kList, kEdit};
+        if (row.nTabStop != 0) {
+            forward.insert(forward.begin() + 2, row.nTabStop);
+        }
+        std::vector<int> backward(forward.rbegin() + 1, forward.rend());
+        backward.push_back(kEdit);
+        for (const bool bBack : {false, true}) {
+            Widget(dlg, kEdit)->setFocus();
+            const std::vector<int>& order = bBack ? backward : forward;
+            for (std::size_t n = 0; n < order.size(); ++n) {
+                QTest::keyClick(QApplication::focusWidget(), bBack ? Qt::Key_Backtab : Qt::Key_Tab,
+                                bBack ? Qt::ShiftModifier : Qt::NoModifier);
+                EXPECT_EQ(QApplication::focusWidget(), Widget(dlg, order[n]))
+                    << (bBack ? "Shift+Tab " : "Tab ") << n;
+            }
+        }
+    }
 }
 
 } // namespace

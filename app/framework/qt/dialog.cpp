@@ -33,6 +33,39 @@ Qt::FocusPolicy FocusPolicyFor(const DialogItemTemplate& item) {
     return (item.dwStyle & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::ClickFocus;
 }
 
+// A radio button whose tab stop, when it follows the check, sits with the
+// checked button of its group alone. Qt hands the stop to whichever button
+// of an exclusive group takes the focus, so it is put back after that too.
+class CRadioButton : public QRadioButton {
+public:
+    CRadioButton(const QString& text, bool bTabStopFollowsCheck, QWidget* pParent)
+        : QRadioButton(text, pParent), m_bTabStopFollowsCheck(bTabStopFollowsCheck) {
+        // The group's unchecking of the others emits toggled too.
+        connect(this, &QAbstractButton::toggled, this, &CRadioButton::PlaceTabStop);
+    }
+
+protected:
+    void focusInEvent(QFocusEvent* pEvent) override {
+        QRadioButton::focusInEvent(pEvent);
+        const QList<QAbstractButton*> buttons =
+            group() != nullptr ? group()->buttons() : QList<QAbstractButton*>{this};
+        for (QAbstractButton* pButton : buttons) {
+            if (auto* pRadio = dynamic_cast<CRadioButton*>(pButton)) {
+                pRadio->PlaceTabStop();
+            }
+        }
+    }
+
+private:
+    void PlaceTabStop() {
+        if (m_bTabStopFollowsCheck) {
+            setFocusPolicy(isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+        }
+    }
+
+    bool m_bTabStopFollowsCheck;
+};
+
 } // namespace
 
 // The Qt side of a CDialog: it turns keys, clicks and paint requests into
@@ -282,7 +315,7 @@ void CDialog::BuildWindow() {
             pWidget = new QCheckBox(text, pWindow);
             break;
         case ControlKind::RadioButton: {
-            auto* pRadio = new QRadioButton(text, pWindow);
+            auto* pRadio = new CRadioButton(text, TabStopFollowsCheck(item), pWindow);
             // Consecutive radio buttons form one group, whatever else
             // shares their parent.
             if (pRadioGroup == nullptr) {

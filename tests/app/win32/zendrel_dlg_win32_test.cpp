@@ -192,14 +192,20 @@ TEST_F(ZendrelDlgWin32Test, EscapeEndsTheDialog) {
 // The radio buttons carry no tab stop in the template; the system gives
 // one to the checked button of an automatic group, so Tab stops there too.
 TEST_F(ZendrelDlgWin32Test, TabVisitsTheControlsInTemplateOrder) {
-    const int order[] = {IDC_DIRECTORY,     IDC_EXCLUDE_DIRS, IDC_EXCLUDE_FILES, IDC_INCLUDE_DIRS,
-                         IDC_INCLUDE_FILES, IDC_RECURSIVE,    IDC_FULL_PATH,     IDC_NOCASE_DIRS,
-                         IDC_NOCASE_FILES,  IDC_OPEN_FILE,    IDC_ENUMERATE,     IDC_TEST_COMPARE,
-                         IDC_FILE_LIST,     IDC_DIRECTORY};
-    HWND hControl = Item(order[0]);
-    for (std::size_t n = 1; n < std::size(order); ++n) {
-        hControl = ::GetNextDlgTabItem(Dlg(), hControl, FALSE);
-        EXPECT_EQ(::GetDlgCtrlID(hControl), order[n]) << "step " << n;
+    for (const int nChecked : {IDC_OPEN_FILE, IDC_OPEN_DIR}) {
+        SCOPED_TRACE(nChecked);
+        if (nChecked != IDC_OPEN_FILE) {
+            Click(nChecked);
+        }
+        const int order[] = {
+            IDC_DIRECTORY, IDC_EXCLUDE_DIRS, IDC_EXCLUDE_FILES, IDC_INCLUDE_DIRS, IDC_INCLUDE_FILES,
+            IDC_RECURSIVE, IDC_FULL_PATH,    IDC_NOCASE_DIRS,   IDC_NOCASE_FILES, nChecked,
+            IDC_ENUMERATE, IDC_TEST_COMPARE, IDC_FILE_LIST,     IDC_DIRECTORY};
+        HWND hControl = Item(order[0]);
+        for (std::size_t n = 1; n < std::size(order); ++n) {
+            hControl = ::GetNextDlgTabItem(Dlg(), hControl, FALSE);
+            EXPECT_EQ(::GetDlgCtrlID(hControl), order[n]) << "step " << n;
+        }
     }
 }
 
