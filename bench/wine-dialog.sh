@@ -24,6 +24,7 @@ exe=$winbuild/bin/zendrel-scan.exe
 run=$root/scripts/wine-run.sh
 prefix=$winbuild/wineprefix
 . "$root/scripts/wine-session.sh"
+. "$root/bench/tree.sh"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${ZENDREL_BENCH_INNER:-}" ]; then
     ZENDREL_BENCH_INNER=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
@@ -37,7 +38,7 @@ mkdir -p "$scratch"
 trap wine_session_stop EXIT
 wine_session_start "$prefix"
 
-"$bin/gen_tree" "$tree" "$files" "$dirs"
+bench_tree "$bin" "$tree" "$files" "$dirs"
 wintree=$(wine_path "$tree")
 
 now() { date +%s.%N; }

@@ -23,6 +23,7 @@ exe=$winbuild/bin/zendrel-scan.exe
 run=$root/scripts/wine-run.sh
 prefix=$winbuild/wineprefix
 . "$root/scripts/wine-session.sh"
+. "$root/bench/tree.sh"
 
 command -v hyperfine >/dev/null || { echo "wine.sh: hyperfine is missing (make bench installs it)" >&2; exit 1; }
 for tool in "$scan" "$bin/gen_tree" "$exe"; do
@@ -35,11 +36,7 @@ out=$(mktemp -d "$scratch/wine.XXXXXX")
 trap 'rm -rf -- "$out"; wine_session_stop' EXIT
 wine_session_start "$prefix"
 
-if [ -d "$tree" ] && [ ! -e "$tree.done" ]; then
-    echo "== removing the incomplete tree $tree"
-    rm -rf -- "$tree"
-fi
-"$bin/gen_tree" "$tree" "$files" "$dirs"
+bench_tree "$bin" "$tree" "$files" "$dirs"
 wintree=$(wine_path "$tree")
 
 echo "== same files?"
