@@ -9,11 +9,12 @@
 set(failures "")
 set(win32_headers "<(windows|windowsx|commctrl|shellapi|shlobj|winuser|wingdi|winbase)\\.h>")
 
-# check_dir(dir regex what [EXCEPT subdir...] [SKIP_WIN32_FILES]): every
-# file below dir, save those under the named subfolders (and *_win32.cpp with
-# SKIP_WIN32_FILES), must have no include matching regex.
+# check_dir(dir regex what [EXCEPT subdir...] [SKIP_WIN32_FILES] [IGNORE_CASE]):
+# every file below dir, save those under the named subfolders (and *_win32.cpp
+# with SKIP_WIN32_FILES), must have no include matching regex (in lower case
+# with IGNORE_CASE, for the system's headers, whose names Windows folds).
 function(check_dir dir regex what)
-    cmake_parse_arguments(ARG "SKIP_WIN32_FILES" "" "EXCEPT" ${ARGN})
+    cmake_parse_arguments(ARG "SKIP_WIN32_FILES;IGNORE_CASE" "" "EXCEPT" ${ARGN})
     file(GLOB_RECURSE files ${ROOT}/${dir}/*.h ${ROOT}/${dir}/*.cpp)
     foreach(file IN LISTS files)
         set(skip FALSE)
@@ -30,26 +31,12 @@ function(check_dir dir regex what)
         endif()
         file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include")
         foreach(line IN LISTS lines)
-            if(line MATCHES "${regex}")
-                list(APPEND failures "${file}: ${line} (${what})")
+            set(text "${line}")
+            if(ARG_IGNORE_CASE)
+                string(TOLOWER "${line}" text)
             endif()
-        endforeach()
-    endforeach()
-    set(failures "${failures}" PARENT_SCOPE)
-endfunction()
-
-# The system headers, outside the Win32 folder, only in *_win32.cpp files.
-function(check_win32_headers dir)
-    file(GLOB_RECURSE files ${ROOT}/${dir}/*.h ${ROOT}/${dir}/*.cpp)
-    foreach(file IN LISTS files)
-        if(file MATCHES "/app/framework/win32/" OR file MATCHES "_win32\\.cpp$")
-            continue()
-        endif()
-        file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include")
-        foreach(line IN LISTS lines)
-            string(TOLOWER "${line}" lower)
-            if(lower MATCHES "${win32_headers}")
-                list(APPEND failures "${file}: ${line} (Win32 headers only in win32/ and _win32 files)")
+            if(text MATCHES "${regex}")
+                list(APPEND failures "${file}: ${line} (${what})")
             endif()
         endforeach()
     endforeach()
@@ -67,8 +54,10 @@ check_dir(app/framework/win32 "<Q|\"app/framework/qt/" "the Win32 framework does
 check_dir(app/framework/qt "\"app/framework/win32/" "the Qt framework does not use Win32")
 check_dir(app "<Q|\"cli/|\"app/framework/(qt|win32)/" "the dialog reaches its toolkit only through the framework"
           EXCEPT app/framework)
+# The system headers, outside the Win32 folder, only in *_win32.cpp files.
 foreach(dir IN ITEMS engine cli app)
-    check_win32_headers(${dir})
+    check_dir(${dir} "${win32_headers}" "Win32 headers only in win32/ and _win32 files"
+              EXCEPT app/framework/win32 SKIP_WIN32_FILES IGNORE_CASE)
 endforeach()
 
 if(failures)
