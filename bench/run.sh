@@ -99,13 +99,9 @@ ratio() {
     awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'
 }
 
-# Usage: compare LABEL -- NAME COMMAND... -- NAME COMMAND... ; times the
-# commands in one hyperfine run (into $out/LABEL.csv), then takes the peak
-# memory of each into peak[LABEL/NAME].
-compare() {
-    local label=$1
-    shift 2
-    local names=() commands=() args=()
+# Splits NAME COMMAND... -- NAME COMMAND... into the caller's arrays names
+# and commands, each command quoted for eval.
+split_commands() {
     while [ $# -gt 0 ]; do
         local name=$1 cmd=()
         shift
@@ -113,8 +109,18 @@ compare() {
         [ $# -gt 0 ] && shift
         names+=("$name")
         commands+=("${cmd[*]}")
-        args+=(-n "$name" "${cmd[*]}")
     done
+}
+
+# Usage: compare LABEL -- NAME COMMAND... -- NAME COMMAND... ; times the
+# commands in one hyperfine run (into $out/LABEL.csv), then takes the peak
+# memory of each into peak[LABEL/NAME].
+compare() {
+    local label=$1
+    shift 2
+    local names=() commands=() args=() i
+    split_commands "$@"
+    for i in "${!names[@]}"; do args+=(-n "${names[i]}" "${commands[i]}"); done
 
     echo "== $label: timing"
     hyperfine -N --warmup 2 --runs "$runs" --export-csv "$out/$label.csv" "${args[@]}"
@@ -246,14 +252,7 @@ interleave() {
     local label=$1 count=$2 prepare=$3
     shift 4
     local names=() commands=()
-    while [ $# -gt 0 ]; do
-        local name=$1 cmd=()
-        shift
-        while [ $# -gt 0 ] && [ "$1" != -- ]; do cmd+=("$(q "$1")"); shift; done
-        [ $# -gt 0 ] && shift
-        names+=("$name")
-        commands+=("${cmd[*]}")
-    done
+    split_commands "$@"
     echo "== $label: $count interleaved rounds of ${names[*]}"
     : >"$out/$label.times"
     local round i TIMEFORMAT='%3R %3U %3S'
