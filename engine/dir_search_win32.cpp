@@ -155,6 +155,11 @@ struct CDirSearch::Impl {
     mutable DirIdentity m_identity;
 };
 
+// Every directory opens by its whole path, so no base is ever kept.
+void CDirBase::Close() {
+    m_nHandle = -1;
+}
+
 CDirSearch::CDirSearch() : m_pImpl(std::make_unique<Impl>()) {}
 
 CDirSearch::~CDirSearch() {
@@ -162,12 +167,16 @@ CDirSearch::~CDirSearch() {
 }
 
 bool CDirSearch::Open(const std::u16string& path) {
+    return OpenFrom(nullptr, path) == DirOpen::Opened;
+}
+
+DirOpen CDirSearch::OpenFrom(const CDirBase* /*base*/, const std::u16string& path) {
     Close();
     Impl& impl = *m_pImpl;
     impl.m_strError.clear();
     const auto fail = [&impl](DWORD code) {
         impl.m_strError = ErrorMessage(code);
-        return false;
+        return code == ERROR_TOO_MANY_OPEN_FILES ? DirOpen::OutOfHandles : DirOpen::Failed;
     };
     impl.m_pHook = CurrentFaultHook();
     if (impl.m_pHook) {
@@ -206,7 +215,7 @@ bool CDirSearch::Open(const std::u16string& path) {
         impl.m_bPending = true;
     }
     impl.m_nEntry = 0;
-    return true;
+    return DirOpen::Opened;
 }
 
 bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
@@ -217,7 +226,11 @@ bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
     }
     for (;;) {
         if (!impl.m_bPending && ::FindNextFileW(impl.m_hFind, &impl.m_data) == FALSE) {
-            // The end, or a read that broke off: either way no more entries.
+            // The end, or a read that broke off: either way no more entries,
+            // and the reason for the second.
+            if (const DWORD error = ::GetLastError(); error != ERROR_NO_MORE_FILES) {
+                impl.m_strError = ErrorMessage(error);
+            }
             ::FindClose(impl.m_hFind);
             impl.m_hFind = INVALID_HANDLE_VALUE;
             return false;
@@ -228,6 +241,7 @@ bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
             continue;
         }
         if (impl.m_pHook && (*impl.m_pHook)(impl.m_strHookPath, impl.m_nEntry)) {
+            impl.m_strError = ErrorMessage(ERROR_READ_FAULT);
             ::FindClose(impl.m_hFind);
             impl.m_hFind = INVALID_HANDLE_VALUE;
             return false;
@@ -255,11 +269,11 @@ bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
 
 // Every directory is opened by its whole path: there is no cheaper relative
 // open to keep a base for.
-void CDirSearch::Descend() {
+bool CDirSearch::KeepAsBase(CDirBase& base) {
+    base.Close();
     Close();
+    return false;
 }
-
-void CDirSearch::Ascend() {}
 
 // Read only for links, since only they can lead to a directory the walk
 // has seen; a target that cannot be read is left to fail on Open.

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <new>
 #include <system_error>
 
 #include "engine/path_separator.h"
+#include "engine/thread_memory.h"
+#include "engine/walk_guard.h"
 
 struct CReadAhead::Node {
     enum class State { Idle, Queued, Reading, Done };
@@ -15,13 +19,24 @@ struct CReadAhead::Node {
     bool throughLink = false;
     std::atomic<State> state{State::Idle};
     bool readByWalk = false;
+    // A worker could not read it for want of descriptors or memory; the
+    // walk reads it again.
+    bool shortage = false;
     bool expanded = false;
     std::size_t bytes = 0; // counted as unconsumed until Release
     DirListing listing;
     std::vector<std::unique_ptr<Node>> children;
+    // The directory kept open for its children's opens, and how many
+    // threads open from it now.
+    CDirBase base;
+    std::size_t baseUsers = 0;
 };
 
 namespace {
+
+// How many directories the walk keeps open as bases, at most, until the
+// system first runs short.
+constexpr std::size_t kMostBases = 64;
 
 // What a listing and the nodes made for it hold, roughly: the text, a view a
 // string, and each child's path.
@@ -31,6 +46,31 @@ std::size_t BytesOf(const std::vector<std::u16string_view>& list) {
         bytes += (entry.size() + 1) * sizeof(char16_t);
     }
     return bytes;
+}
+
+// list's entries, copied into one block of their own, as views into it.
+void Pack(const StringList& list, std::vector<std::u16string_view>& views,
+          std::unique_ptr<char16_t[]>& text) {
+    views.clear();
+    text.reset();
+    std::size_t units = 0;
+    for (std::u16string_view entry : list) {
+        units += entry.size() + 1;
+    }
+    if (units == 0) {
+        return;
+    }
+    views.reserve(list.Count());
+    text = std::make_unique_for_overwrite<char16_t[]>(units);
+    char16_t* at = text.get();
+    for (std::u16string_view entry : list) {
+        if (!entry.empty()) {
+            std::memcpy(at, entry.data(), entry.size() * sizeof(char16_t));
+        }
+        at[entry.size()] = u'\0';
+        views.emplace_back(at, entry.size());
+        at += entry.size() + 1;
+    }
 }
 
 } // namespace
@@ -67,35 +107,19 @@ bool CReadAhead::WalkOrder::operator()(const Node* left, const Node* right) cons
     return left->index < right->index;
 }
 
-std::u16string_view CReadAhead::CTextBank::Store(std::u16string_view text) {
-    // 256 KiB: past the size the C library's heap maps by itself, and little
-    // to leave unused at the end of a walk.
-    constexpr std::size_t kBlockUnits = std::size_t{1} << 17;
-    if (text.size() + 1 > m_nFree) {
-        const std::size_t units = std::max(kBlockUnits, text.size() + 1);
-        m_arrBlocks.reserve(m_arrBlocks.size() + 1);
-        m_arrBlocks.push_back(std::make_unique_for_overwrite<char16_t[]>(units));
-        m_pFree = m_arrBlocks.back().get();
-        m_nFree = units;
-    }
-    char16_t* start = m_pFree;
-    std::copy(text.begin(), text.end(), start);
-    start[text.size()] = u'\0';
-    m_pFree += text.size() + 1;
-    m_nFree -= text.size() + 1;
-    return {start, text.size()};
-}
-
 CReadAhead::CReadAhead(std::u16string startPrefix, unsigned workers, Reader reader, bool fullPath,
-                       std::size_t budgetBytes)
-    : m_fnRead(std::move(reader)), m_bFullPath(fullPath), m_nBudget(budgetBytes),
-      m_pRoot(std::make_unique<Node>()) {
+                       bool descend, std::size_t budgetBytes)
+    : m_fnRead(std::move(reader)), m_bFullPath(fullPath), m_bDescend(descend),
+      m_nBudget(budgetBytes), m_nMostBases(kMostBases), m_pRoot(std::make_unique<Node>()) {
     m_pRoot->listing.prefix = std::move(startPrefix);
     m_arrReaders.reserve(workers + 1);
     for (unsigned i = 0; i <= workers; ++i) {
         m_arrReaders.push_back(std::make_unique<ReaderState>());
     }
-    KeepStartAsBase(*m_arrReaders.back());
+    if (workers == 0) {
+        return;
+    }
+    BoundThreadArenas();
     m_arrWorkers.reserve(workers);
     for (unsigned i = 0; i < workers; ++i) {
         try {
@@ -130,38 +154,19 @@ void CReadAhead::Stop() {
     }
 }
 
-void CReadAhead::HandOver(StringList& files, StringList& dirs) {
-    Stop();
-    for (const std::unique_ptr<ReaderState>& reader : m_arrReaders) {
-        files.AdoptBlocks(std::move(reader->files.m_arrBlocks));
-        dirs.AdoptBlocks(std::move(reader->dirs.m_arrBlocks));
-    }
-}
-
 CReadAhead::Node& CReadAhead::Start() {
     return *m_pRoot;
 }
 
-void CReadAhead::KeepStartAsBase(ReaderState& reader) {
-    // Nobody writes the start's path after construction.
-    if (reader.search.Open(m_pRoot->listing.prefix)) {
-        reader.search.Descend();
-    }
-}
-
 DirListing& CReadAhead::Take(Node& node) {
     for (;;) {
-        if (m_bFailed.load(std::memory_order_acquire)) {
-            std::lock_guard lock(m_mutex);
-            std::rethrow_exception(m_pError);
-        }
         const Node::State state = node.state.load(std::memory_order_acquire);
         if (state == Node::State::Done) {
-            if (node.listing.opened || node.readByWalk) {
+            if (!node.shortage || node.readByWalk) {
                 return node.listing;
             }
-            // A worker could not open it; it may only have been short of
-            // descriptors, which the walk is not. Nobody else touches it now.
+            // The worker that had it was short of descriptors or memory;
+            // nobody else touches it now.
             ReadHere(node);
             continue;
         }
@@ -174,8 +179,7 @@ DirListing& CReadAhead::Take(Node& node) {
             std::unique_lock lock(m_mutex);
             m_pAwaited = &node;
             m_cvDone.wait(lock, [&] {
-                return m_pError ||
-                       node.state.load(std::memory_order_relaxed) != Node::State::Reading;
+                return node.state.load(std::memory_order_relaxed) != Node::State::Reading;
             });
             m_pAwaited = nullptr;
             continue;
@@ -217,7 +221,7 @@ CReadAhead::Node* CReadAhead::PopEarliest() {
 
 void CReadAhead::ReadHere(Node& node) {
     node.readByWalk = true;
-    const std::size_t bytes = Read(*m_arrReaders.back(), node);
+    const std::size_t bytes = Read(*m_arrReaders.back(), node, true);
     std::lock_guard lock(m_mutex);
     Finish(node, bytes);
 }
@@ -231,7 +235,7 @@ std::size_t CReadAhead::ChildCount(const Node& node) {
 }
 
 void CReadAhead::Expand(Node& node) {
-    if (node.expanded) {
+    if (node.expanded || !m_bDescend) {
         return;
     }
     MakeChildren(node);
@@ -247,9 +251,12 @@ void CReadAhead::Release(Node& node) {
     const std::size_t before = m_nUnconsumed.fetch_sub(node.bytes, std::memory_order_relaxed);
     const bool wake = before >= lowWater && before - node.bytes < lowWater;
     node.bytes = 0;
-    std::vector<std::u16string_view>().swap(node.listing.fileViews);
-    std::vector<std::u16string_view>().swap(node.listing.dirViews);
-    if (wake) {
+    DirListing& listing = node.listing;
+    std::vector<std::u16string_view>().swap(listing.fileViews);
+    std::vector<std::u16string_view>().swap(listing.dirViews);
+    listing.fileText.reset();
+    listing.dirText.reset();
+    if (wake && !m_arrWorkers.empty()) {
         // Under the lock, so that a worker about to wait sees the new figure.
         std::lock_guard lock(m_mutex);
         m_cvWork.notify_all();
@@ -257,77 +264,220 @@ void CReadAhead::Release(Node& node) {
 }
 
 void CReadAhead::Free(Node& parent, std::size_t index) {
-    parent.children[index].reset();
+    std::unique_ptr<Node>& child = parent.children[index];
+    if (!child) {
+        return;
+    }
+    {
+        std::unique_lock lock(m_mutex);
+        Cancel(*child, lock);
+    }
+    child.reset();
+}
+
+void CReadAhead::Cancel(Node& node, std::unique_lock<std::mutex>& lock) {
+    for (;;) {
+        const Node::State state = node.state.load(std::memory_order_relaxed);
+        if (state == Node::State::Queued) {
+            m_arrQueued.erase(std::find(m_arrQueued.begin(), m_arrQueued.end(), &node));
+            node.state.store(Node::State::Idle, std::memory_order_relaxed);
+        } else if (state == Node::State::Reading) {
+            // A worker reads it: its node must stay until it is done.
+            m_pAwaited = &node;
+            m_cvDone.wait(lock, [&] {
+                return node.state.load(std::memory_order_relaxed) != Node::State::Reading;
+            });
+            m_pAwaited = nullptr;
+            continue;
+        }
+        break;
+    }
+    for (const std::unique_ptr<Node>& child : node.children) {
+        // Those the walk went through are freed already.
+        if (child) {
+            Cancel(*child, lock);
+        }
+    }
+    m_nUnconsumed.fetch_sub(node.bytes, std::memory_order_relaxed);
+    node.bytes = 0;
+    DropBase(node);
+}
+
+void CReadAhead::DropBase(Node& node) {
+    if (!node.base.IsOpen()) {
+        return;
+    }
+    node.base.Close();
+    const auto based = std::find(m_arrBased.begin(), m_arrBased.end(), &node);
+    if (based != m_arrBased.end()) {
+        *based = m_arrBased.back();
+        m_arrBased.pop_back();
+    }
+}
+
+bool CReadAhead::CloseABase() {
+    Node* shallowest = nullptr;
+    for (Node* node : m_arrBased) {
+        if (node->baseUsers == 0 && (shallowest == nullptr || node->depth < shallowest->depth)) {
+            shallowest = node;
+        }
+    }
+    if (shallowest == nullptr) {
+        return false;
+    }
+    DropBase(*shallowest);
+    return true;
+}
+
+void CReadAhead::KeepBase(CDirSearch& search, Node& node) {
+    std::lock_guard lock(m_mutex);
+    if (m_arrBased.size() >= m_nMostBases && !CloseABase()) {
+        search.Close();
+        return;
+    }
+    // Room first, so that a failed allocation leaves the descriptor with
+    // the search, which closes it.
+    m_arrBased.reserve(m_arrBased.size() + 1);
+    if (search.KeepAsBase(node.base)) {
+        m_arrBased.push_back(&node);
+    }
+}
+
+DirOpen CReadAhead::Open(CDirSearch& search, Node& node, bool walk) {
+    for (;;) {
+        Node* based = nullptr;
+        {
+            std::lock_guard lock(m_mutex);
+            for (Node* above = node.parent; above != nullptr; above = above->parent) {
+                if (above->base.IsOpen()) {
+                    based = above;
+                    ++based->baseUsers;
+                    break;
+                }
+            }
+        }
+        DirOpen how = DirOpen::Failed;
+        try {
+            how = search.OpenFrom(based != nullptr ? &based->base : nullptr, node.listing.prefix);
+        } catch (...) {
+            if (based != nullptr) {
+                std::lock_guard lock(m_mutex);
+                --based->baseUsers;
+            }
+            throw;
+        }
+        std::unique_lock lock(m_mutex);
+        if (based != nullptr) {
+            --based->baseUsers;
+        }
+        if (how != DirOpen::OutOfHandles) {
+            return how;
+        }
+        // Short of descriptors: keep fewer bases from now on, and free one
+        // now, perhaps the very one this open came from (then it comes from
+        // an ancestor further up, or by the whole path).
+        m_nMostBases = std::max<std::size_t>(1, m_arrBased.size() / 2);
+        if (CloseABase()) {
+            continue;
+        }
+        if (!walk) {
+            return how;
+        }
+        if (m_nReading > 0) {
+            // The workers' descriptors come back as their reads end.
+            const std::size_t reading = m_nReading;
+            m_bAwaitingAny = true;
+            m_cvDone.wait(lock, [&] { return m_nReading < reading; });
+            m_bAwaitingAny = false;
+            continue;
+        }
+        return how;
+    }
 }
 
 void CReadAhead::Work(ReaderState& reader) {
-    try {
-        KeepStartAsBase(reader);
-        Node* node = nullptr;
-        std::size_t bytes = 0;
-        for (;;) {
-            if (node != nullptr) {
-                bytes = Read(reader, *node);
+    Node* node = nullptr;
+    std::size_t bytes = 0;
+    for (;;) {
+        bool retire = false;
+        if (node != nullptr) {
+            try {
+                bytes = Read(reader, *node, false);
+                retire = node->shortage;
+            } catch (const std::bad_alloc&) {
+                // Left to the walk, as if never read; this worker stops, so
+                // that the others and the walk have the memory.
+                node->children.clear();
+                node->expanded = false;
+                node->shortage = true;
+                reader.search.Close();
+                bytes = 0;
+                retire = true;
             }
-            std::unique_lock lock(m_mutex);
-            if (node != nullptr) {
-                Finish(*node, bytes);
-            }
-            ++m_nIdle;
-            m_cvWork.wait(lock, [this] {
-                return m_bStop || (!m_arrQueued.empty() &&
-                                   m_nUnconsumed.load(std::memory_order_relaxed) < m_nBudget);
-            });
-            --m_nIdle;
-            if (m_bStop) {
-                return;
-            }
-            node = PopEarliest();
         }
-    } catch (...) {
-        {
-            std::lock_guard lock(m_mutex);
-            if (!m_pError) {
-                m_pError = std::current_exception();
-            }
-            m_bStop = true;
-            m_bFailed.store(true, std::memory_order_release);
+        std::unique_lock lock(m_mutex);
+        if (node != nullptr) {
+            --m_nReading;
+            Finish(*node, bytes);
         }
-        m_cvWork.notify_all();
-        m_cvDone.notify_all();
+        if (retire) {
+            return;
+        }
+        ++m_nIdle;
+        m_cvWork.wait(lock, [this] {
+            return m_bStop || (!m_arrQueued.empty() &&
+                               m_nUnconsumed.load(std::memory_order_relaxed) < m_nBudget);
+        });
+        --m_nIdle;
+        if (m_bStop) {
+            return;
+        }
+        node = PopEarliest();
+        ++m_nReading;
     }
 }
 
-std::size_t CReadAhead::Read(ReaderState& reader, Node& node) {
+std::size_t CReadAhead::Read(ReaderState& reader, Node& node, bool walk) {
     DirListing& listing = node.listing;
     listing.opened = false;
+    listing.error.clear();
     listing.links.clear();
-    listing.fileViews.clear();
-    listing.dirViews.clear();
-    std::swap(listing.files, reader.scratchFiles);
-    std::swap(listing.dirs, reader.scratchDirs);
-    m_fnRead(reader.search, listing);
-    // The text moves to the banks, and the lists go back to the reader.
-    listing.fileViews.reserve(listing.files.Count());
-    for (std::u16string_view entry : listing.files) {
-        listing.fileViews.push_back(reader.files.Store(entry));
+    node.shortage = false;
+    node.children.clear();
+    node.expanded = false;
+    const DirOpen how = Open(reader.search, node, walk);
+    if (how != DirOpen::Opened) {
+        listing.error = reader.search.ErrorText();
+        node.shortage = how == DirOpen::OutOfHandles && !walk;
+        listing.fileViews.clear();
+        listing.dirViews.clear();
+        listing.fileText.reset();
+        listing.dirText.reset();
+        return 0;
     }
-    listing.dirViews.reserve(listing.dirs.Count());
-    for (std::u16string_view entry : listing.dirs) {
-        listing.dirViews.push_back(reader.dirs.Store(entry));
-    }
-    listing.files.Clear();
-    listing.dirs.Clear();
-    std::swap(listing.files, reader.scratchFiles);
-    std::swap(listing.dirs, reader.scratchDirs);
+    listing.opened = true;
+    listing.identity = reader.search.Identity();
+    reader.scratchFiles.Clear();
+    reader.scratchDirs.Clear();
+    m_fnRead(reader.search, listing, reader.scratchFiles, reader.scratchDirs);
+    Pack(reader.scratchFiles, listing.fileViews, listing.fileText);
+    Pack(reader.scratchDirs, listing.dirViews, listing.dirText);
 
-    bool enters = listing.opened && !node.throughLink;
-    for (const Node* above = node.parent; enters && above != nullptr; above = above->parent) {
-        // A directory on its own path is listed but never entered.
-        enters = !(above->listing.identity == listing.identity);
+    if (m_bDescend && !node.throughLink) {
+        reader.path.clear();
+        for (const Node* above = node.parent; above != nullptr; above = above->parent) {
+            reader.path.push_back(above->listing.identity);
+        }
+        if (CWalkGuard::EntersByOwnName(listing.identity, reader.path)) {
+            MakeChildren(node);
+        }
     }
-    if (enters) {
-        MakeChildren(node);
+    // A link's children are made only once it is entered, and open from its
+    // base too.
+    if (node.expanded || (m_bDescend && node.throughLink && !listing.dirViews.empty())) {
+        KeepBase(reader.search, node);
+    } else {
+        reader.search.Close();
     }
     std::size_t bytes = BytesOf(listing.fileViews) + BytesOf(listing.dirViews);
     for (const std::unique_ptr<Node>& child : node.children) {
@@ -343,8 +493,8 @@ void CReadAhead::Finish(Node& node, std::size_t bytes) {
         Publish(node);
     }
     node.state.store(Node::State::Done, std::memory_order_release);
-    if (m_pAwaited == &node) {
-        m_cvDone.notify_one();
+    if (m_pAwaited == &node || m_bAwaitingAny) {
+        m_cvDone.notify_all();
     }
 }
 
@@ -373,15 +523,21 @@ void CReadAhead::MakeChildren(Node& node) {
 }
 
 void CReadAhead::Publish(Node& node) {
+    if (m_arrWorkers.empty()) {
+        // The walk takes every node up itself.
+        return;
+    }
     // The children follow one another in walk order, with no queued node
     // between them (none lies below node yet): they go in as one block,
     // after the queued nodes that come later and before those that come
     // earlier, which are few and at the end.
-    const auto first =
-        std::find_if(node.children.begin(), node.children.end(), [](const auto& child) {
-            return !child->throughLink &&
-                   child->state.load(std::memory_order_relaxed) == Node::State::Idle;
-        });
+    const auto readAhead = [](const std::unique_ptr<Node>& child) {
+        // A link is not read ahead: the walk decides, when it comes to it,
+        // whether it is entered at all.
+        return !child->throughLink &&
+               child->state.load(std::memory_order_relaxed) == Node::State::Idle;
+    };
+    const auto first = std::find_if(node.children.begin(), node.children.end(), readAhead);
     if (first == node.children.end()) {
         return;
     }
@@ -389,20 +545,17 @@ void CReadAhead::Publish(Node& node) {
     while (at > 0 && WalkOrder()(m_arrQueued[at - 1], first->get())) {
         --at;
     }
-    std::size_t queued = 0;
-    // A link is not read ahead: the walk decides, when it comes to it,
-    // whether it is entered at all.
-    for (auto child = node.children.rbegin(); child != node.children.rend(); ++child) {
-        if (!(*child)->throughLink &&
-            (*child)->state.load(std::memory_order_relaxed) == Node::State::Idle) {
-            ++queued;
-        }
+    const auto queued = static_cast<std::size_t>(
+        std::count_if(node.children.begin(), node.children.end(), readAhead));
+    try {
+        m_arrQueued.insert(m_arrQueued.begin() + static_cast<std::ptrdiff_t>(at), queued, nullptr);
+    } catch (const std::bad_alloc&) {
+        // Left unqueued, the children are read by the walk as it comes to them.
+        return;
     }
-    m_arrQueued.insert(m_arrQueued.begin() + static_cast<std::ptrdiff_t>(at), queued, nullptr);
     std::size_t slot = at;
     for (auto child = node.children.rbegin(); child != node.children.rend(); ++child) {
-        if (!(*child)->throughLink &&
-            (*child)->state.load(std::memory_order_relaxed) == Node::State::Idle) {
+        if (readAhead(*child)) {
             m_arrQueued[slot++] = child->get();
             (*child)->state.store(Node::State::Queued, std::memory_order_relaxed);
         }

@@ -33,6 +33,7 @@ struct Options {
     bool fullPath = false;
     bool noCaseDirs = false;
     bool noCaseFiles = false;
+    unsigned threads = 1;
 };
 
 struct Listing {
@@ -58,6 +59,7 @@ Listing Scan(const std::string& startDir, const Options& options = {}) {
     scanner.m_bFullPath = options.fullPath;
     scanner.m_bNoCaseDirs = options.noCaseDirs;
     scanner.m_bNoCaseFiles = options.noCaseFiles;
+    scanner.m_nThreads = options.threads;
     scanner.Enumerate(Utf16FromFsBytes(startDir));
     return {Bytes(*scanner.m_pFiles), Bytes(*scanner.m_pDirs)};
 }
@@ -281,18 +283,24 @@ TEST_F(FileScannerTest, WalksATreeDeeperThanTheDescriptorLimit) {
     EXPECT_EQ(listing.dirs.size(), static_cast<std::size_t>(kDepth));
 }
 
-TEST_F(FileScannerTest, StopsQuietlyWherePathsOutgrowTheLimit) {
+// Each directory opens from its parent, so a path past the limit is listed
+// like any other, with every thread count.
+TEST_F(FileScannerTest, ListsPathsPastTheLimit) {
     m_tree.Build({"deep/"});
     // Two characters a level: deep enough to pass the limit by a margin.
     constexpr int kDepth = PATH_MAX / 2 + 100;
     fixture::BuildChain(m_tree.Path("deep"), kDepth);
-    Listing listing = Scan(m_tree.Path("deep"), {.recursive = true, .fullPath = true});
-    // Every directory whose path fits is read, none beyond.
-    const std::size_t start = m_tree.Path("deep").size();
-    const std::size_t fitting = (fixture::kLongestDirectory - start - 1) / 2;
-    EXPECT_EQ(listing.files.size(), fitting);
-    for (const std::string& file : listing.files) {
-        ASSERT_LE(file.size(), static_cast<std::size_t>(PATH_MAX));
+    for (const unsigned threads : {1U, 4U}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        Listing listing =
+            Scan(m_tree.Path("deep"), {.recursive = true, .fullPath = true, .threads = threads});
+        ASSERT_EQ(listing.files.size(), static_cast<std::size_t>(kDepth));
+        EXPECT_GT(listing.files.back().size(), static_cast<std::size_t>(PATH_MAX));
+        std::string deepest = m_tree.Path("deep");
+        for (int i = 0; i < kDepth; ++i) {
+            deepest += "/d";
+        }
+        EXPECT_EQ(listing.files.back(), deepest + "/f");
     }
 }
 

@@ -241,7 +241,9 @@ TEST_F(ParallelWalkTest, TreeChangingUnderManyThreads) {
     EXPECT_EQ(keptDuring, kept);
 }
 
-TEST_F(ParallelWalkTest, RunningOutOfMemoryInAWorkerReachesTheCaller) {
+// A worker that runs out of memory leaves its directory to the walk and
+// stops; only the walk's own shortage reaches the caller.
+TEST_F(ParallelWalkTest, RunningOutOfMemoryInAWorkerLeavesItsWorkToTheWalk) {
     CTempTree dir;
     std::vector<std::string> entries;
     for (int i = 0; i < 40; ++i) {
@@ -252,13 +254,15 @@ TEST_F(ParallelWalkTest, RunningOutOfMemoryInAWorkerReachesTheCaller) {
     dir.Build(entries);
     // Counted after a walk with workers: a sanitizer may start a thread of
     // its own the first time there are several.
+    const Result one = Scan(dir.Root(), kOptionSets[1], 1);
     ExpectAsWithOneThread(dir.Root(), kOptionSets[1], 8);
     const std::size_t threadsBefore = fixture::ThreadsOfThisProcess();
     const std::thread::id caller = std::this_thread::get_id();
     const std::u16string root = Utf16FromFsBytes(dir.Root());
     std::atomic<bool> thrown{false};
+    std::atomic<bool> walkThrows{false};
     CDirSearch::SetFaultHookForTesting([&](const std::u16string& path, long entry) {
-        if (std::this_thread::get_id() != caller) {
+        if (std::this_thread::get_id() != caller || walkThrows) {
             thrown = true;
             throw std::bad_alloc();
         }
@@ -271,14 +275,19 @@ TEST_F(ParallelWalkTest, RunningOutOfMemoryInAWorkerReachesTheCaller) {
         }
         return false;
     });
+    const Result many = Scan(dir.Root(), kOptionSets[1], 8);
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(many.files, one.files);
+    EXPECT_EQ(many.dirs, one.dirs);
+    walkThrows = true;
     {
         CFileScanner scanner;
         scanner.m_bRecursive = true;
         scanner.m_nThreads = 8;
         EXPECT_THROW(scanner.Enumerate(root), std::bad_alloc);
+        EXPECT_TRUE(scanner.m_pFiles->IsEmpty());
     }
     CDirSearch::SetFaultHookForTesting(nullptr);
-    EXPECT_TRUE(thrown);
     EXPECT_EQ(fixture::ThreadsOfThisProcess(), threadsBefore) << "a worker was left running";
     // Nothing is left in a state that spoils the next walk.
     ExpectAsWithOneThread(dir.Root(), kOptionSets[1], 8);

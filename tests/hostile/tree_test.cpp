@@ -22,11 +22,13 @@ using namespace fixture;
 using Names = std::vector<std::string>;
 
 // Both front doors must give exactly the expected listing.
-void ExpectListing(const std::string& dir, const Listing& expected, bool fullPath = true) {
+// err: what zendrel-scan says on stderr about that walk.
+void ExpectListing(const std::string& dir, const Listing& expected, bool fullPath = true,
+                   const std::string& err = "") {
     const Listing engine = ListWithEngine(dir, fullPath);
     EXPECT_EQ(engine.files, expected.files) << "engine files";
     EXPECT_EQ(engine.dirs, expected.dirs) << "engine directories";
-    const Listing scan = ListWithScan(dir, fullPath);
+    const Listing scan = ListWithScan(dir, fullPath, err);
     EXPECT_EQ(scan.files, expected.files) << "zendrel-scan files";
     EXPECT_EQ(scan.dirs, expected.dirs) << "zendrel-scan directories";
 }
@@ -350,15 +352,18 @@ TEST_F(ChangingTree, DirectoryMadeUnreadableDuringTheWalk) {
         GTEST_SKIP() << why;
 }
 
-TEST(HostileTree, UnreadableDirectoryIsListedAndContributesNothing) {
+TEST(HostileTree, UnreadableDirectoryIsListedNamedAndContributesNothing) {
     CTempTree tree;
     tree.Build({"locked/secret.txt", "locked/inner/deep.txt", "open/o.txt"});
     ASSERT_EQ(chmod(tree.Path("locked").c_str(), 0), 0);
     const std::string why = RunUnprivileged([&tree] {
+        // Named, and the walk goes on.
         ExpectListing(tree.Root(),
-                      {{tree.Path("open/o.txt")}, {tree.Path("locked"), tree.Path("open")}});
+                      {{tree.Path("open/o.txt")}, {tree.Path("locked"), tree.Path("open")}}, true,
+                      "zendrel-scan: cannot read directory '" + tree.Path("locked") +
+                          "': Permission denied\n");
 
-        // As the start directory it is a failure worth a word.
+        // As the start directory too.
         const RunResult run = RunProgram({ScanProgram(), "-r", tree.Path("locked")});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.out, "");

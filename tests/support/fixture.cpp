@@ -68,7 +68,7 @@ Listing ListWithEngine(const std::string& dir, bool fullPath, unsigned threads) 
     return listing;
 }
 
-Listing ListWithScan(const std::string& dir, bool fullPath) {
+Listing ListWithScan(const std::string& dir, bool fullPath, const std::string& err) {
     std::vector<std::string> args = {ScanProgram(), "-r", "-0"};
     if (fullPath)
         args.push_back("-f");
@@ -79,8 +79,8 @@ Listing ListWithScan(const std::string& dir, bool fullPath) {
             argv.push_back("--dirs");
         argv.push_back(dir);
         const RunResult run = RunProgram(argv);
-        EXPECT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.exitCode, err.empty() ? 0 : 1) << run.err;
+        EXPECT_EQ(run.err, err);
         (dirs ? listing.dirs : listing.files) = SplitTerminated(run.out, '\0');
     }
     return listing;

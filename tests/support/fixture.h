@@ -144,8 +144,9 @@ struct Listing {
 // threads threads (0: the scanner's default).
 Listing ListWithEngine(const std::string& dir, bool fullPath = true, unsigned threads = 0);
 // The same walk by zendrel-scan -r with -0 (and -f), its files and then its
-// --dirs result; a run that does not end with status 0 fails the test.
-Listing ListWithScan(const std::string& dir, bool fullPath = true);
+// --dirs result. A run whose stderr is not err fails the test, and so does
+// one that does not end with status 0 (1 when err is not empty).
+Listing ListWithScan(const std::string& dir, bool fullPath = true, const std::string& err = "");
 
 // The parts of text between the terminators, each entry ending in one.
 std::vector<std::string> SplitTerminated(const std::string& text, char terminator);
