@@ -90,8 +90,7 @@ public:
     // closed, path is opened as given. Anything but Opened leaves nothing
     // to list, and ErrorText() says why, e.g. "No such file or directory".
     DirOpen OpenFrom(const CDirBase* base, const std::u16string& path);
-    // OpenFrom(nullptr, path) == DirOpen::Opened.
-    bool Open(const std::u16string& path);
+    bool Open(const std::u16string& path) { return OpenFrom(nullptr, path) == DirOpen::Opened; }
     const std::string& ErrorText() const;
     // The next entry; false at the end, and also when reading breaks off:
     // ErrorText() is then not empty and says why.

@@ -108,10 +108,6 @@ CDirSearch::~CDirSearch() {
     Close();
 }
 
-bool CDirSearch::Open(const std::u16string& path) {
-    return OpenFrom(nullptr, path) == DirOpen::Opened;
-}
-
 DirOpen CDirSearch::OpenFrom(const CDirBase* base, const std::u16string& path) {
     Close();
     Impl& impl = *m_pImpl;

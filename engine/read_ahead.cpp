@@ -27,16 +27,24 @@ struct CReadAhead::Node {
     DirListing listing;
     std::vector<std::unique_ptr<Node>> children;
     // The directory kept open for its children's opens, and how many
-    // threads open from it now.
+    // threads open from it now; based mirrors base.IsOpen() for a look
+    // without the lock.
     CDirBase base;
     std::size_t baseUsers = 0;
+    std::atomic<bool> based{false};
+    bool keepBase = false;      // read, and to keep its base once published
+    bool displacesBase = false; // and to close another\'s for it
+    Node* pNextDead = nullptr;  // in the list of nodes freed and not yet destroyed
 };
 
 namespace {
 
 // How many directories the walk keeps open as bases, at most, until the
-// system first runs short.
+// system first runs short; and how far below the nearest base a directory
+// may be before it keeps one anyway, in place of the shallowest, so that a
+// deep tree's opens stay short.
 constexpr std::size_t kMostBases = 64;
+constexpr std::size_t kBaseDistance = 16;
 
 // What a listing and the nodes made for it hold, roughly: the text, a view a
 // string, and each child's path.
@@ -112,6 +120,7 @@ CReadAhead::CReadAhead(std::u16string startPrefix, unsigned workers, Reader read
     : m_fnRead(std::move(reader)), m_bFullPath(fullPath), m_bDescend(descend),
       m_nBudget(budgetBytes), m_nMostBases(kMostBases), m_pRoot(std::make_unique<Node>()) {
     m_pRoot->listing.prefix = std::move(startPrefix);
+    m_arrBased.reserve(2 * kMostBases);
     m_arrReaders.reserve(workers + 1);
     for (unsigned i = 0; i <= workers; ++i) {
         m_arrReaders.push_back(std::make_unique<ReaderState>());
@@ -135,10 +144,20 @@ CReadAhead::CReadAhead(std::u16string startPrefix, unsigned workers, Reader read
             throw;
         }
     }
+    m_bAlone = m_arrWorkers.empty();
 }
 
 CReadAhead::~CReadAhead() {
     Stop();
+    Bury();
+}
+
+void CReadAhead::Bury() {
+    for (Node* dead = m_pDead.exchange(nullptr, std::memory_order_acquire); dead != nullptr;) {
+        Node* next = dead->pNextDead;
+        delete dead;
+        dead = next;
+    }
 }
 
 void CReadAhead::Stop() {
@@ -159,6 +178,7 @@ CReadAhead::Node& CReadAhead::Start() {
 }
 
 DirListing& CReadAhead::Take(Node& node) {
+    ReaderState& reader = *m_arrReaders.back();
     for (;;) {
         const Node::State state = node.state.load(std::memory_order_acquire);
         if (state == Node::State::Done) {
@@ -167,6 +187,10 @@ DirListing& CReadAhead::Take(Node& node) {
             }
             // The worker that had it was short of descriptors or memory;
             // nobody else touches it now.
+            {
+                std::lock_guard lock(m_mutex);
+                AcquireBase(reader, node);
+            }
             ReadHere(node);
             continue;
         }
@@ -195,6 +219,7 @@ DirListing& CReadAhead::Take(Node& node) {
                     m_arrQueued.erase(std::next(queued).base());
                 }
                 node.state.store(Node::State::Reading, std::memory_order_relaxed);
+                AcquireBase(reader, node);
                 claimed = true;
             }
         }
@@ -209,7 +234,9 @@ CReadAhead::Node* CReadAhead::ClaimNext() {
     if (m_arrQueued.empty() || m_nUnconsumed.load(std::memory_order_relaxed) >= m_nBudget) {
         return nullptr;
     }
-    return PopEarliest();
+    Node* node = PopEarliest();
+    AcquireBase(*m_arrReaders.back(), *node);
+    return node;
 }
 
 CReadAhead::Node* CReadAhead::PopEarliest() {
@@ -219,11 +246,52 @@ CReadAhead::Node* CReadAhead::PopEarliest() {
     return node;
 }
 
+void CReadAhead::AcquireBase(ReaderState& reader, Node& node) {
+    reader.pBased = nullptr;
+    for (Node* above = node.parent; above != nullptr; above = above->parent) {
+        if (above->base.IsOpen()) {
+            ++above->baseUsers;
+            reader.pBased = above;
+            return;
+        }
+    }
+}
+
+void CReadAhead::EndUse(ReaderState& reader) {
+    if (reader.pBased != nullptr) {
+        --reader.pBased->baseUsers;
+        reader.pBased = nullptr;
+    }
+}
+
 void CReadAhead::ReadHere(Node& node) {
     node.readByWalk = true;
-    const std::size_t bytes = Read(*m_arrReaders.back(), node, true);
+    ReaderState& reader = *m_arrReaders.back();
+    std::size_t bytes = 0;
+    for (;;) {
+        try {
+            bytes = Read(reader, node, true);
+            break;
+        } catch (const std::bad_alloc&) {
+            reader.search.Close();
+            {
+                std::lock_guard lock(m_mutex);
+                EndUse(reader);
+            }
+            if (m_bAlone) {
+                throw;
+            }
+        }
+        // The workers go, with their stacks and what they hold, and the walk
+        // goes on alone; only when it cannot is the shortage its caller's.
+        Stop();
+        m_bAlone = true;
+        Bury();
+        std::lock_guard lock(m_mutex);
+        AcquireBase(reader, node);
+    }
     std::lock_guard lock(m_mutex);
-    Finish(node, bytes);
+    Finish(reader, node, bytes);
 }
 
 CReadAhead::Node* CReadAhead::Child(Node& node, std::size_t index) {
@@ -251,12 +319,17 @@ void CReadAhead::Release(Node& node) {
     const std::size_t before = m_nUnconsumed.fetch_sub(node.bytes, std::memory_order_relaxed);
     const bool wake = before >= lowWater && before - node.bytes < lowWater;
     node.bytes = 0;
-    DirListing& listing = node.listing;
-    std::vector<std::u16string_view>().swap(listing.fileViews);
-    std::vector<std::u16string_view>().swap(listing.dirViews);
-    listing.fileText.reset();
-    listing.dirText.reset();
-    if (wake && !m_arrWorkers.empty()) {
+    if (m_bAlone) {
+        DirListing& listing = node.listing;
+        std::vector<std::u16string_view>().swap(listing.fileViews);
+        std::vector<std::u16string_view>().swap(listing.dirViews);
+        listing.fileText.reset();
+        listing.dirText.reset();
+        return;
+    }
+    // With workers, what is left of the listing goes with the node, which
+    // a worker destroys.
+    if (wake) {
         // Under the lock, so that a worker about to wait sees the new figure.
         std::lock_guard lock(m_mutex);
         m_cvWork.notify_all();
@@ -268,9 +341,38 @@ void CReadAhead::Free(Node& parent, std::size_t index) {
     if (!child) {
         return;
     }
+    // Nearly always the walk went through all of it: nothing below is left,
+    // and nobody else can reach it.
+    const Node::State state = child->state.load(std::memory_order_acquire);
+    const bool settled =
+        (state == Node::State::Done || state == Node::State::Idle) &&
+        !child->based.load(std::memory_order_acquire) &&
+        std::all_of(child->children.begin(), child->children.end(),
+                    [](const std::unique_ptr<Node>& below) { return below == nullptr; });
+    if (settled) {
+        m_nUnconsumed.fetch_sub(child->bytes, std::memory_order_relaxed);
+        if (m_bAlone) {
+            child.reset();
+            return;
+        }
+        // The workers destroy it: the walk, which every thread waits for,
+        // would otherwise give most of its time to the allocator's locks,
+        // freeing what other threads allocated.
+        Node* dead = child.release();
+        dead->pNextDead = m_pDead.load(std::memory_order_relaxed);
+        while (!m_pDead.compare_exchange_weak(dead->pNextDead, dead, std::memory_order_release,
+                                              std::memory_order_relaxed)) {
+        }
+        return;
+    }
+    // Closed once the lock is given back.
+    CDirBase closing;
     {
         std::unique_lock lock(m_mutex);
         Cancel(*child, lock);
+        if (child->based.load(std::memory_order_relaxed)) {
+            closing = DropBase(*child);
+        }
     }
     child.reset();
 }
@@ -296,23 +398,25 @@ void CReadAhead::Cancel(Node& node, std::unique_lock<std::mutex>& lock) {
         // Those the walk went through are freed already.
         if (child) {
             Cancel(*child, lock);
+            DropBase(*child);
         }
     }
     m_nUnconsumed.fetch_sub(node.bytes, std::memory_order_relaxed);
     node.bytes = 0;
-    DropBase(node);
 }
 
-void CReadAhead::DropBase(Node& node) {
-    if (!node.base.IsOpen()) {
-        return;
+CDirBase CReadAhead::DropBase(Node& node) {
+    CDirBase base = std::move(node.base);
+    if (node.based.load(std::memory_order_relaxed)) {
+        node.based.store(false, std::memory_order_relaxed);
+        m_nBases.fetch_sub(1, std::memory_order_relaxed);
+        const auto based = std::find(m_arrBased.begin(), m_arrBased.end(), &node);
+        if (based != m_arrBased.end()) {
+            *based = m_arrBased.back();
+            m_arrBased.pop_back();
+        }
     }
-    node.base.Close();
-    const auto based = std::find(m_arrBased.begin(), m_arrBased.end(), &node);
-    if (based != m_arrBased.end()) {
-        *based = m_arrBased.back();
-        m_arrBased.pop_back();
-    }
+    return base;
 }
 
 bool CReadAhead::CloseABase() {
@@ -329,69 +433,34 @@ bool CReadAhead::CloseABase() {
     return true;
 }
 
-void CReadAhead::KeepBase(CDirSearch& search, Node& node) {
-    std::lock_guard lock(m_mutex);
-    if (m_arrBased.size() >= m_nMostBases && !CloseABase()) {
-        search.Close();
-        return;
-    }
-    // Room first, so that a failed allocation leaves the descriptor with
-    // the search, which closes it.
-    m_arrBased.reserve(m_arrBased.size() + 1);
-    if (search.KeepAsBase(node.base)) {
-        m_arrBased.push_back(&node);
-    }
-}
-
-DirOpen CReadAhead::Open(CDirSearch& search, Node& node, bool walk) {
+DirOpen CReadAhead::Open(ReaderState& reader, Node& node, bool walk) {
     for (;;) {
-        Node* based = nullptr;
-        {
-            std::lock_guard lock(m_mutex);
-            for (Node* above = node.parent; above != nullptr; above = above->parent) {
-                if (above->base.IsOpen()) {
-                    based = above;
-                    ++based->baseUsers;
-                    break;
-                }
-            }
-        }
-        DirOpen how = DirOpen::Failed;
-        try {
-            how = search.OpenFrom(based != nullptr ? &based->base : nullptr, node.listing.prefix);
-        } catch (...) {
-            if (based != nullptr) {
-                std::lock_guard lock(m_mutex);
-                --based->baseUsers;
-            }
-            throw;
-        }
-        std::unique_lock lock(m_mutex);
-        if (based != nullptr) {
-            --based->baseUsers;
-        }
+        const Node* based = reader.pBased;
+        const DirOpen how =
+            reader.search.OpenFrom(based != nullptr ? &based->base : nullptr, node.listing.prefix);
         if (how != DirOpen::OutOfHandles) {
             return how;
         }
+        std::unique_lock lock(m_mutex);
+        EndUse(reader);
         // Short of descriptors: keep fewer bases from now on, and free one
         // now, perhaps the very one this open came from (then it comes from
         // an ancestor further up, or by the whole path).
-        m_nMostBases = std::max<std::size_t>(1, m_arrBased.size() / 2);
-        if (CloseABase()) {
-            continue;
-        }
-        if (!walk) {
-            return how;
-        }
-        if (m_nReading > 0) {
+        m_nMostBases.store(std::max<std::size_t>(1, m_nBases.load(std::memory_order_relaxed) / 2),
+                           std::memory_order_relaxed);
+        bool again = CloseABase();
+        if (!again && walk && m_nReading > 0) {
             // The workers' descriptors come back as their reads end.
             const std::size_t reading = m_nReading;
             m_bAwaitingAny = true;
             m_cvDone.wait(lock, [&] { return m_nReading < reading; });
             m_bAwaitingAny = false;
-            continue;
+            again = true;
         }
-        return how;
+        AcquireBase(reader, node);
+        if (!again) {
+            return how;
+        }
     }
 }
 
@@ -400,6 +469,7 @@ void CReadAhead::Work(ReaderState& reader) {
     std::size_t bytes = 0;
     for (;;) {
         bool retire = false;
+        Bury();
         if (node != nullptr) {
             try {
                 bytes = Read(reader, *node, false);
@@ -418,7 +488,7 @@ void CReadAhead::Work(ReaderState& reader) {
         std::unique_lock lock(m_mutex);
         if (node != nullptr) {
             --m_nReading;
-            Finish(*node, bytes);
+            Finish(reader, *node, bytes);
         }
         if (retire) {
             return;
@@ -433,6 +503,7 @@ void CReadAhead::Work(ReaderState& reader) {
             return;
         }
         node = PopEarliest();
+        AcquireBase(reader, *node);
         ++m_nReading;
     }
 }
@@ -443,9 +514,11 @@ std::size_t CReadAhead::Read(ReaderState& reader, Node& node, bool walk) {
     listing.error.clear();
     listing.links.clear();
     node.shortage = false;
+    node.keepBase = false;
+    node.displacesBase = false;
     node.children.clear();
     node.expanded = false;
-    const DirOpen how = Open(reader.search, node, walk);
+    const DirOpen how = Open(reader, node, walk);
     if (how != DirOpen::Opened) {
         listing.error = reader.search.ErrorText();
         node.shortage = how == DirOpen::OutOfHandles && !walk;
@@ -472,11 +545,23 @@ std::size_t CReadAhead::Read(ReaderState& reader, Node& node, bool walk) {
             MakeChildren(node);
         }
     }
-    // A link's children are made only once it is entered, and open from its
-    // base too.
-    if (node.expanded || (m_bDescend && node.throughLink && !listing.dirViews.empty())) {
-        KeepBase(reader.search, node);
+    // Kept for the children's opens while there is room, the room taken
+    // now; a link's children are made only once it is entered, and open from
+    // its base too.
+    const bool wanted =
+        node.expanded || (m_bDescend && node.throughLink && !listing.dirViews.empty());
+    if (wanted && m_nBases.fetch_add(1, std::memory_order_relaxed) <
+                      m_nMostBases.load(std::memory_order_relaxed)) {
+        node.keepBase = true;
+    } else if (wanted && FarFromABase(node)) {
+        // Past the bound, but the opens below would walk a long way from
+        // the nearest base: it takes the place of the shallowest.
+        node.keepBase = true;
+        node.displacesBase = true;
     } else {
+        if (wanted) {
+            m_nBases.fetch_sub(1, std::memory_order_relaxed);
+        }
         reader.search.Close();
     }
     std::size_t bytes = BytesOf(listing.fileViews) + BytesOf(listing.dirViews);
@@ -486,7 +571,37 @@ std::size_t CReadAhead::Read(ReaderState& reader, Node& node, bool walk) {
     return bytes;
 }
 
-void CReadAhead::Finish(Node& node, std::size_t bytes) {
+bool CReadAhead::FarFromABase(const Node& node) {
+    const Node* above = node.parent;
+    for (std::size_t levels = 0; above != nullptr && levels < kBaseDistance; ++levels) {
+        if (above->based.load(std::memory_order_relaxed)) {
+            return false;
+        }
+        above = above->parent;
+    }
+    return above != nullptr;
+}
+
+void CReadAhead::Finish(ReaderState& reader, Node& node, std::size_t bytes) {
+    EndUse(reader);
+    if (node.displacesBase) {
+        node.displacesBase = false;
+        if (m_arrBased.size() == m_arrBased.capacity() || !CloseABase()) {
+            node.keepBase = false;
+            m_nBases.fetch_sub(1, std::memory_order_relaxed);
+            reader.search.Close();
+        }
+    }
+    if (node.keepBase) {
+        node.keepBase = false;
+        // m_arrBased has room for the most bases there ever are.
+        if (reader.search.KeepAsBase(node.base)) {
+            m_arrBased.push_back(&node);
+            node.based.store(true, std::memory_order_relaxed);
+        } else {
+            m_nBases.fetch_sub(1, std::memory_order_relaxed);
+        }
+    }
     m_nUnconsumed.fetch_add(bytes - node.bytes, std::memory_order_relaxed);
     node.bytes = bytes;
     if (node.expanded) {
@@ -523,7 +638,7 @@ void CReadAhead::MakeChildren(Node& node) {
 }
 
 void CReadAhead::Publish(Node& node) {
-    if (m_arrWorkers.empty()) {
+    if (m_bStop || m_arrWorkers.empty()) {
         // The walk takes every node up itself.
         return;
     }

@@ -125,6 +125,8 @@ private:
         StringList scratchFiles;
         StringList scratchDirs;
         std::vector<DirIdentity> path;
+        // The node whose base the read opens from, or null.
+        Node* pBased = nullptr;
     };
 
     struct WalkOrder {
@@ -134,27 +136,34 @@ private:
     void Work(ReaderState& reader);
     // Reads the node on this thread (the walk's when walk) and makes its
     // children when they are to be read ahead; returns the bytes it holds.
+    // The reader's base is acquired.
     std::size_t Read(ReaderState& reader, Node& node, bool walk);
-    // Opens the node from its nearest open ancestor, through any shortage
-    // of descriptors that can be waited out (the walk) or freed.
-    DirOpen Open(CDirSearch& search, Node& node, bool walk);
-    // Keeps the open search as the node's base, within the bound, or closes
-    // it.
-    void KeepBase(CDirSearch& search, Node& node);
+    // Opens the node from the reader's base, through any shortage of
+    // descriptors that can be freed or (the walk) waited out.
+    DirOpen Open(ReaderState& reader, Node& node, bool walk);
+    // The nearest ancestor of node with a base becomes the one the reader
+    // opens from, and EndUse gives it back. With the lock held.
+    void AcquireBase(ReaderState& reader, Node& node);
+    void EndUse(ReaderState& reader);
     // Closes the kept base of the shallowest node that no thread opens from;
     // false when there is none. With the lock held.
     bool CloseABase();
-    void DropBase(Node& node);
+    // Takes the node's base away from it, to close. With the lock held.
+    CDirBase DropBase(Node& node);
+    // Whether no ancestor near the node keeps a base.
+    static bool FarFromABase(const Node& node);
     void Stop();
+    // Destroys the nodes that Free left to the workers.
+    void Bury();
     // The earliest queued node, taken off the queue, or null.
     Node* ClaimNext();
     // Takes the earliest queued node off the queue; with the lock held.
     Node* PopEarliest();
     // Reads the node on the walk's thread and publishes it.
     void ReadHere(Node& node);
-    // Publishes a node read: its bytes, its children, its state. With the
-    // lock held.
-    void Finish(Node& node, std::size_t bytes);
+    // Publishes a node read by reader: its base, its bytes, its children,
+    // its state. With the lock held.
+    void Finish(ReaderState& reader, Node& node, std::size_t bytes);
     void MakeChildren(Node& node);
     // Queues the children that are read ahead; with the lock held.
     void Publish(Node& node);
@@ -175,11 +184,18 @@ private:
     std::size_t m_nIdle = 0;    // workers waiting for work
     std::size_t m_nReading = 0; // workers reading a node
     bool m_bStop = false;
+    // No worker runs (none started, or all stopped); the walk's alone.
+    bool m_bAlone = true;
     const Node* m_pAwaited = nullptr; // what the walk waits for
     bool m_bAwaitingAny = false;      // the walk waits for any worker's read
-    // The nodes that keep a base, and how many may.
+    // The nodes that keep a base; how many keep one or are about to, and how
+    // many may (read outside the lock, changed under it).
     std::vector<Node*> m_arrBased;
-    std::size_t m_nMostBases;
+    std::atomic<std::size_t> m_nBases{0};
+    std::atomic<std::size_t> m_nMostBases;
+    // Nodes freed by the walk, for a worker to destroy: a list linked
+    // through pNextDead.
+    std::atomic<Node*> m_pDead{nullptr};
     // Outside the lock too: the walk gives back bytes without taking it.
     std::atomic<std::size_t> m_nUnconsumed{0};
 

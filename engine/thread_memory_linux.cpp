@@ -12,7 +12,7 @@ namespace {
 // Enough that workers seldom wait for one another's arena (each thread
 // also keeps a cache of its own small blocks), few enough that a walk under
 // an address-space limit that fits one thread fits any number.
-constexpr int kMostArenas = 4;
+constexpr int kMostArenas = 8;
 
 } // namespace
 

@@ -100,6 +100,12 @@ std::vector<std::string> SplitTerminated(const std::string& text, char terminato
     return parts;
 }
 
+RunResult RunScan(const std::vector<std::string>& arguments, const RunSetup& setup) {
+    std::vector<std::string> argv = {ScanProgram()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return RunProgram(argv, setup);
+}
+
 RunResult RunProgram(const std::vector<std::string>& argv) {
     return RunProgram(argv, RunSetup{});
 }

@@ -107,6 +107,11 @@ struct RunSetup {
     // rather than the kernel's out-of-memory killer stepping in; 0 for none.
     // See IsSanitizerBuild.
     unsigned long addressSpaceBytes = 0;
+    // RLIMIT_NOFILE for the program, 0 for none; and how many descriptors
+    // (on /dev/null) it inherits open beside the standard three, as from a
+    // parent that leaves them open. POSIX only.
+    unsigned long openFiles = 0;
+    int inheritedDescriptors = 0;
     // "NAME=value" entries added to the program's environment.
     std::vector<std::string> environment{};
 };
@@ -133,6 +138,8 @@ void SetEnvironment(const char* name, const char* value);
 
 // zendrel-scan's path in this build.
 std::string ScanProgram();
+// zendrel-scan run with arguments, e.g. RunScan({"-r", dir}, {.openFiles = 16}).
+RunResult RunScan(const std::vector<std::string>& arguments, const RunSetup& setup = {});
 
 // Entries as the file system's bytes, in result order.
 struct Listing {
