@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/case_fold.h"
 #include "engine/dir_search.h"
 #include "engine/path_separator.h"
 #include "engine/processors.h"
@@ -52,11 +51,11 @@ std::vector<std::pair<std::size_t, DirIdentity>> IndexLinks(const StringList& so
 // alone has no patterns, and so lets nothing through.
 bool Passes(const std::u16string& excludeText, const StringList& exclude,
             const std::u16string& includeText, const StringList& include,
-            const std::u16string& name, bool ignoreCase) {
-    if (!excludeText.empty() && MatchAny(exclude, name, ignoreCase)) {
+            const std::u16string& name, const CCaseFold* fold) {
+    if (!excludeText.empty() && MatchAny(exclude, name, fold)) {
         return false;
     }
-    return includeText.empty() || MatchAny(include, name, ignoreCase);
+    return includeText.empty() || MatchAny(include, name, fold);
 }
 
 // The scanner's own result lists as a sink: the listings' text blocks move
@@ -115,12 +114,13 @@ bool CFileScanner::Enumerate(std::u16string startDir, CWalkSink& sink) {
     if (startDir.back() == kPathSeparator) {
         startDir.pop_back();
     }
+    // The user's locale as the environment names it now, for this walk
+    // alone: the process's is left as it is. One that is named but not
+    // installed folds as the C locale does, ASCII letters, rather than give
+    // an empty tree.
+    m_pFold.reset();
     if (m_bNoCaseDirs || m_bNoCaseFiles) {
-        // A locale that is named but not installed makes this fail; the
-        // current one still folds ASCII letters, so go on with it rather than
-        // report an empty tree.
-        SetUserLocale();
-        RefreshCaseFold();
+        m_pFold = std::make_unique<CCaseFold>();
     }
     // Each run starts from the texts as they are now.
     m_lstExcludeDirs.RemoveAll();
@@ -220,7 +220,7 @@ void CFileScanner::ReadListing(CDirSearch& search, DirListing& listing, StringLi
 void CFileScanner::FilterFile(const std::u16string& name, const std::u16string& prefix,
                               StringList& out) const {
     if (Passes(m_strExcludeFiles, m_lstExcludeFiles, m_strIncludeFiles, m_lstIncludeFiles, name,
-               m_bNoCaseFiles)) {
+               m_bNoCaseFiles ? m_pFold.get() : nullptr)) {
         Store(name, prefix, out);
     }
 }
@@ -228,7 +228,7 @@ void CFileScanner::FilterFile(const std::u16string& name, const std::u16string& 
 bool CFileScanner::FilterDirectory(const std::u16string& name, const std::u16string& prefix,
                                    StringList& out) const {
     if (!Passes(m_strExcludeDirs, m_lstExcludeDirs, m_strIncludeDirs, m_lstIncludeDirs, name,
-                m_bNoCaseDirs)) {
+                m_bNoCaseDirs ? m_pFold.get() : nullptr)) {
         return false;
     }
     Store(name, prefix, out);

@@ -9,6 +9,7 @@
 #include "engine/string_list.h"
 #include "engine/walk_guard.h"
 
+class CCaseFold;
 class CDirSearch;
 
 // Where a walk hands its results, directory by directory, as it takes each
@@ -133,6 +134,8 @@ private:
     StringList m_lstIncludeFiles;
 
     CWalkGuard m_guard;
+    // The case fold of this walk, by the user's locale; null when case counts.
+    std::unique_ptr<CCaseFold> m_pFold;
     // The start directory as Enumerate was given it, for what a sink hears.
     std::u16string m_strStartGiven;
 };

@@ -55,6 +55,9 @@ void BuildSmallTree(const CTempTree& tree) {
 }
 
 TEST(ZendrelScanLimits, FewDescriptorsLoseNothing) {
+    if (IsSanitizerBuild()) {
+        GTEST_SKIP() << "the sanitizers' checks need descriptors of their own";
+    }
     CTempTree tree;
     BuildSmallTree(tree);
     const RunResult reference = RunScan(ScanArguments("1", tree.Root()));

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -49,8 +50,7 @@ Names Bytes(const StringList& list) {
     return names;
 }
 
-Listing Scan(const std::string& startDir, const Options& options = {}) {
-    CFileScanner scanner;
+void SetOptions(CFileScanner& scanner, const Options& options) {
     scanner.m_strExcludeDirs = Utf16FromFsBytes(options.excludeDirs);
     scanner.m_strExcludeFiles = Utf16FromFsBytes(options.excludeFiles);
     scanner.m_strIncludeDirs = Utf16FromFsBytes(options.includeDirs);
@@ -60,8 +60,17 @@ Listing Scan(const std::string& startDir, const Options& options = {}) {
     scanner.m_bNoCaseDirs = options.noCaseDirs;
     scanner.m_bNoCaseFiles = options.noCaseFiles;
     scanner.m_nThreads = options.threads;
+}
+
+Listing Enumerate(CFileScanner& scanner, const std::string& startDir) {
     scanner.Enumerate(Utf16FromFsBytes(startDir));
     return {Bytes(*scanner.m_pFiles), Bytes(*scanner.m_pDirs)};
+}
+
+Listing Scan(const std::string& startDir, const Options& options = {}) {
+    CFileScanner scanner;
+    SetOptions(scanner, options);
+    return Enumerate(scanner, startDir);
 }
 
 // Full paths below root, as paths relative to it; an entry outside root fails.
@@ -428,6 +437,98 @@ TEST_F(FileScannerTest, IgnoringCaseFollowsTheUsersLocale) {
     fixture::SetEnvironment("LC_ALL", nullptr);
     EXPECT_EQ(listing.files, (Names{"I.txt", "\xC4\xB1.txt"}));
     EXPECT_EQ(plain.files, (Names{"I.txt", "i.txt"}));
+}
+
+// A scanner used again gives what a fresh one gives: nothing of the first
+// run's patterns, switches or case fold is left over.
+TEST_F(FileScannerTest, AScannerUsedAgainGivesWhatAFreshOneGives) {
+    m_tree.Build(
+        {"src/a.cpp", "src/a.h", "src/obj/o.cpp", "Doc/R.TXT", "doc/r.txt", "top.cpp", "top.H"});
+    struct Row {
+        const char* label;
+        Options first;
+        Options second;
+    };
+    const Row rows[] = {
+        {"include *.cpp, then *.h",
+         {.includeFiles = "*.cpp", .recursive = true},
+         {.includeFiles = "*.h", .recursive = true}},
+        {"exclude obj, then nothing",
+         {.excludeDirs = "obj", .recursive = true},
+         {.recursive = true}},
+        {"ignoring case, then not",
+         {.includeFiles = "*.h;*.txt", .noCaseFiles = true},
+         {.includeFiles = "*.h;*.txt"}},
+        {"include doc ignoring case, then exactly",
+         {.includeDirs = "doc", .recursive = true, .noCaseDirs = true},
+         {.includeDirs = "doc", .recursive = true}},
+        {"four threads and full paths, then one and names",
+         {.recursive = true, .fullPath = true, .threads = 4},
+         {.recursive = true}},
+        {"recursive, then not", {.recursive = true}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        CFileScanner scanner;
+        SetOptions(scanner, row.first);
+        Enumerate(scanner, m_tree.Root());
+        SetOptions(scanner, row.second);
+        const Listing again = Enumerate(scanner, m_tree.Root());
+        const Listing fresh = Scan(m_tree.Root(), row.second);
+        EXPECT_EQ(again.files, fresh.files);
+        EXPECT_EQ(again.dirs, fresh.dirs);
+    }
+}
+
+// Two scanners on two threads at once, each with workers and its own
+// patterns and case fold: each gives what it gives alone. Under
+// ThreadSanitizer this also shows that they share nothing unguarded.
+TEST_F(FileScannerTest, TwoScannersRunAtOnce) {
+    std::vector<std::string> entries;
+    for (int i = 0; i < 40; ++i) {
+        std::string dir = "d";
+        dir.append(std::to_string(i)).append(i % 2 == 0 ? "/Sub/" : "/sub/");
+        entries.push_back(dir);
+        entries.back().append("F").append(std::to_string(i)).append(".CPP");
+        entries.push_back(dir);
+        entries.back().append("f").append(std::to_string(i)).append(".h");
+    }
+    m_tree.Build(entries);
+    const Options options[] = {
+        {.includeDirs = "d1*;sub",
+         .includeFiles = "*.cpp",
+         .recursive = true,
+         .fullPath = true,
+         .noCaseDirs = true,
+         .noCaseFiles = true,
+         .threads = 4},
+        {.excludeFiles = "*.CPP", .recursive = true, .threads = 4},
+    };
+    const Listing alone[] = {Scan(m_tree.Root(), options[0]), Scan(m_tree.Root(), options[1])};
+    ASSERT_EQ(alone[0].files.size(), 11u);
+    ASSERT_EQ(alone[1].files.size(), 40u);
+    Listing together[2][5];
+    {
+        std::vector<std::thread> threads;
+        for (int which = 0; which < 2; ++which) {
+            threads.emplace_back([&, which] {
+                CFileScanner scanner;
+                SetOptions(scanner, options[which]);
+                for (Listing& listing : together[which]) {
+                    listing = Enumerate(scanner, m_tree.Root());
+                }
+            });
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+    }
+    for (int which = 0; which < 2; ++which) {
+        for (const Listing& listing : together[which]) {
+            EXPECT_EQ(listing.files, alone[which].files);
+            EXPECT_EQ(listing.dirs, alone[which].dirs);
+        }
+    }
 }
 
 TEST_F(FileScannerTest, FreesItsResultsWithItself) {

@@ -349,6 +349,9 @@ TEST_F(ChangingTree, DirectoryMadeUnreadableDuringTheWalk) {
 // With no descriptor to be had the walk names what it cannot read; with one
 // it lists everything, a directory at a time.
 TEST(HostileTree, NoDescriptorLeftIsReportedAndOneIsEnough) {
+    if (IsSanitizerBuild()) {
+        GTEST_SKIP() << "the sanitizers' checks need descriptors of their own";
+    }
     CTempTree tree;
     tree.Build({"a/f", "a/deeper/g", "b/h", "top"});
     class CSink final : public CWalkSink {
