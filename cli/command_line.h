@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // zendrel-scan's command-line conventions, applied to a table of options, in standard C++ alone.
 #pragma once
 

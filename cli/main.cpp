@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // zendrel-scan: the scanning engine on the command line, for scripts, tests
 // and benchmarks. Entries come out in result order, as the exact bytes of the
 // file system, one per line (or NUL-terminated with -0). Every mode checks

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // CFileScanner: the filtered, sorted, optionally recursive walk of a tree.
 #pragma once
 

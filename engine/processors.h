@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // How many processors this process may run on, behind one small facade.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The processor count on POSIX systems: the affinity mask where the system
 // has one to ask (sched_getaffinity, Linux and glibc), else the processors
 // online as the standard library sees them.

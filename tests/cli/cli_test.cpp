@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // zendrel-scan end to end: exit codes, exact bytes, counts and the self-test.
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Zendrel developers
+# SPDX-License-Identifier: MIT
 # Builds the Debian package into a scratch directory with CPack and checks it:
 # its name, every entry and mode against expected-files.txt, the control
 # fields (the dependencies found by dpkg-shlibdeps among them), the stripped

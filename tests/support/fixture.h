@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // Fixture trees, program runs and listings shared by the engine, zendrel-scan and hostile-input
 // tests.
 #pragma once
