@@ -4,5 +4,6 @@
 #pragma once
 
 // The processors the process may be scheduled on (its affinity mask on
-// POSIX), at least 1. Under `taskset -c 0,1` this is 2 on any machine.
+// POSIX where the system keeps one, else the processors online), at least
+// 1. Under `taskset -c 0,1` this is 2 on any Linux machine.
 unsigned ProcessorsAvailable();
