@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Zendrel developers
 // SPDX-License-Identifier: MIT
-// The process's own state that the dialog reads: its current directory, and names made absolute by it.
+// The process's own state that the dialog reads: its current directory, and names made absolute by
+// it.
 #pragma once
 
 #include "app/framework/afx_types.h"
