@@ -553,6 +553,30 @@ TEST_F(SelfTestTest, NonAsciiBytesDecodeAsUtf8OrAsTheirOwnValue) {
     EXPECT_EQ(Status(), u"Passed: 2 tests. Failed: 0 tests.");
 }
 
+// A NUL in a case line is kept in the row and shown by its name, as every
+// other control character is; the rest of the line stays.
+TEST_F(SelfTestTest, ANulInACaseLineShowsByName) {
+    WriteCases(std::string("\"a\0*\" \"a\0b\" true\n", 17));
+    Click(IDC_TEST_COMPARE);
+    ASSERT_EQ(List().GetItemCount(), 1);
+    EXPECT_EQ(List().GetItemText(0, 0).Std(), std::u16string(u"\"a\0*\" \"a\0b\" true", 16));
+    QApplication::processEvents(); // the view learns of the rows
+    EXPECT_EQ(U16(View()->model()->index(0, 0).data().toString()), u"\"a<NUL>*\" \"a<NUL>b\" true");
+    EXPECT_EQ(Results(), std::vector<std::u16string>{u"passed"});
+}
+
+// A case file saved with a byte-order mark reads as the same file without one.
+TEST_F(SelfTestTest, AByteOrderMarkIsHonoured) {
+    for (const std::string& content :
+         {std::string("\xEF\xBB\xBF# c\n\"a\" \"a\" true\n"),
+          std::string("\xFF\xFE#\0 \0c\0\n\0\"\0a\0\"\0 \0\"\0a\0\"\0 \0t\0r\0u\0e\0", 34)}) {
+        WriteCases(content);
+        Click(IDC_TEST_COMPARE);
+        EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"# c", u"\"a\" \"a\" true"}));
+        EXPECT_EQ(Status(), u"Passed: 1 tests. Failed: 0 tests.");
+    }
+}
+
 TEST_F(SelfTestTest, AMissingFileIsReportedAndTheListStaysAsItWas) {
     Type(IDC_DIRECTORY, Root());
     Click(IDC_ENUMERATE);
@@ -561,7 +585,11 @@ TEST_F(SelfTestTest, AMissingFileIsReportedAndTheListStaysAsItWas) {
 
     ASSERT_EQ(m_arrBoxes.size(), 1u);
     EXPECT_EQ(m_arrBoxes[0].substr(0, m_arrBoxes[0].find(u'|')), AfxGetAppName().Std());
-    EXPECT_NE(m_arrBoxes[0].find(u"../Zendrel/test.txt"), std::u16string::npos) << "names the file";
+    // The name as given, and where that is.
+    const std::u16string absolute = Utf16FromFsBytes((m_tree.Path() / "Zendrel/test.txt").string());
+    EXPECT_EQ(m_arrBoxes[0].substr(m_arrBoxes[0].find(u'|') + 1),
+              u"Cannot open the file \"../Zendrel/test.txt\" (" + absolute +
+                  u"): No such file or directory.");
     EXPECT_EQ(Rows(), before);
     EXPECT_EQ(List().GetColumnCount(), 1);
     EXPECT_EQ(Heading(0), u"Files found");

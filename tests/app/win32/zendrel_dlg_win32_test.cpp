@@ -143,9 +143,15 @@ TEST_F(ZendrelDlgWin32Test, AMissingCaseFileEndsInTheErrorBox) {
     ChangeDirectory(".");
     Click(IDC_TEST_COMPARE);
     ASSERT_EQ(m_arrBoxes.size(), 1u);
+    // The name as given, and where the system looked: beside the tree.
+    wchar_t szDirectory[MAX_PATH] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, szDirectory);
+    std::u16string parent = Utf16(szDirectory);
+    parent.resize(parent.rfind(u'\\'));
     EXPECT_TRUE(m_arrBoxes[0].starts_with(
-        u"app_zendrel_dlg_win32_test|Cannot open the file \"..\\Zendrel\\test.txt\""))
-        << std::string(m_arrBoxes[0].begin(), m_arrBoxes[0].end());
+        u"app_zendrel_dlg_win32_test|Cannot open the file \"..\\Zendrel\\test.txt\" (" + parent +
+        u"\\Zendrel\\test.txt): "))
+        << FsBytesFromUtf16(m_arrBoxes[0]);
     EXPECT_TRUE(::IsWindowVisible(Dlg()));
 }
 
