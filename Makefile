@@ -82,11 +82,14 @@ windows:
 test-windows: windows
 	@scripts/test-windows.sh $(WIN_BUILD) $(JOBS)
 
-# Debian's package checker fails the target on any error it finds.
+# The metainfo and desktop entry by their validators (offline), then Debian's
+# package checker, which fails the target on any error it finds.
 package: build
 	@scripts/install-deps.sh package lint
 	rm -f $(BUILD)/zendrel_*.deb
 	$(CMAKE) --build $(BUILD) --target package
+	appstreamcli validate --pedantic --no-net app/res/example.zendrel.zendrel.metainfo.xml
+	desktop-file-validate app/res/example.zendrel.zendrel.desktop
 	lintian --fail-on error $(BUILD)/zendrel_*.deb
 
 fuzz: test-fuzz

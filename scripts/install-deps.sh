@@ -16,8 +16,9 @@ declare -A groups=(
     [bench]="hyperfine bfs fd-find findutils time util-linux"
     [fuzz]="clang-14 libclang-rt-14-dev"
     # CPack's Debian package: dpkg-shlibdeps finds the dependencies, file
-    # tells it which files are programs; lintian checks the result.
-    [package]="dpkg-dev file"
+    # tells it which files are programs; the package's test validates its
+    # desktop entry and metainfo; lintian checks the result.
+    [package]="dpkg-dev file appstream desktop-file-utils"
     [lint]="lintian"
     # The cross compiler (posix threads) with windres, GoogleTest's sources
     # to build with it, and Wine with a virtual display to run the tests.
