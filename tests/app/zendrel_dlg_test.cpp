@@ -436,6 +436,12 @@ TEST_F(EnumerateTest, TheMnemonicRunsTheCommand) {
     QTest::keyClick(Window(), Qt::Key_E, Qt::AltModifier);
     // A mnemonic presses its button visibly, so the click lands a moment later.
     EXPECT_TRUE(QTest::qWaitFor([&] { return Status() == u"Found 3 files."; }));
+    // The button has the focus now, so Enter presses it again.
+    EXPECT_TRUE(Control(IDC_ENUMERATE)->hasFocus());
+    static_cast<QLabel*>(Control(IDC_STATUS))->clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(Status(), u"Found 3 files.");
+    EXPECT_TRUE(Window()->isVisible());
 }
 
 TEST_F(EnumerateTest, TheKeyboardAloneRunsTheCommandAndReachesTheChoice) {
