@@ -99,12 +99,13 @@ public:
     // Inside the border and the scroll bars, header included.
     void GetClientRect(CRect* pRect) const override;
 
+    // The rows as every toolkit keeps them, for what only reads them.
+    const CListRows& Rows() const;
+
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    // The rows as every toolkit keeps them, for what only reads them.
-    const CListRows& Rows() const;
     // The toolkit's part of the operations above, called once their
     // arguments are checked: nCol and nItem are in range, a view is attached
     // where one is needed.

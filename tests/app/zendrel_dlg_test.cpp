@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -435,6 +436,12 @@ TEST_F(EnumerateTest, TheMnemonicRunsTheCommand) {
     QTest::keyClick(Window(), Qt::Key_E, Qt::AltModifier);
     // A mnemonic presses its button visibly, so the click lands a moment later.
     EXPECT_TRUE(QTest::qWaitFor([&] { return Status() == u"Found 3 files."; }));
+    // The button has the focus now, so Enter presses it again.
+    EXPECT_TRUE(Control(IDC_ENUMERATE)->hasFocus());
+    static_cast<QLabel*>(Control(IDC_STATUS))->clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(Status(), u"Found 3 files.");
+    EXPECT_TRUE(Window()->isVisible());
 }
 
 TEST_F(EnumerateTest, TheKeyboardAloneRunsTheCommandAndReachesTheChoice) {
@@ -518,6 +525,32 @@ TEST_F(SelfTestTest, MarksEachCaseAndCountsThem) {
     EXPECT_EQ(List().GetColumnWidth(1), 55);
     EXPECT_EQ(List().GetColumnWidth(0), ClientWidth() - GetSystemMetrics(SM_CXVSCROLL) - 55);
     EXPECT_TRUE(m_arrBoxes.empty());
+}
+
+// A new list starts at its first row, wherever the last one was scrolled to.
+TEST_F(SelfTestTest, ANewEnumerateOrSelfTestShowsTheTopRow) {
+    std::string cases;
+    for (int n = 0; n < 300; ++n) {
+        m_tree.Write(("many/f" + std::to_string(1000 + n)).c_str(), "x");
+        cases += "\"a\" \"a\" true\n";
+    }
+    WriteCases(cases);
+    Type(IDC_DIRECTORY, Root() + "/many");
+    QScrollBar* pBar = View()->verticalScrollBar();
+    for (const int nId : {IDC_ENUMERATE, IDC_ENUMERATE, IDC_TEST_COMPARE}) {
+        SCOPED_TRACE(nId);
+        View()->scrollToBottom();
+        QApplication::processEvents();
+        Click(nId);
+        QApplication::processEvents();
+        ASSERT_EQ(List().GetItemCount(), 300);
+        EXPECT_GT(pBar->maximum(), 0) << "the rows fill more than the view";
+        EXPECT_EQ(pBar->value(), 0);
+        EXPECT_EQ(View()->rowAt(0), 0);
+        View()->scrollToBottom();
+        QApplication::processEvents();
+        EXPECT_GT(pBar->value(), 0);
+    }
 }
 
 TEST_F(SelfTestTest, ASecondRunRebuildsTheViewWithItsOwnTotals) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include <QHeaderView>
+#include <QScrollBar>
 
 #include "app/framework/qt/list_model.h"
 #include "app/framework/qt/list_view.h"
@@ -89,6 +90,10 @@ BOOL CListCtrl::DeleteAllItems() {
     m_pModel->RemoveAllRows();
     if (m_pView) {
         m_pView->SetSelectionMark(-1);
+        // The next rows show from their top left, not at the old scroll
+        // position, which the view would otherwise keep for them.
+        m_pView->verticalScrollBar()->setValue(0);
+        m_pView->horizontalScrollBar()->setValue(0);
     }
     return TRUE;
 }
