@@ -3,7 +3,7 @@
 # SPDX-License-Identifier: MIT
 # Installs, with apt-get, whichever of the named package groups is missing.
 # A second run finds everything installed and changes nothing.
-#   scripts/install-deps.sh build test gui benchlib run bench fuzz windows package lint
+#   scripts/install-deps.sh build test gui benchlib run bench fuzz windows windows-package package lint
 set -euo pipefail
 
 declare -A groups=(
@@ -23,6 +23,10 @@ declare -A groups=(
     # The cross compiler (posix threads) with windres, GoogleTest's sources
     # to build with it, and Wine with a virtual display to run the tests.
     [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine64 xvfb xauth openbox"
+    # The Windows zip (CMake's own) and MSI: wixl builds it, msitools'
+    # msibuild finishes it and msiinfo lets the tests read its tables;
+    # xdotool closes the installed dialog in those tests.
+    [windows-package]="wixl msitools xdotool"
 )
 
 missing=()

@@ -325,4 +325,29 @@ TEST_F(ListViewTest, ALongRowsTipWrapsWithinTheScreen) {
     EXPECT_EQ(Utf16FromQString(tip.toPlainText().remove(QChar(0x200B))), row);
 }
 
+// Typing goes to the next row that starts with what was typed, in any case,
+// wrapping round; a word typed quickly counts whole. The Windows list does
+// the same (its own table under Wine).
+TEST_F(ListViewTest, TypingSelectsTheNextRowStartingWithIt) {
+    Fill({u"a.txt", u"b.cpp", u"c.txt", u"cab.txt", u"d.obj"});
+    struct Row {
+        const char* name;
+        const char* typed;
+        std::set<int> selected;
+    };
+    const Row rows[] = {
+        {"a letter, in the other case", "B", {1}},
+        {"a quickly typed word", "ca", {3}},
+        {"wrapping round to the top", "a", {0}},
+        {"a prefix no row has", "zz", {0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // A pause first, so that the view starts a new search.
+        QTest::qWait(QApplication::keyboardInputInterval() + 100);
+        QTest::keyClicks(m_pView, row.typed);
+        EXPECT_EQ(SelectedRows(), row.selected);
+    }
+}
+
 } // namespace

@@ -243,6 +243,12 @@ LRESULT CALLBACK CDialogWindow::ControlProc(HWND hWnd, UINT message, WPARAM wPar
     switch (message) {
     case WM_GETDLGCODE: {
         LRESULT code = ::DefSubclassProc(hWnd, message, wParam, lParam);
+        if (bPushButton && ::GetFocus() != hWnd && (code & DLGC_DEFPUSHBUTTON) != 0) {
+            // Only the focused button is the default one: the dialog manager
+            // looks for a default button by this answer when Enter comes
+            // from elsewhere, and must find none.
+            code = (code & ~DLGC_DEFPUSHBUTTON) | DLGC_UNDEFPUSHBUTTON;
+        }
         const auto* pMsg = reinterpret_cast<const MSG*>(lParam);
         // Alt with a key arrives as WM_SYSKEYDOWN, which stays the dialog
         // manager's (mnemonics).
@@ -368,6 +374,11 @@ BOOL CDialogWindow::OnCreated(CDialog& dlg, HWND hDlg) {
         if (TakesKeys(item)) {
             ::SetWindowSubclass(hControl, &CDialogWindow::ControlProc, i,
                                 reinterpret_cast<DWORD_PTR>(&dlg));
+        }
+        // The system draws the template's first push button as the default
+        // one; a template that names none has none.
+        if (item.kind == ControlKind::PushButton && (item.dwStyle & BS_DEFPUSHBUTTON) == 0) {
+            ::SendMessageW(hControl, BM_SETSTYLE, BS_PUSHBUTTON, FALSE);
         }
         auto pWnd = std::make_unique<CWnd>();
         pWnd->Attach(hControl);

@@ -78,6 +78,10 @@ TEST_F(ZendrelDlgWin32Test, StartsWithTheCurrentDirectoryAndAnEmptyForm) {
     }
     EXPECT_TRUE(Checked(IDC_OPEN_FILE));
     EXPECT_EQ(::GetFocus(), Item(IDC_DIRECTORY));
+    for (int nId : {IDC_ENUMERATE, IDC_TEST_COMPARE}) {
+        EXPECT_EQ(::GetWindowLongW(Item(nId), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON)
+            << nId << " is no default button";
+    }
 
     EXPECT_EQ(HeaderCount(List()), 1);
     EXPECT_EQ(Heading(List(), 0), u"Files found");

@@ -239,9 +239,17 @@ TEST_F(DialogWin32Test, TheListShowsItsRowsThroughTheOwnerDataControl) {
     EXPECT_EQ(dwEx & (LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES),
               static_cast<DWORD>(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES));
 
+    // New rows show from the first, wherever the old ones were scrolled to.
+    ::SendMessageW(Item(kList), LVM_ENSUREVISIBLE, 999, FALSE);
+    ASSERT_GT(::SendMessageW(Item(kList), LVM_GETTOPINDEX, 0, 0), 0);
     EXPECT_TRUE(list.DeleteAllItems());
     EXPECT_EQ(ItemCount(Item(kList)), 0);
     EXPECT_EQ(list.GetSelectionMark(), -1);
+    for (int n = 0; n < 100; ++n) {
+        list.InsertItem(n, u"again");
+    }
+    Pump(Dlg());
+    EXPECT_EQ(::SendMessageW(Item(kList), LVM_GETTOPINDEX, 0, 0), 0);
 }
 
 TEST_F(DialogWin32Test, AClickSetsTheSelectionMarkAndADoubleClickNotifies) {
