@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Zendrel developers
+# SPDX-License-Identifier: MIT
 # The two set-up commands, and a few more for developers. Each installs what
 # it needs with apt-get (scripts/install-deps.sh) before it configures.
 #   make run    build, then start the dialog (headless: screenshot on a virtual display)

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // bare_walk: the floor for the scan benchmarks, a walk that keeps nothing.
 //
 //   bare_walk DIR      prints the number of non-directory entries below DIR

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // dialog_bench: one Enumerate through the real dialog, offscreen, timed from
 // the click to the rows shown.
 //

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // gen_tree: writes the synthetic source tree that the scan benchmarks walk.
 //
 //   gen_tree ROOT [FILES [DIRS]]      defaults: 1000000 files, 100000 directories

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Zendrel developers
+# SPDX-License-Identifier: MIT
 # Runs the benchmarks of bench/README.md on the binaries of an existing build
 # (make bench builds first) and prints the figures as ratios.
 #   bench/run.sh BUILD_DIR

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 #include "engine/file_scanner.h"
 
 #include <algorithm>
@@ -13,11 +15,6 @@
 
 namespace {
 
-// Beyond this many threads the benchmark tree was listed no faster.
-constexpr unsigned kMaxThreads = 12;
-// The most a walk starts, whatever it is asked: each worker holds two
-// descriptors while it reads, and these leave most of a limit of 256 free.
-constexpr unsigned kMostThreads = 64;
 // The listings read ahead and not yet taken up, at most.
 constexpr std::size_t kReadAheadBytes = std::size_t{8} << 20;
 
@@ -109,7 +106,7 @@ void CFileScanner::Enumerate(std::u16string startDir) {
     prefix.reserve(startDir.size() + 1);
     prefix.append(startDir).push_back(kPathSeparator);
     CReadAhead ahead(
-        std::move(prefix), std::min(m_nThreads, kMostThreads) - 1,
+        std::move(prefix), std::min(m_nThreads, kMaxThreads) - 1,
         [this](CDirSearch& search, DirListing& listing) { ReadListing(search, listing); },
         m_bFullPath, kReadAheadBytes);
     try {

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // CReadAhead: worker threads that read a walk's directories before the walk takes them up.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // An ordered list of UTF-16 strings, stored compactly, that grows at its end.
 #pragma once
 

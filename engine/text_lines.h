@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // Reads a text file one line at a time, for the self-test's case file.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // CWalkGuard: which directories a walk enters, so that it ends on any graph of links.
 #pragma once
 

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Zendrel developers
+# SPDX-License-Identifier: MIT
 # Takes the README's pictures of the dialog on a virtual X display: the
 # start state, this repository enumerated recursively with full paths, and
 # the compare self-test.   scripts/dialog-screenshots.sh BUILD_DIR OUT_DIR

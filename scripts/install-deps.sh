@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Zendrel developers
+# SPDX-License-Identifier: MIT
 # Installs, with apt-get, whichever of the named package groups is missing.
 # A second run finds everything installed and changes nothing.
 #   scripts/install-deps.sh build test gui benchlib run bench fuzz windows package lint
@@ -6,7 +8,8 @@ set -euo pipefail
 
 declare -A groups=(
     [build]="make cmake ninja-build g++ pkg-config"
-    [test]="libgtest-dev libgmock-dev valgrind"
+    # reuse: the licence check (scripts/reuse-lint.sh) is one of the tests.
+    [test]="libgtest-dev libgmock-dev valgrind reuse"
     [gui]="qt6-base-dev fonts-dejavu-core"
     [run]="xvfb xauth xdotool imagemagick"
     [benchlib]="libbenchmark-dev"

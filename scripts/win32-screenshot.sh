@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Zendrel developers
+# SPDX-License-Identifier: MIT
 # Takes the README's picture of the Windows dialog under Wine on a virtual X
 # display with a window manager: this repository's engine/ enumerated.
 #   scripts/win32-screenshot.sh [WIN_BUILD_DIR] [OUT.png]

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The framework's own exceptions, which leave a handler and end in an error box.
 #pragma once
 

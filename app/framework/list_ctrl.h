@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // CListCtrl: the report list of a dialog, over a model that stores rows compactly.
 #pragma once
 

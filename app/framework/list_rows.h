@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The rows behind a report list: compact storage of their texts, for any view.
 #pragma once
 

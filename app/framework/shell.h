@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // ShellExecuteW: asks the desktop to open a file or show a folder.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The main dialog through its real controls: the start state, the form's
 // layout and keys, Enumerate, the self-test and the double-click.
 #include <algorithm>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // CFileScanner on fixture trees: orders, filters, switches, links and loops,
 // deep trees, odd names and odd start directories.
 #include <algorithm>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The self-test's line rules and the line reader of its case file.
 #include <gtest/gtest.h>
 #include <string>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The report list as the user handles it: its keys, what Ctrl+C and a drag
 // carry, and how hostile texts show while staying exact.
 #include <gtest/gtest.h>

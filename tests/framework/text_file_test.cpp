@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The framework's text file: line ends, decoding, and the failures it raises.
 #include <filesystem>
 #include <fstream>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The rows of a CListCtrl on Win32, with what the owner-data list view has been told of them.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The system's headers for the Win32 framework, after the framework's own vocabulary.
 #pragma once
 

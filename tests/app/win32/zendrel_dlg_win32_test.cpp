@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The main dialog on the Win32 framework, driven with messages under the real dialog
 // manager: its start state, Enumerate, the self-test, the double-click, and the keys.
 #include <gtest/gtest.h>

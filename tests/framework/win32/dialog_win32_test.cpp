@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The Win32 framework on the real dialog manager: template geometry and styles, the
 // message map, the error box, the keys, and the owner-data list.
 #include <gtest/gtest.h>

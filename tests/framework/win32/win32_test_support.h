@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // Driving a real Win32 dialog from a test: its message queue, texts, list rows and keys.
 #pragma once
 
