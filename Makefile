@@ -71,7 +71,7 @@ test-fuzz:
 	ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j$(JOBS)
 
 # The Windows programs, cross-built; their tests run under Wine on a virtual
-# display when there is no real one.
+# display when there is no real one, and some compare with the Linux build.
 windows:
 	@scripts/install-deps.sh build windows
 	$(CMAKE) -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -79,7 +79,7 @@ windows:
 	    -DZENDREL_GUI=$(WIN_GUI) -DZENDREL_BENCH=OFF
 	$(CMAKE) --build $(WIN_BUILD) -j$(JOBS)
 
-test-windows: windows
+test-windows: build windows
 	@scripts/test-windows.sh $(WIN_BUILD) $(JOBS)
 
 # Debian's package checker fails the target on any error it finds.
