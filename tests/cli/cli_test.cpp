@@ -250,6 +250,33 @@ TEST(ZendrelScan, RunsTheShippedSelfTest) {
               std::string::npos);
 }
 
+// A case file saved with a byte-order mark, as editors on Windows save it,
+// gives what the same file without one gives.
+TEST(ZendrelScan, SelfTestHonoursAByteOrderMark) {
+    const std::string plain =
+        "# note\r\n\"caf\xC3\xA9\" \"caf\xC3\xA9\" true\r\n\"a\" \"b\" true\r\n";
+    std::string le = "\xFF\xFE";
+    std::string be = "\xFE\xFF";
+    for (const char16_t c : std::u16string_view(u"# note\r\n\"caf\u00E9\" \"caf\u00E9\" true\r\n"
+                                                u"\"a\" \"b\" true\r\n")) {
+        le += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+        be += {static_cast<char>(c >> 8), static_cast<char>(c & 0xFF)};
+    }
+    CTempTree tree;
+    tree.WriteFile("plain.txt", plain);
+    const RunResult expected = Scan({"--self-test", tree.Path("plain.txt")});
+    ASSERT_EQ(expected.out, "# note\n\"caf\xC3\xA9\" \"caf\xC3\xA9\" true\tpassed\n"
+                            "\"a\" \"b\" true\tfailed\nPassed: 1 tests. Failed: 1 tests.\n");
+    for (const auto& [label, content] : {std::pair{"utf-8", "\xEF\xBB\xBF" + plain},
+                                         std::pair{"utf-16 le", le}, std::pair{"utf-16 be", be}}) {
+        SCOPED_TRACE(label);
+        tree.WriteFile("marked.txt", content);
+        const RunResult result = Scan({"--self-test", tree.Path("marked.txt")});
+        EXPECT_EQ(result.out, expected.out);
+        EXPECT_EQ(result.exitCode, 1);
+    }
+}
+
 TEST(ZendrelScan, SelfTestLinesAndTotals) {
     CTempTree tree;
     struct Row {

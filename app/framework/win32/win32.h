@@ -26,6 +26,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
+#include <ole2.h>
 // clang-format on
 #undef NMHDR
 #undef INITCOMMONCONTROLSEX
