@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Zendrel developers
+# SPDX-License-Identifier: MIT
 # The two set-up commands, and a few more for developers. Each installs what
 # it needs with apt-get (scripts/install-deps.sh) before it configures.
 #   make run    build, then start the dialog (headless: screenshot on a virtual display)
@@ -5,6 +7,7 @@
 #               build (engine and zendrel-scan), fuzz smoke runs, and the Windows
 #               build's tests under Wine
 #   make windows  cross-build build-win/bin/*.exe with mingw-w64, linked statically
+#   make windows-package  build-win/zendrel-<version>-win64.zip and .msi (wixl)
 #   make package  build/zendrel_<version>_<arch>.deb with CPack, checked by lintian
 #   make fuzz   run each fuzz target longer (FUZZ_SECONDS, default 600)
 #   make bench  build, then the benchmarks (see bench/README.md)
@@ -23,7 +26,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
 CMAKE ?= cmake
 
-.PHONY: build run test test-normal test-asan test-tsan test-fuzz test-windows windows package fuzz bench bench-windows bench-windows-dialog install format clean
+.PHONY: build run test test-normal test-asan test-tsan test-fuzz test-windows windows windows-package package fuzz bench bench-windows bench-windows-dialog install format clean
 
 build:
 	@scripts/install-deps.sh build test gui benchlib
@@ -77,14 +80,24 @@ windows:
 	    -DZENDREL_GUI=$(WIN_GUI) -DZENDREL_BENCH=OFF
 	$(CMAKE) --build $(WIN_BUILD) -j$(JOBS)
 
-test-windows: windows
+# The zip and the MSI of the Windows build (they need its dialog: WIN_GUI=ON).
+windows-package: windows
+	@scripts/install-deps.sh windows-package
+	$(CMAKE) --build $(WIN_BUILD) --target windows_package -j$(JOBS)
+
+# The Windows tests include installing and removing the MSI, and the zip;
+# some compare with the Linux build.
+test-windows: build windows-package
 	@scripts/test-windows.sh $(WIN_BUILD) $(JOBS)
 
-# Debian's package checker fails the target on any error it finds.
+# The metainfo and desktop entry by their validators (offline), then Debian's
+# package checker, which fails the target on any error it finds.
 package: build
 	@scripts/install-deps.sh package lint
 	rm -f $(BUILD)/zendrel_*.deb
 	$(CMAKE) --build $(BUILD) --target package
+	appstreamcli validate --pedantic --no-net app/res/example.zendrel.zendrel.metainfo.xml
+	desktop-file-validate app/res/example.zendrel.zendrel.desktop
 	lintian --fail-on error $(BUILD)/zendrel_*.deb
 
 fuzz: test-fuzz

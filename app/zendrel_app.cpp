@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 #include "app/zendrel_app.h"
 
 #include "app/zendrel_dlg.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // CZendrelApp: starts Zendrel, runs its dialog, and ends the process with it.
 #pragma once
 

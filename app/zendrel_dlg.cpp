@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 #include "app/zendrel_dlg.h"
 
 #include <algorithm>
@@ -124,7 +126,7 @@ void CZendrelDlg::OnEnumerate() {
     try {
         int nItem = 0;
         for (const std::u16string_view entry : *scanner.m_pFiles) {
-            m_listCtrl.InsertItem(nItem++, entry.data());
+            m_listCtrl.InsertItem(nItem++, entry);
         }
     } catch (const std::bad_alloc&) {
         // Running out of memory must not leave half a result under a count

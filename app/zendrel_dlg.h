@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // CZendrelDlg: Zendrel's one window, the form, the result list and its commands.
 #pragma once
 

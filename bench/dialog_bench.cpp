@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // dialog_bench: one Enumerate through the real dialog, offscreen, timed from
 // the click to the rows shown.
 //
@@ -12,7 +14,9 @@
 // bench/dialog_result.h's one line, on stdout and appended to LOG when given.
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <sys/resource.h>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -25,9 +29,17 @@
 #include "app/framework/qt/qt_window.h"
 #include "app/zendrel_dlg.h"
 #include "bench/dialog_result.h"
+#include "bench/tool_args.h"
 #include "engine/utf.h"
 
 namespace {
+
+const char kUsage[] =
+    "usage: dialog_bench DIR [LOG]\n"
+    "Opens the dialog offscreen, enumerates DIR recursively with full paths, and\n"
+    "prints the click-to-shown time, the rows, the status line and the peak memory\n"
+    "(appended to LOG too when given). Exits 1 when the status does not count the\n"
+    "rows or an error box came up.\n";
 
 long PeakKilobytes() {
     rusage usage{};
@@ -38,14 +50,16 @@ long PeakKilobytes() {
 } // namespace
 
 int main(int argc, char** argv) {
+    std::vector<std::string> operands;
+    if (const int status = ReadToolArguments(argc, argv, kUsage, {}, 1, 2, operands); status >= 0) {
+        return status;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QApplication application(argc, argv);
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: dialog_bench DIR [LOG]\n");
-        return 2;
-    }
+    // Qt is given the program's name alone: the arguments are the tool's.
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
     EnumerateResult result;
     CatchErrorBoxes(result.sErrorBox);
 
@@ -63,7 +77,7 @@ int main(int argc, char** argv) {
     auto control = [&dlg](int nId) { return WidgetFromHwnd(dlg.GetDlgItem(nId)->GetSafeHwnd()); };
     auto* pDirectory = static_cast<QLineEdit*>(control(IDC_DIRECTORY));
     pDirectory->clear();
-    QTest::keyClicks(pDirectory, QString::fromUtf8(argv[1]));
+    QTest::keyClicks(pDirectory, QString::fromUtf8(operands[0]));
     QTest::mouseClick(static_cast<QAbstractButton*>(control(IDC_RECURSIVE)), Qt::LeftButton);
     QTest::mouseClick(static_cast<QAbstractButton*>(control(IDC_FULL_PATH)), Qt::LeftButton);
     QCoreApplication::processEvents();
@@ -83,7 +97,7 @@ int main(int argc, char** argv) {
     result.sStatus =
         FsBytesFromUtf16(Utf16FromQString(static_cast<QLabel*>(control(IDC_STATUS))->text()));
     result.nPeakKb = PeakKilobytes();
-    std::FILE* pLog = argc == 3 ? std::fopen(argv[2], "a") : nullptr;
+    std::FILE* pLog = operands.size() == 2 ? std::fopen(operands[1].c_str(), "a") : nullptr;
     const int nStatus = ReportEnumerate("dialog_bench", result, pLog);
     if (pLog != nullptr) {
         std::fclose(pLog);

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // What the Qt and the Win32 dialog benchmarks share: the error boxes caught,
 // and the one result line printed, logged and checked after the timed click.
 #pragma once

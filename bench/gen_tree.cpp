@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // gen_tree: writes the synthetic source tree that the scan benchmarks walk.
 //
 //   gen_tree ROOT [FILES [DIRS]]      defaults: 1000000 files, 100000 directories
@@ -16,7 +18,6 @@
 // others, the old tree is removed first. A ROOT without it is an interrupted
 // run, or not ours, and is refused (remove it first).
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -28,9 +29,11 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "bench/sample_names.h"
+#include "bench/tool_args.h"
 
 namespace {
 
@@ -142,23 +145,30 @@ bool CreateFiles(const PlannedDir& dir, CNameSource& names) {
     return true;
 }
 
-bool ParseCount(const char* text, std::size_t& value) {
-    const char* end = text + std::strlen(text);
-    auto [ptr, ec] = std::from_chars(text, end, value);
-    return ec == std::errc() && ptr == end && value > 0;
-}
+const char kUsage[] =
+    "usage: gen_tree ROOT [FILES [DIRS]]\n"
+    "Writes the synthetic tree of FILES empty files (default 1000000) in DIRS\n"
+    "directories (default 100000) below ROOT, or nothing when ROOT.done says it is\n"
+    "there already. A ROOT without that marker is refused.\n";
 
 } // namespace
 
 int main(int argc, char** argv) {
+    std::vector<std::string> operands;
+    if (const int status = ReadToolArguments(argc, argv, kUsage, {}, 1, 3, operands); status >= 0) {
+        return status;
+    }
     std::size_t files = 1000000;
     std::size_t dirs = 100000;
-    if (argc < 2 || argc > 4 || (argc > 2 && !ParseCount(argv[2], files)) ||
-        (argc > 3 && !ParseCount(argv[3], dirs))) {
-        std::fprintf(stderr, "usage: gen_tree ROOT [FILES [DIRS]]\n");
-        return 2;
+    const std::pair<const char*, std::size_t*> counts[] = {{"FILES", &files}, {"DIRS", &dirs}};
+    for (std::size_t i = 1; i < operands.size(); ++i) {
+        if (const std::string error =
+                ReadCount(operands[i], counts[i - 1].first, *counts[i - 1].second);
+            !error.empty()) {
+            return ToolUsageError(kUsage, error);
+        }
     }
-    std::string root = argv[1];
+    const std::string root = operands[0];
     std::string markerPath = root + ".done";
     std::ostringstream signature;
     signature << "files=" << files << " dirs=" << dirs << " seed=" << kSeed << " layout=" << kLayout

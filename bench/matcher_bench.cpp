@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // Google Benchmark of MatchWildcard side by side with glibc's fnmatch.
 //
 // Both see the same ASCII names and the same bracket-free patterns, fnmatch

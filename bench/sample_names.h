@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // Deterministic, realistic file and directory names for the benchmarks.
 #pragma once
 

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Zendrel developers
+# SPDX-License-Identifier: MIT
 # Sourced by the benchmark scripts: the synthetic tree, written once and kept
 # for later runs.
 #   . bench/tree.sh

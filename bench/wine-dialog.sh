@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Zendrel developers
+# SPDX-License-Identifier: MIT
 # The Win32 dialog under Wine against zendrel-scan.exe under Wine, on the same
 # synthetic million-file tree: one Enumerate, recursive with full paths, from
 # the click to the rows shown, beside the CLI's whole run. Wine is not

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Zendrel developers
+# SPDX-License-Identifier: MIT
 # zendrel-scan.exe under Wine against the Linux build of zendrel-scan, on the
 # same synthetic tree (make bench-windows builds both first). Wine is not
 # Windows: the figures are for reference only, see bench/README.md.

@@ -1,9 +1,13 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // zendrel-scan's command-line conventions, applied to a table of options, in standard C++ alone.
 #pragma once
 
+#include <charconv>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 // One option the command line knows. An option that takes a value is one
@@ -38,3 +42,32 @@ struct COptionSpec {
 std::string ParseCommandLine(int argc, const char* const* argv,
                              const std::vector<COptionSpec>& options,
                              std::vector<std::string>& operands);
+
+// How the text of a number on the command line reads.
+enum class NumberText {
+    Valid,
+    TooLarge, // digits alone, but more than the type holds
+    NotANumber,
+};
+
+// The whole of text as a decimal number, by std::from_chars: digits only, no
+// sign, no blanks, nothing after them. value is set only when Valid.
+//
+//   unsigned n = 0;
+//   ParseNumber("12", n) == NumberText::Valid (n == 12)
+//   ParseNumber("99999999999", n) == NumberText::TooLarge
+//   ParseNumber("4x", n), ParseNumber("", n), ParseNumber("-1", n) == NumberText::NotANumber
+template <typename Unsigned> NumberText ParseNumber(std::string_view text, Unsigned& value) {
+    static_assert(std::is_unsigned_v<Unsigned>, "a count has no sign");
+    Unsigned read = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), read);
+    if (text.empty() || end != text.data() + text.size() ||
+        (error != std::errc() && error != std::errc::result_out_of_range)) {
+        return NumberText::NotANumber;
+    }
+    if (error == std::errc::result_out_of_range) {
+        return NumberText::TooLarge;
+    }
+    value = read;
+    return NumberText::Valid;
+}

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // zendrel-scan: the scanning engine on the command line, for scripts, tests
 // and benchmarks. Entries come out in result order, as the exact bytes of the
 // file system, one per line (or NUL-terminated with -0). Every mode checks
@@ -49,14 +51,17 @@ const char kUsage[] =
     "      --dirs             print the directories result instead of the files\n"
     "  -0, --null             end each entry with NUL instead of a newline\n"
     "      --count            print only \"Found N files.\" (not with --dirs)\n"
-    "  -j, --threads N        read with N threads (1: no worker threads; default: the\n"
-    "                         processors available, at most 12)\n"
+    "  -j, --threads N        read with N threads (default: the processors available);\n"
+    "                         1 starts no worker thread, and more than 64 read with 64\n"
     "      --self-test FILE   run the compare self-test on the case file FILE\n"
     "  -h, --help             show this help\n"
     "      --version          show the version\n"
     "\n"
     "Short options combine (-rf), a value may follow '=' (--include-files=*.h),\n"
     "and -- ends the options.\n";
+
+static_assert(CFileScanner::kMaxThreads == 64,
+              "the help above, the README and docs/zendrel-scan.1 name the cap on threads");
 
 struct Options {
     bool dirs = false;
@@ -202,19 +207,14 @@ std::vector<COptionSpec> OptionTable(Options& options, CFileScanner& scanner) {
         };
     };
     const auto threads = [&scanner](std::string_view value) {
-        constexpr unsigned kMost = 1024;
         unsigned count = 0;
-        bool digits = !value.empty() && value.size() <= 4;
-        for (char c : value) {
-            digits = digits && c >= '0' && c <= '9';
-            if (digits) {
-                count = count * 10 + static_cast<unsigned>(c - '0');
-            }
+        const NumberText read = ParseNumber(value, count);
+        if (read == NumberText::NotANumber || (read == NumberText::Valid && count == 0)) {
+            return "not a number of threads (1 or more): '" + std::string(value) + "'";
         }
-        if (!digits || count < 1 || count > kMost) {
-            return "not a number of threads from 1 to 1024: '" + std::string(value) + "'";
-        }
-        scanner.m_nThreads = count;
+        // More than the walk's cap is no mistake: the walk reads with the
+        // cap, as the help says.
+        scanner.m_nThreads = read == NumberText::TooLarge ? CFileScanner::kMaxThreads : count;
         return std::string();
     };
     const auto selfTest = [&options](std::string_view value) {

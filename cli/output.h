@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The system calls behind zendrel-scan's input and output: its arguments, and whole writes to
 // the standard streams.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 #include <windows.h>
 // windows.h first: shellapi.h builds on it.
 #include <cerrno>

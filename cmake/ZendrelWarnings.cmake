@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Zendrel developers
+# SPDX-License-Identifier: MIT
 # Compiler discipline shared by every target: high warnings, treated as errors.
 
 set(ZENDREL_WARNINGS

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Zendrel developers
+# SPDX-License-Identifier: MIT
 # Cross-builds the Windows programs on Linux with mingw-w64 (64-bit, posix
 # thread model, so that std::thread works), linked statically so that each
 # .exe needs nothing beside it but the system's own DLLs.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The process locale and the case fold it gives one UTF-16 unit, behind one small facade.
 #pragma once
 

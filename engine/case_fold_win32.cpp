@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 #include <cwctype>
 #include <locale.h>
 #include <wchar.h>

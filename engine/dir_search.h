@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The platform's directory listing, behind one small facade.
 #pragma once
 
@@ -22,8 +24,9 @@ struct DirIdentity {
 // open relative to it (CDirSearch::OpenFrom) rather than by their whole
 // path, which neither the path's length nor the links along it then limit.
 // Closed when it goes. Several threads may open from one base at once; the
-// owner keeps it until they are done. Windows keeps no bases (KeepAsBase
-// refuses), and there every directory opens by its whole path.
+// owner keeps it until they are done. On Windows a base holds no handle: it
+// is the directory's long path and what its listing said of its
+// subdirectories, from which the path below is opened.
 class CDirBase {
 public:
     CDirBase() = default;

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The directory listing's test fault hook, kept once for every platform's listing.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // Opening a file for reading by its path in the file system's bytes, behind one small facade.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 #include "engine/file_scanner.h"
 
 #include <algorithm>
@@ -12,11 +14,6 @@
 
 namespace {
 
-// Beyond this many threads the benchmark tree was listed no faster.
-constexpr unsigned kMaxThreads = 12;
-// The most a walk starts, whatever it is asked: each worker holds a
-// descriptor while it reads, and these leave most of a limit of 256 free.
-constexpr unsigned kMostThreads = 64;
 // The listings read ahead and not yet taken up, at most.
 constexpr std::size_t kReadAheadBytes = std::size_t{8} << 20;
 
@@ -146,7 +143,7 @@ bool CFileScanner::Enumerate(std::u16string startDir, CWalkSink& sink) {
     prefix.reserve(startDir.size() + 1);
     prefix.append(startDir).push_back(kPathSeparator);
     const unsigned workers =
-        m_bRecursive ? std::min(std::max(m_nThreads, 1U), kMostThreads) - 1 : 0;
+        m_bRecursive ? std::min(std::max(m_nThreads, 1U), kMaxThreads) - 1 : 0;
     CReadAhead ahead(
         std::move(prefix), workers,
         [this](CDirSearch& search, DirListing& listing, StringList& files, StringList& dirs) {

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // CFileScanner: the filtered, sorted, optionally recursive walk of a tree.
 #pragma once
 
@@ -97,9 +99,13 @@ public:
     bool m_bFullPath = false;
     bool m_bNoCaseDirs = false;
     bool m_bNoCaseFiles = false;
+    // The one cap on threads: a walk never reads with more, however many it
+    // is asked for or the processors there are. zendrel-scan's help and
+    // manual page name it.
+    static constexpr unsigned kMaxThreads = 64;
     // How many threads a recursive walk reads with, its own included; 0 and
-    // 1 mean the walk alone, with no thread started, and more than 64 count
-    // as 64. The constructor sets DefaultThreads().
+    // 1 mean the walk alone, with no thread started, and more than
+    // kMaxThreads count as kMaxThreads. The constructor sets DefaultThreads().
     unsigned m_nThreads;
     // The bytes of listings the workers may read ahead of the walk.
     std::size_t m_nReadAheadBytes;
@@ -107,8 +113,7 @@ public:
     std::unique_ptr<StringList> m_pDirs;
     std::unique_ptr<StringList> m_pFiles;
 
-    // The processors this process may run on, capped where more threads
-    // stopped paying on the benchmark tree.
+    // The processors this process may run on, at most kMaxThreads.
     static unsigned DefaultThreads();
 
 private:

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // CReadAhead: the directories of a walk, read by the walk itself and by worker threads ahead of it.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // An ordered list of UTF-16 strings, stored compactly, that grows at its end.
 #pragma once
 
@@ -14,6 +16,16 @@
 // Every string handed out is NUL-terminated in place: At(i).data()[At(i).size()]
 // is u'\0', so an entry can go straight to MatchWildcard. An entry may itself
 // contain NUL characters; only the view's size tells where it ends.
+//
+// The blocks are its own bump allocator, not std::pmr::monotonic_buffer_resource:
+// that resource took 2.3 times as long for a result list of 1,000,000 paths
+// (77.5 ms against 33.3 ms; bench/alloc_bench.cpp's "results", medians of
+// three processes), as its blocks grow without bound and every large one is
+// the system's fresh pages, while these stop at 2 MiB and the heap reuses
+// them. Emptied and refilled per directory, a list costs what the resource
+// does (9.6 ms against 9.8 ms for 100,000 directories of ten names; 6.7 ms
+// for a resource with a first buffer of its own, which the result lists
+// cannot share).
 //
 //   StringList list;
 //   list.Append(u"b.txt");

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // Conversions between bytes and the engine's UTF-16, in one place.
 #pragma once
 

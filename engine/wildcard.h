@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // Wildcard matching of names against patterns, and pattern lists.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The self-test's line rules (ParseTestCase, EvaluateTestLine) against a
 // model of the quote positions written here, on lines held in buffers of
 // their exact size so that a read past the end is caught.

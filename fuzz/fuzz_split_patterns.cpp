@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // SplitPatterns: its tokens, joined with ';', give back the text without its
 // empty runs; no token is empty or holds a ';'; what the list held before is
 // kept. MatchAny over the tokens agrees with trying each token in turn.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The conversions between bytes and UTF-16: arbitrary bytes survive the file
 // name round trip exactly, both decoders agree with the strict model, and
 // encoding arbitrary units agrees with the model's inverse.

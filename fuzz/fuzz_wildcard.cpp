@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // MatchWildcard against the dynamic-programming model and, where both apply,
 // against fnmatch; and it allocates nothing while it matches.
 //

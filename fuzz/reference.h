@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // Plain, obviously correct models of the engine's text rules, for the fuzz targets to compare with.
 #pragma once
 

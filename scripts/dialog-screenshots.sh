@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Zendrel developers
+# SPDX-License-Identifier: MIT
 # Takes the README's pictures of the dialog on a virtual X display: the
-# start state, this repository enumerated recursively with full paths, and
-# the compare self-test.   scripts/dialog-screenshots.sh BUILD_DIR OUT_DIR
+# start state, a small demo tree (scripts/demo-tree.sh) enumerated
+# recursively with full paths, and the compare self-test.
+#   scripts/dialog-screenshots.sh BUILD_DIR OUT_DIR
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -11,11 +14,14 @@ if [ -z "${ZENDREL_SCREENSHOTS_INNER:-}" ]; then
     ZENDREL_SCREENSHOTS_INNER=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build" "$out"
 fi
 
-# From bin/, ../Zendrel/test.txt is the self-test's staged case file.
-cd "$build/bin"
-./zendrel &
+# Zendrel starts in the demo tree, the shipped case file beside it.
+. "$root/scripts/demo-tree.sh"
+demo=${TMPDIR:-/tmp}/zendrel-demo
+demo_tree "$demo"
+cd "$demo/project"
+"$build/bin/zendrel" &
 pid=$!
-trap 'kill "$pid" 2>/dev/null || true' EXIT
+trap 'kill "$pid" 2>/dev/null || true; rm -rf "$demo"' EXIT
 
 window=$(timeout 20 xdotool search --sync --name '^Zendrel$' | head -n 1)
 xdotool windowfocus --sync "$window"
@@ -24,10 +30,8 @@ shoot() { sleep 1; import -window "$window" "$out/$1"; echo "saved $out/$1"; }
 
 shoot dialog.png
 
-# Working directory, then Tab to "Include subdirectories" and "Enumerate
-# with full path"; Alt+E runs the command.
-xdotool key ctrl+a
-xdotool type --delay 5 "$root"
+# From the working directory, Tab to "Include subdirectories" and
+# "Enumerate with full path"; Alt+E runs the command.
 xdotool key Tab Tab Tab Tab Tab space Tab space alt+e
 shoot enumerate.png
 

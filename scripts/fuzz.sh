@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Zendrel developers
+# SPDX-License-Identifier: MIT
 # Runs each fuzz target of a fuzz build for a while and reports what it did.
 #   scripts/fuzz.sh BUILD_DIR [SECONDS]     (SECONDS defaults to 600 per target)
 # FUZZ_WORKERS sets how many processes fuzz each target (default: half the

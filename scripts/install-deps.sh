@@ -1,24 +1,32 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Zendrel developers
+# SPDX-License-Identifier: MIT
 # Installs, with apt-get, whichever of the named package groups is missing.
 # A second run finds everything installed and changes nothing.
-#   scripts/install-deps.sh build test gui benchlib run bench fuzz windows package lint
+#   scripts/install-deps.sh build test gui benchlib run bench fuzz windows windows-package package lint
 set -euo pipefail
 
 declare -A groups=(
     [build]="make cmake ninja-build g++ pkg-config"
-    [test]="libgtest-dev libgmock-dev valgrind"
+    # reuse: the licence check (scripts/reuse-lint.sh) is one of the tests.
+    [test]="libgtest-dev libgmock-dev valgrind reuse"
     [gui]="qt6-base-dev fonts-dejavu-core"
     [run]="xvfb xauth xdotool imagemagick"
     [benchlib]="libbenchmark-dev"
     [bench]="hyperfine bfs fd-find findutils time util-linux"
     [fuzz]="clang-14 libclang-rt-14-dev"
     # CPack's Debian package: dpkg-shlibdeps finds the dependencies, file
-    # tells it which files are programs; lintian checks the result.
-    [package]="dpkg-dev file"
+    # tells it which files are programs; the package's test validates its
+    # desktop entry and metainfo; lintian checks the result.
+    [package]="dpkg-dev file appstream desktop-file-utils"
     [lint]="lintian"
     # The cross compiler (posix threads) with windres, GoogleTest's sources
     # to build with it, and Wine with a virtual display to run the tests.
     [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine64 xvfb xauth openbox"
+    # The Windows zip (CMake's own) and MSI: wixl builds it, msitools'
+    # msibuild finishes it and msiinfo lets the tests read its tables;
+    # xdotool closes the installed dialog in those tests.
+    [windows-package]="wixl msitools xdotool"
 )
 
 missing=()

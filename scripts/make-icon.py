@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Zendrel developers
+# SPDX-License-Identifier: MIT
 """Renders Zendrel's icon from app/res/zendrel.svg (zendrel-16.svg and -32.svg for 16, 32 px).
 
 Writes the desktop PNGs app/res/icons/<size>/zendrel.png and app/res/zendrel.ico, whose

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Zendrel developers
+# SPDX-License-Identifier: MIT
 # make run: starts the dialog. With no display at all, it runs the dialog on a
 # virtual X display instead, saves a screenshot and closes it again.
 #   scripts/run.sh BUILD_DIR

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Zendrel developers
+# SPDX-License-Identifier: MIT
 # Starts a program on the current X display, saves a picture of its window
 # titled Zendrel, then closes it.   scripts/screenshot.sh PROGRAM OUT.png
 set -euo pipefail

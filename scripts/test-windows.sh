@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Zendrel developers
+# SPDX-License-Identifier: MIT
 # make test-windows: runs the Windows build's tests under Wine.
 #   scripts/test-windows.sh BUILD_DIR [JOBS] [CTEST_ARGS...]
 # The Wine prefix (BUILD_DIR/wineprefix) is created once, before the tests

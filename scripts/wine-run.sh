@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Zendrel developers
+# SPDX-License-Identifier: MIT
 # Runs a Windows program under Wine in the given prefix, quietly:
 #   scripts/wine-run.sh PREFIX PROGRAM [ARGS...]
 # CTest runs every test program of the Windows build this way, with the

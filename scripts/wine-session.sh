@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Zendrel developers
+# SPDX-License-Identifier: MIT
 # Sourced by the scripts that run many Windows programs under Wine (the tests,
 # the benchmarks): one Wine server and Wine's own service processes for the
 # whole run, in the prefix given.

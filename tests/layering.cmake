@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Zendrel developers
+# SPDX-License-Identifier: MIT
 # Fails when a source file includes something above its own layer, or
 # toolkit code sits outside its folder.
 # Run as: cmake -DROOT=<source dir> -P layering.cmake

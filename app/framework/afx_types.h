@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The small vocabulary of types and constants that the dialog code is written in.
 #pragma once
 

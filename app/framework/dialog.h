@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // CDialog: a dialog built from a template, with data exchange and a message map.
 #pragma once
 

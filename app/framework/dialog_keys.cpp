@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 #include "app/framework/dialog_keys.h"
 
 int NextInGroup(std::span<const DialogItemTemplate> items, int nFrom, bool bForward,

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The dialog's keyboard rules that hold whatever draws it: groups and what the arrow keys do.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // A dialog's layout as plain data: its frame and every control, in dialog units.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // Texts as a list shows them: every character visible, none able to hide or reorder the rest.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // Icons, painting and system metrics, as far as a dialog's own painting needs them.
 #pragma once
 

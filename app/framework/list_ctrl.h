@@ -1,7 +1,10 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // CListCtrl: the report list of a dialog, over a model that stores rows compactly.
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "app/framework/wnd.h"
 
@@ -38,6 +41,8 @@ public:
 private:
     // The rows as every toolkit keeps them, for what only reads them.
     const CListRows& Rows() const;
+    // The toolkit's part of SetItem, for a column that exists.
+    void SetHeading(int nPos, std::u16string_view heading);
 
     CListRowModel& m_model;
 };
@@ -72,9 +77,12 @@ public:
     int GetColumnWidth(int nCol) const;
     CHeaderCtrl* GetHeaderCtrl() { return &m_header; }
 
-    // Inserts a row whose column 0 is pszText; an index past the end
-    // appends. Returns the row's index, or -1 when nItem is negative.
+    // Inserts a row whose column 0 is the text; an index past the end
+    // appends. Returns the row's index, or -1 when nItem is negative. A
+    // CString's text is taken whole, NULs included.
     int InsertItem(int nItem, const char16_t* pszText);
+    int InsertItem(int nItem, const CString& text);
+    int InsertItem(int nItem, std::u16string_view text);
     BOOL SetItemText(int nItem, int nSubItem, const char16_t* pszText);
     CString GetItemText(int nItem, int nSubItem) const;
     int GetItemCount() const;
@@ -91,12 +99,22 @@ public:
     // Inside the border and the scroll bars, header included.
     void GetClientRect(CRect* pRect) const override;
 
+    // The rows as every toolkit keeps them, for what only reads them.
+    const CListRows& Rows() const;
+
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    // The rows as every toolkit keeps them, for what only reads them.
-    const CListRows& Rows() const;
+    // The toolkit's part of the operations above, called once their
+    // arguments are checked: nCol and nItem are in range, a view is attached
+    // where one is needed.
+    void InsertColumnAt(int nCol, std::u16string_view heading, int nFormat, int nWidth);
+    void DeleteColumnAt(int nCol);
+    BOOL SetViewColumnWidth(int nCol, int cx);
+    int ViewColumnWidth(int nCol) const;
+    void InsertItemAt(int nItem, std::u16string_view text);
+    void SetItemTextAt(int nItem, int nSubItem, std::u16string_view text);
     // Whether column nCol exists.
     bool IsColumn(int nCol) const;
     // Whether row nItem and column nSubItem both exist.

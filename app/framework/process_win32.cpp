@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 #include <string>
 
 #include "app/framework/process.h"
@@ -22,4 +24,24 @@ BOOL GetCurrentDirectory(CString& directory) {
         nSize = nLength;
     }
     return FALSE;
+}
+
+CString AbsolutePath(const CString& name) {
+    // GetFullPathNameW joins and folds "." and ".." the same way, without
+    // asking the file system.
+    DWORD nSize = ::GetFullPathNameW(Wide(name.GetString()), 0, nullptr, nullptr);
+    while (nSize != 0) {
+        std::u16string buffer(nSize, u'\0');
+        const DWORD nLength =
+            ::GetFullPathNameW(Wide(name.GetString()), nSize, Wide(buffer.data()), nullptr);
+        if (nLength == 0) {
+            break;
+        }
+        if (nLength < nSize) {
+            buffer.resize(nLength);
+            return CString(buffer);
+        }
+        nSize = nLength;
+    }
+    return CString();
 }

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // ShellExecuteW: asks the desktop to open a file or show a folder.
 #pragma once
 
@@ -19,8 +21,12 @@ class CWnd;
 //
 // On Win32 the path goes to the system's ShellExecuteW as it stands.
 //
-// An empty path does nothing. Parameters, directory and show command are
-// taken for the caller's record only. Greater than 32 when the request was
+// Only the verbs "open" and "explore" (or none, for "open") go to the
+// desktop, on every platform: any other is refused with SE_ERR_NOASSOC (31)
+// and nothing is handed over, since an unknown verb could name whatever
+// action is registered for the file's type. An empty path does nothing.
+// Parameters, directory and show command are taken for the caller's record
+// only. Greater than 32 when the request was
 // handed to the desktop; the desktop's own answer is not waited for.
 INT_PTR ShellExecuteW(CWnd* pOwner, const char16_t* pszVerb, const char16_t* pszFile,
                       const char16_t* pszParameters, const char16_t* pszDirectory, int nShowCmd);

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The dialog's string: UTF-16 text with the small set of operations the handlers use.
 #pragma once
 

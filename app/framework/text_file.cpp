@@ -1,11 +1,15 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 #include "app/framework/text_file.h"
 
 #include "app/framework/exceptions.h"
+#include "app/framework/process.h"
 #include "engine/utf.h"
 
 CStdioFile::CStdioFile(const char16_t* fileName, unsigned /*openFlags*/) : m_strFileName(fileName) {
     if (!m_reader.Open(FsBytesFromUtf16(m_strFileName.Std()))) {
-        throw CFileException(m_strFileName, CString(Utf16FromTextBytes(m_reader.ErrorText())));
+        throw CFileException(m_strFileName, CString(Utf16FromTextBytes(m_reader.ErrorText())),
+                             CFileException::Cause::Open, AbsolutePath(m_strFileName));
     }
     m_bOpen = true;
 }
@@ -30,7 +34,7 @@ bool CStdioFile::ReadString(CString& line) {
         break;
     }
     throw CFileException(m_strFileName, CString(Utf16FromTextBytes(m_reader.ErrorText())),
-                         CFileException::Cause::Read);
+                         CFileException::Cause::Read, AbsolutePath(m_strFileName));
 }
 
 void CStdioFile::Close() {

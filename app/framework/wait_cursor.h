@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // CWaitCursor: the busy cursor for as long as the object lives.
 #pragma once
 

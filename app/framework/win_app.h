@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // CWinApp and the process-wide services: start-up, the error box, the current directory.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // What each toolkit gives the shared part of CWinApp: the program's name and the plain message box.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // Where a window goes on its screen: the template's position within the work area, with its caption
 // and close box in reach.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // CWnd: a control or window of a dialog, as the dialog code addresses it.
 #pragma once
 

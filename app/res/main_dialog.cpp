@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // IDD_MAIN: 395 by 281 dialog units; the 21 controls in tab order.
 #include "app/res/main_dialog.h"
 

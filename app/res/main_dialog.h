@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The main dialog's template, IDD_MAIN, as data.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The numbers of Zendrel's resources and of the main dialog's controls.
 #pragma once
 

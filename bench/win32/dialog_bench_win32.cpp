@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // dialog_bench_win32: one Enumerate through the real Win32 dialog, timed from the click
 // to the rows shown.
 //

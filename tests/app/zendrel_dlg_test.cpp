@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The main dialog through its real controls: the start state, the form's
 // layout and keys, Enumerate, the self-test and the double-click.
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -433,6 +436,12 @@ TEST_F(EnumerateTest, TheMnemonicRunsTheCommand) {
     QTest::keyClick(Window(), Qt::Key_E, Qt::AltModifier);
     // A mnemonic presses its button visibly, so the click lands a moment later.
     EXPECT_TRUE(QTest::qWaitFor([&] { return Status() == u"Found 3 files."; }));
+    // The button has the focus now, so Enter presses it again.
+    EXPECT_TRUE(Control(IDC_ENUMERATE)->hasFocus());
+    static_cast<QLabel*>(Control(IDC_STATUS))->clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(Status(), u"Found 3 files.");
+    EXPECT_TRUE(Window()->isVisible());
 }
 
 TEST_F(EnumerateTest, TheKeyboardAloneRunsTheCommandAndReachesTheChoice) {
@@ -518,6 +527,32 @@ TEST_F(SelfTestTest, MarksEachCaseAndCountsThem) {
     EXPECT_TRUE(m_arrBoxes.empty());
 }
 
+// A new list starts at its first row, wherever the last one was scrolled to.
+TEST_F(SelfTestTest, ANewEnumerateOrSelfTestShowsTheTopRow) {
+    std::string cases;
+    for (int n = 0; n < 300; ++n) {
+        m_tree.Write(("many/f" + std::to_string(1000 + n)).c_str(), "x");
+        cases += "\"a\" \"a\" true\n";
+    }
+    WriteCases(cases);
+    Type(IDC_DIRECTORY, Root() + "/many");
+    QScrollBar* pBar = View()->verticalScrollBar();
+    for (const int nId : {IDC_ENUMERATE, IDC_ENUMERATE, IDC_TEST_COMPARE}) {
+        SCOPED_TRACE(nId);
+        View()->scrollToBottom();
+        QApplication::processEvents();
+        Click(nId);
+        QApplication::processEvents();
+        ASSERT_EQ(List().GetItemCount(), 300);
+        EXPECT_GT(pBar->maximum(), 0) << "the rows fill more than the view";
+        EXPECT_EQ(pBar->value(), 0);
+        EXPECT_EQ(View()->rowAt(0), 0);
+        View()->scrollToBottom();
+        QApplication::processEvents();
+        EXPECT_GT(pBar->value(), 0);
+    }
+}
+
 TEST_F(SelfTestTest, ASecondRunRebuildsTheViewWithItsOwnTotals) {
     WriteCases("\"a\" \"a\" true\n\"a\" \"b\" true\n");
     Click(IDC_TEST_COMPARE);
@@ -551,6 +586,30 @@ TEST_F(SelfTestTest, NonAsciiBytesDecodeAsUtf8OrAsTheirOwnValue) {
     EXPECT_EQ(Status(), u"Passed: 2 tests. Failed: 0 tests.");
 }
 
+// A NUL in a case line is kept in the row and shown by its name, as every
+// other control character is; the rest of the line stays.
+TEST_F(SelfTestTest, ANulInACaseLineShowsByName) {
+    WriteCases(std::string("\"a\0*\" \"a\0b\" true\n", 17));
+    Click(IDC_TEST_COMPARE);
+    ASSERT_EQ(List().GetItemCount(), 1);
+    EXPECT_EQ(List().GetItemText(0, 0).Std(), std::u16string(u"\"a\0*\" \"a\0b\" true", 16));
+    QApplication::processEvents(); // the view learns of the rows
+    EXPECT_EQ(U16(View()->model()->index(0, 0).data().toString()), u"\"a<NUL>*\" \"a<NUL>b\" true");
+    EXPECT_EQ(Results(), std::vector<std::u16string>{u"passed"});
+}
+
+// A case file saved with a byte-order mark reads as the same file without one.
+TEST_F(SelfTestTest, AByteOrderMarkIsHonoured) {
+    for (const std::string& content :
+         {std::string("\xEF\xBB\xBF# c\n\"a\" \"a\" true\n"),
+          std::string("\xFF\xFE#\0 \0c\0\n\0\"\0a\0\"\0 \0\"\0a\0\"\0 \0t\0r\0u\0e\0", 34)}) {
+        WriteCases(content);
+        Click(IDC_TEST_COMPARE);
+        EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"# c", u"\"a\" \"a\" true"}));
+        EXPECT_EQ(Status(), u"Passed: 1 tests. Failed: 0 tests.");
+    }
+}
+
 TEST_F(SelfTestTest, AMissingFileIsReportedAndTheListStaysAsItWas) {
     Type(IDC_DIRECTORY, Root());
     Click(IDC_ENUMERATE);
@@ -559,7 +618,11 @@ TEST_F(SelfTestTest, AMissingFileIsReportedAndTheListStaysAsItWas) {
 
     ASSERT_EQ(m_arrBoxes.size(), 1u);
     EXPECT_EQ(m_arrBoxes[0].substr(0, m_arrBoxes[0].find(u'|')), AfxGetAppName().Std());
-    EXPECT_NE(m_arrBoxes[0].find(u"../Zendrel/test.txt"), std::u16string::npos) << "names the file";
+    // The name as given, and where that is.
+    const std::u16string absolute = Utf16FromFsBytes((m_tree.Path() / "Zendrel/test.txt").string());
+    EXPECT_EQ(m_arrBoxes[0].substr(m_arrBoxes[0].find(u'|') + 1),
+              u"Cannot open the file \"../Zendrel/test.txt\" (" + absolute +
+                  u"): No such file or directory.");
     EXPECT_EQ(Rows(), before);
     EXPECT_EQ(List().GetColumnCount(), 1);
     EXPECT_EQ(Heading(0), u"Files found");

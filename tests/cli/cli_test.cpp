@@ -1,10 +1,16 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // zendrel-scan end to end: exit codes, exact bytes, counts and the self-test.
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/file_scanner.h"
 #include "tests/support/fixture.h"
 
 namespace {
@@ -45,8 +51,8 @@ TEST(ZendrelScan, RejectsBadUsageWithOneLine) {
         {"--threads", "-1", "."},
         {"-j", "4x", "."},
         {"-j", "", "."},
-        {"-j", "1025", "."},
-        {"--threads", "99999999999", "."},
+        {"-j", "+4", "."},
+        {"-j", "4 ", "."},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row));
@@ -67,6 +73,26 @@ TEST(ZendrelScan, HelpAndVersion) {
     EXPECT_EQ(version.out, "zendrel-scan " ZENDREL_VERSION "\n");
 }
 
+// The help, the manual page and the README say what a -j above the walk's
+// one cap does, and name that cap.
+TEST(ZendrelScan, TheDocumentsNameTheCapOnThreads) {
+    const std::string cap = "with " + std::to_string(CFileScanner::kMaxThreads);
+    const auto read = [](const std::string& path) {
+        std::ifstream file(path, std::ios::binary);
+        EXPECT_TRUE(file) << path;
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    const std::vector<std::pair<std::string, std::string>> documents = {
+        {"--help", Scan({"--help"}).out},
+        {"zendrel-scan.1", read(ZENDREL_SOURCE_DIR "/docs/zendrel-scan.1")},
+        {"README.md", read(ZENDREL_SOURCE_DIR "/README.md")},
+    };
+    for (const auto& [name, text] : documents) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(text.find(cap), std::string::npos);
+    }
+}
+
 TEST(ZendrelScan, PrintsTheResultAsTheFileSystemsBytes) {
     CTempTree tree;
     tree.Build({"d/new\nline", "d/caf\xE9", "d/back\\slash", "d/sub/deep.txt", "d/x.obj"});
@@ -84,8 +110,9 @@ TEST(ZendrelScan, PrintsTheResultAsTheFileSystemsBytes) {
     EXPECT_EQ(count.out, "Found 5 files.\n");
     EXPECT_EQ(count.exitCode, 0);
 
-    // The thread count changes nothing in what is printed.
-    for (const char* threads : {"1", "3", "16"}) {
+    // The thread count changes nothing in what is printed; more than the
+    // walk's cap reads with the cap.
+    for (const char* threads : {"1", "3", "16", "65", "99999999999999999999999"}) {
         SCOPED_TRACE(threads);
         EXPECT_EQ(Scan({"-0", "-r", "-f", "--exclude-files", "*.obj", "-j", threads, d}).out,
                   nul.out);
@@ -219,6 +246,33 @@ TEST(ZendrelScan, RunsTheShippedSelfTest) {
     EXPECT_NE(result.out.find("\"a?c\" \"abc\" true\tpassed\n"), std::string::npos);
     EXPECT_NE(result.out.find("\n# The question mark takes exactly one character.\n"),
               std::string::npos);
+}
+
+// A case file saved with a byte-order mark, as editors on Windows save it,
+// gives what the same file without one gives.
+TEST(ZendrelScan, SelfTestHonoursAByteOrderMark) {
+    const std::string plain =
+        "# note\r\n\"caf\xC3\xA9\" \"caf\xC3\xA9\" true\r\n\"a\" \"b\" true\r\n";
+    std::string le = "\xFF\xFE";
+    std::string be = "\xFE\xFF";
+    for (const char16_t c : std::u16string_view(u"# note\r\n\"caf\u00E9\" \"caf\u00E9\" true\r\n"
+                                                u"\"a\" \"b\" true\r\n")) {
+        le += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+        be += {static_cast<char>(c >> 8), static_cast<char>(c & 0xFF)};
+    }
+    CTempTree tree;
+    tree.WriteFile("plain.txt", plain);
+    const RunResult expected = Scan({"--self-test", tree.Path("plain.txt")});
+    ASSERT_EQ(expected.out, "# note\n\"caf\xC3\xA9\" \"caf\xC3\xA9\" true\tpassed\n"
+                            "\"a\" \"b\" true\tfailed\nPassed: 1 tests. Failed: 1 tests.\n");
+    for (const auto& [label, content] : {std::pair{"utf-8", "\xEF\xBB\xBF" + plain},
+                                         std::pair{"utf-16 le", le}, std::pair{"utf-16 be", be}}) {
+        SCOPED_TRACE(label);
+        tree.WriteFile("marked.txt", content);
+        const RunResult result = Scan({"--self-test", tree.Path("marked.txt")});
+        EXPECT_EQ(result.out, expected.out);
+        EXPECT_EQ(result.exitCode, 1);
+    }
 }
 
 TEST(ZendrelScan, SelfTestLinesAndTotals) {

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Zendrel developers
+# SPDX-License-Identifier: MIT
 # zendrel-scan.exe under Wine on trees with symbolic links made on the Unix
 # side, which Wine shows as reparse points: the link rule of the walk, end to
 # end on Windows, where the tests cannot make links of their own.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The Windows case fold against the C runtime's own case-insensitive comparison, which it
 // stands for.
 #include <cwchar>

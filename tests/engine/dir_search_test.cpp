@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The directory-listing facade on its own: reuse across directories, and
 // opening below a kept base.
 #include <algorithm>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // CFileScanner on fixture trees: orders, filters, switches, links and loops,
 // deep trees, odd names and odd start directories.
 #include <algorithm>
@@ -307,9 +309,9 @@ TEST_F(FileScannerTest, ListsPathsPastTheLimit) {
         EXPECT_GT(listing.files.back().size(), static_cast<std::size_t>(PATH_MAX));
         std::string deepest = m_tree.Path("deep");
         for (int i = 0; i < kDepth; ++i) {
-            deepest += "/d";
+            deepest.append(1, fixture::kSeparator).append("d");
         }
-        EXPECT_EQ(listing.files.back(), deepest + "/f");
+        EXPECT_EQ(listing.files.back(), deepest.append(1, fixture::kSeparator).append("f"));
     }
 }
 

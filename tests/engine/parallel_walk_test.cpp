@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The walk with worker threads against the walk alone: the same results, byte
 // for byte, on fixture trees and random trees; a tree that changes under many
 // threads; a worker that runs out of memory.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The self-test's line rules and the line reader of its case file.
 #include <gtest/gtest.h>
 #include <string>
@@ -54,6 +56,16 @@ TEST(SelfTestLine, FollowsTheQuoteRules) {
     }
 }
 
+std::string Utf8Of(const std::u16string& text) {
+    std::string out;
+    for (const char16_t c : text) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
 std::vector<std::string> ReadLines(const std::string& content) {
     fixture::CTempTree tree;
     tree.WriteFile("cases.txt", content);
@@ -105,6 +117,27 @@ TEST(TextLineReader, SplitsAtLfAndCrLf) {
         {"lf as a block's last byte",
          std::string(65535, 'x') + "\nz",
          {std::string(65535, 'x'), "z"}},
+        // Byte-order marks, as editors on Windows write them.
+        {"utf-8 mark skipped", "\xEF\xBB\xBF# a\nb", {"# a", "b"}},
+        {"utf-8 mark alone", "\xEF\xBB\xBF", {}},
+        {"utf-8 mark later kept", "a\n\xEF\xBB\xBF", {"a", "\xEF\xBB\xBF"}},
+        {"utf-16 le",
+         std::string("\xFF\xFE"
+                     "a\0\r\0\n\0\xE9\0\n\0\0\0\x3D\xD8\x00\xDE",
+                     18),
+         {"a", "\xC3\xA9", std::string("\0\xF0\x9F\x98\x80", 5)}},
+        {"utf-16 be", std::string("\xFE\xFF\0a\0\r\0\n\x20\xAC", 10), {"a", "\xE2\x82\xAC"}},
+        {"utf-16 le empty lines", std::string("\xFF\xFE\n\0\n\0", 6), {"", ""}},
+        {"utf-16 lone surrogate and odd byte",
+         std::string("\xFF\xFE\x00\xDC"
+                     "b\0\n\0c",
+                     9),
+         {"\xEF\xBF\xBD"
+          "b",
+          "\xEF\xBF\xBD"}},
+        {"utf-16 cr lf across a block's end",
+         "\xFF\xFE" + std::string(65532, 'x') + std::string("\r\0\n\0y\0", 6),
+         {Utf8Of(std::u16string(32766, u'\u7878')), "y"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);

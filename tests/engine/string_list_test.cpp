@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // StringList: compact storage that never moves, and the stable ordinal sort.
 #include <gtest/gtest.h>
 #include <string>

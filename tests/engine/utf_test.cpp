@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // Names as bytes and as UTF-16: strict decoding with escapes, exact inverse;
 // generalised UTF-8 for Windows names.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The matcher, the pattern splitter and pattern lists.
 #include <clocale>
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The dialog's keyboard on a template with two groups: which control takes
 // a key, where the arrow keys move the focus, and how the dialog ends.
 #include <functional>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // CDialog on a small template: layout in dialog units, data exchange, the
 // Enter and Escape paths, message routing and the guard around handlers.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // Runs GoogleTest inside a QApplication on the offscreen platform.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The report list: its operations, the lossless storage of row texts, the
 // batched announcement of appended rows, and the selection mark.
 #include <gtest/gtest.h>

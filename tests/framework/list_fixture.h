@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // A report list in a window of its own, for the tests of the list and its view.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The report list as the user handles it: its keys, what Ctrl+C and a drag
 // carry, and how hostile texts show while staying exact.
 #include <gtest/gtest.h>
@@ -10,8 +12,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDrag>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTest>
 #include <QTextDocument>
 
@@ -43,7 +48,9 @@ protected:
     void FillNumbered(int nRows) {
         std::vector<std::u16string> rows;
         for (int i = 0; i < nRows; ++i) {
-            rows.push_back(u"r" + Utf16FromFsBytes(std::to_string(i)));
+            std::u16string row = u"r";
+            row += Utf16FromFsBytes(std::to_string(i));
+            rows.push_back(row);
         }
         Fill(rows);
     }
@@ -279,12 +286,67 @@ TEST_F(ListViewTest, HostileTextsShowEveryCharacterAndStayExact) {
         EXPECT_EQ(Utf16FromQString(Shown(i)), rows[i].shown);
         QTextDocument tip;
         tip.setHtml(Shown(i, Qt::ToolTipRole));
-        EXPECT_EQ(Utf16FromQString(tip.toPlainText()), rows[i].shown) << "the tool tip";
+        EXPECT_EQ(Utf16FromQString(tip.toPlainText().remove(QChar(0x200B))), rows[i].shown)
+            << "the tool tip, less the places where it may wrap";
 
         ClickRow(i);
         std::unique_ptr<QMimeData> pData(m_pView->SelectionMimeData());
         EXPECT_EQ(pData->data("text/plain").toStdString(), FsBytesFromUtf16(rows[i].text) + "\n")
             << "copied exactly";
+    }
+}
+
+// A row far wider than the screen: its tip wraps anywhere, not only at a
+// separator, so that it fits on the screen and its end shows.
+TEST_F(ListViewTest, ALongRowsTipWrapsWithinTheScreen) {
+    std::u16string row = u"/t/";
+    row.append(240, u'x');
+    row += u"/end-of-the-name.txt";
+    Fill({row});
+    const QRect cell = m_pView->visualRect(m_pView->model()->index(0, 0));
+    QHelpEvent help(QEvent::ToolTip, cell.center(),
+                    m_pView->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(m_pView->viewport(), &help);
+    QLabel* pTip = nullptr;
+    for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+        if (pWidget->inherits("QTipLabel") && pWidget->isVisible()) {
+            pTip = static_cast<QLabel*>(pWidget);
+        }
+    }
+    ASSERT_NE(pTip, nullptr);
+    const QRect screen = pTip->screen()->geometry();
+    EXPECT_TRUE(screen.contains(pTip->geometry()))
+        << "screen " << screen.width() << "x" << screen.height() << ", tip " << pTip->width() << "x"
+        << pTip->height();
+    EXPECT_LE(pTip->minimumSizeHint().width(), pTip->width()) << "no line runs past the tip";
+    EXPECT_GE(pTip->height(), pTip->heightForWidth(pTip->width())) << "no line cut off below";
+    QTextDocument tip;
+    tip.setHtml(pTip->text());
+    EXPECT_EQ(Utf16FromQString(tip.toPlainText().remove(QChar(0x200B))), row);
+}
+
+// Typing goes to the next row that starts with what was typed, in any case,
+// wrapping round; a word typed quickly counts whole. The Windows list does
+// the same (its own table under Wine).
+TEST_F(ListViewTest, TypingSelectsTheNextRowStartingWithIt) {
+    Fill({u"a.txt", u"b.cpp", u"c.txt", u"cab.txt", u"d.obj"});
+    struct Row {
+        const char* name;
+        const char* typed;
+        std::set<int> selected;
+    };
+    const Row rows[] = {
+        {"a letter, in the other case", "B", {1}},
+        {"a quickly typed word", "ca", {3}},
+        {"wrapping round to the top", "a", {0}},
+        {"a prefix no row has", "zz", {0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // A pause first, so that the view starts a new search.
+        QTest::qWait(QApplication::keyboardInputInterval() + 100);
+        QTest::keyClicks(m_pView, row.typed);
+        EXPECT_EQ(SelectedRows(), row.selected);
     }
 }
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // Where a dialog lands: the work-area rule on its own, then real dialogs on
 // a screen smaller than they are (this program runs on a 320x200 offscreen
 // screen, see small_screen.json).

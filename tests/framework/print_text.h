@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // Lets GoogleTest show a CString as its text in failure messages.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // Shell requests: every path reaches the desktop as one exact file URL.
 #include <gtest/gtest.h>
 #include <string>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The framework's text file: line ends, decoding, and the failures it raises.
 #include <filesystem>
 #include <fstream>
@@ -6,6 +8,7 @@
 #include <vector>
 
 #include "app/framework/exceptions.h"
+#include "app/framework/process.h"
 #include "app/framework/text_file.h"
 #include "engine/utf.h"
 #include "tests/framework/print_text.h"
@@ -90,6 +93,40 @@ TEST_F(CStdioFileTest, MissingFileRaisesAFileExceptionNamingTheFile) {
               u"Cannot open the file \"" + path + u"\": No such file or directory.");
 }
 
+// The error box shows where a relative name led.
+TEST_F(CStdioFileTest, AFileExceptionCarriesTheAbsolutePathOfARelativeName) {
+    const fs::path previous = fs::current_path();
+    fs::create_directory(m_dir / "run");
+    fs::current_path(m_dir / "run");
+    const CFileException e = OpenFailure(u"../Zendrel/./test.txt");
+    fs::current_path(previous);
+    EXPECT_EQ(e.GetAbsolutePath(), Path("Zendrel/test.txt"));
+    EXPECT_EQ(e.GetErrorMessage(), u"Cannot open the file \"../Zendrel/./test.txt\" (" +
+                                       Path("Zendrel/test.txt") + u"): No such file or directory.");
+}
+
+TEST(AbsolutePathTest, JoinsTheCurrentDirectoryAndFoldsDotsByName) {
+    const fs::path previous = fs::current_path();
+    fs::current_path("/usr/share");
+    struct Row {
+        const char16_t* name;
+        const char16_t* absolute;
+    };
+    const Row rows[] = {
+        {u"a", u"/usr/share/a"},
+        {u"./a/", u"/usr/share/a"},
+        {u"../x/../a", u"/usr/a"},
+        {u"../../../a", u"/a"},
+        {u"/b//c/./d/..", u"/b/c"},
+        {u"/..", u"/"},
+        {u"caf\xDCE9", u"/usr/share/caf\xDCE9"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(AbsolutePath(row.name), CString(row.absolute)) << FsBytesFromUtf16(row.name);
+    }
+    fs::current_path(previous);
+}
+
 TEST_F(CStdioFileTest, DirectoryRaisesAFileException) {
     fs::create_directory(m_dir / "test.txt");
     const CFileException e = OpenFailure(Path("test.txt"));
@@ -122,8 +159,11 @@ TEST_F(CStdioFileTest, ReadingThatBreaksOffRaisesAFileException) {
         const auto* fileError = dynamic_cast<const CFileException*>(&e);
         ASSERT_NE(fileError, nullptr);
         EXPECT_EQ(fileError->GetCause(), CFileException::Cause::Read);
-        EXPECT_EQ(e.GetErrorMessage(),
-                  u"Cannot read the file \"/proc/self/mem\": " + fileError->GetReason() + u'.');
+        // Windows spells the absolute path its own way.
+        const CString absolute = AbsolutePath(path);
+        const CString where = absolute == path ? CString() : u" (" + absolute + u")";
+        EXPECT_EQ(e.GetErrorMessage(), u"Cannot read the file \"/proc/self/mem\"" + where + u": " +
+                                           fileError->GetReason() + u'.');
     }
 }
 

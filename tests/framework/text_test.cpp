@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The framework's string: slicing, searching, trimming, comparing, Format.
 #include <climits>
 #include <cstddef>

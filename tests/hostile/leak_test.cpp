@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // zendrel-scan under valgrind's leak checker, on a hostile tree and a case
 // file. The sanitizer build leaves this to LeakSanitizer, which watches every
 // run of zendrel-scan there.

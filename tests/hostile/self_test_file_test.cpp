@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // Hostile case files for the self-test, read by the engine's line reader and
 // run by zendrel-scan --self-test: each gives a clear result and no crash.
 #include <gtest/gtest.h>

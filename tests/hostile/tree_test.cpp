@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // Hostile trees, each walked by the engine and by zendrel-scan: link loops,
 // a tree deeper than the path limit, a very wide directory, odd names, a tree
 // that changes while it is read, and an unreadable directory.

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Zendrel developers
+# SPDX-License-Identifier: MIT
 # Builds the Debian package into a scratch directory with CPack and checks it:
 # its name, every entry and mode against expected-files.txt, the control
 # fields (the dependencies found by dpkg-shlibdeps among them), the stripped
-# programs, the compressed documents, that the packaged zendrel-scan runs, and
+# programs, the compressed documents, the licence text, the desktop entry and
+# the metainfo by their validators, that the packaged zendrel-scan runs, and
 # that its manual page names every option its --help does.
 #   tests/package/check-package.sh BUILD_DIR VERSION
 # Exits 77 (skipped) when the packaging tools are not installed.
@@ -11,7 +14,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$1
 version=$2
 
-for tool in dpkg-shlibdeps file readelf; do
+for tool in dpkg-shlibdeps file readelf appstreamcli desktop-file-validate; do
     command -v "$tool" >/dev/null ||
         { echo "skipped: $tool is missing (scripts/install-deps.sh package)"; exit 77; }
 done
@@ -51,9 +54,24 @@ for compressed in usr/share/man/man1/zendrel-scan.1.gz usr/share/man/man1/zendre
 done
 zcat "$scratch/root/usr/share/man/man1/zendrel-scan.1.gz" | grep -q '^\.TH ZENDREL-SCAN 1' ||
     fail "zendrel-scan.1.gz holds no manual page"
+# The desktop entry and the metainfo, as installed.
+metainfo=$scratch/root/usr/share/metainfo/example.zendrel.zendrel.metainfo.xml
+appstreamcli validate --pedantic --no-net "$metainfo" >"$scratch/appstream.log" 2>&1 ||
+    { cat "$scratch/appstream.log" >&2; fail "appstreamcli rejects the metainfo"; }
+desktop-file-validate "$scratch/root/usr/share/applications/example.zendrel.zendrel.desktop" ||
+    fail "desktop-file-validate rejects the desktop entry"
+grep -qF "<release version=\"$version\"" "$metainfo" || fail "the metainfo names no release $version"
 zcat "$scratch/root/usr/share/doc/zendrel/changelog.gz" | head -n 1 | grep -qF "zendrel ($version)" ||
     fail "the changelog's first entry is not version $version"
 
+# The copyright file's licence is LICENSE's, word for word (its paragraph
+# indented, an empty line written as " .").
+copyright=$scratch/root/usr/share/doc/zendrel/copyright
+head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the copyright file is not in the machine-readable format"
+diff -u <(sed -n '/^Permission/,$p' "$here/../../LICENSE") \
+    <(sed -n '/^License: MIT$/,$p' "$copyright" | sed -n '/^ Permission/,$p' | sed 's/^ //; s/^\.$//') ||
+    fail "the copyright file's MIT text differs from LICENSE's (- LICENSE, + copyright)"
 [ "$("$scratch/root/usr/bin/zendrel-scan" --version)" = "zendrel-scan $version" ] ||
     fail "the packaged zendrel-scan does not run"
 # The manual page keeps up with the program: every option --help names.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // Fixture trees, program runs and listings shared by the engine, zendrel-scan and hostile-input
 // tests.
 #pragma once
@@ -80,7 +82,8 @@ void GiveToUnprivileged(const std::string& path);
 // locale where ASCII folds differently: 'I' folds to U+0131, not to 'i'.
 std::string TurkishLocale();
 
-// The threads this process runs now, to tell that a walk left none behind.
+// The threads this process runs now, to tell that a walk left none behind;
+// 0 where the system does not say (POSIX without /proc).
 std::size_t ThreadsOfThisProcess();
 
 struct RunResult {

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The fixture library's system calls, which tests/support/fixture.cpp builds on; one source per
 // platform implements them.
 #pragma once

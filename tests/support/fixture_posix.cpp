@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 #include <chrono>
 #include <climits>
 #include <csignal>
@@ -286,6 +288,8 @@ std::string TurkishLocale() {
     return name;
 }
 
+// Linux's /proc; 0 on a system without it, so that a check of before against
+// after still holds there, if with nothing to tell.
 std::size_t ThreadsOfThisProcess() {
     const int fd = ::open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 #include "app/framework/dialog.h"
 
 #include <algorithm>
@@ -64,6 +66,21 @@ private:
     }
 
     bool m_bTabStopFollowsCheck;
+};
+
+// A push button that takes the focus when its mnemonic presses it, as the
+// dialog manager's buttons do, so that Enter then presses it again.
+class CPushButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    bool event(QEvent* pEvent) override {
+        if (pEvent->type() == QEvent::Shortcut && focusPolicy() != Qt::NoFocus) {
+            setFocus(Qt::ShortcutFocusReason);
+        }
+        return QPushButton::event(pEvent);
+    }
 };
 
 } // namespace
@@ -326,7 +343,7 @@ void CDialog::BuildWindow() {
             break;
         }
         case ControlKind::PushButton: {
-            auto* pButton = new QPushButton(text, pWindow);
+            auto* pButton = new CPushButton(text, pWindow);
             // A dialog's push buttons are not defaults unless the template
             // says so; the dialog decides what Enter does.
             pButton->setAutoDefault(false);

@@ -1,20 +1,15 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 #include "app/framework/list_ctrl.h"
 
 #include <algorithm>
 
 #include <QHeaderView>
+#include <QScrollBar>
 
 #include "app/framework/qt/list_model.h"
 #include "app/framework/qt/list_view.h"
 #include "app/framework/qt/qt_window.h"
-
-namespace {
-
-std::u16string_view TextOrEmpty(const char16_t* pszText) {
-    return pszText ? std::u16string_view(pszText) : std::u16string_view();
-}
-
-} // namespace
 
 const CListRows& CHeaderCtrl::Rows() const {
     return m_model.Rows();
@@ -24,14 +19,8 @@ const CListRows& CListCtrl::Rows() const {
     return m_pModel->Rows();
 }
 
-BOOL CHeaderCtrl::SetItem(int nPos, const HDITEM* pItem) {
-    if (pItem == nullptr || nPos < 0 || nPos >= m_model.ColumnCount()) {
-        return FALSE;
-    }
-    if ((pItem->mask & HDI_TEXT) != 0) {
-        m_model.SetHeading(nPos, TextOrEmpty(pItem->pszText));
-    }
-    return TRUE;
+void CHeaderCtrl::SetHeading(int nPos, std::u16string_view heading) {
+    m_model.SetHeading(nPos, heading);
 }
 
 CListCtrl::CListCtrl() : m_pModel(std::make_unique<CListRowModel>()), m_header(*m_pModel) {}
@@ -66,65 +55,45 @@ void CListCtrl::SettleView() const {
     }
 }
 
-int CListCtrl::InsertColumn(int nCol, const char16_t* pszHeading, int /*nFormat*/, int nWidth) {
-    if (nCol < 0) {
-        return -1;
-    }
-    nCol = std::min(nCol, m_pModel->ColumnCount());
-    m_pModel->InsertColumn(nCol, TextOrEmpty(pszHeading));
+void CListCtrl::InsertColumnAt(int nCol, std::u16string_view heading, int /*nFormat*/, int nWidth) {
+    m_pModel->InsertColumn(nCol, heading);
     if (nWidth >= 0) {
         SetColumnWidth(nCol, nWidth);
     }
-    return nCol;
 }
 
-BOOL CListCtrl::DeleteColumn(int nCol) {
-    if (nCol <= 0 || nCol >= m_pModel->ColumnCount()) {
-        return FALSE;
-    }
+void CListCtrl::DeleteColumnAt(int nCol) {
     m_pModel->RemoveColumn(nCol);
-    return TRUE;
 }
 
-BOOL CListCtrl::SetColumnWidth(int nCol, int cx) {
-    if (m_pView == nullptr || !IsColumn(nCol) || cx < 0) {
-        return FALSE;
-    }
+BOOL CListCtrl::SetViewColumnWidth(int nCol, int cx) {
     m_pView->setColumnWidth(nCol, cx);
     return TRUE;
 }
 
-int CListCtrl::GetColumnWidth(int nCol) const {
-    if (m_pView == nullptr || !IsColumn(nCol)) {
-        return 0;
-    }
+int CListCtrl::ViewColumnWidth(int nCol) const {
     return m_pView->columnWidth(nCol);
 }
 
-int CListCtrl::InsertItem(int nItem, const char16_t* pszText) {
-    if (nItem < 0) {
-        return -1;
-    }
-    nItem = std::min(nItem, m_pModel->RowCount());
-    m_pModel->InsertRow(nItem, TextOrEmpty(pszText));
+void CListCtrl::InsertItemAt(int nItem, std::u16string_view text) {
+    m_pModel->InsertRow(nItem, text);
     if (m_pView && nItem <= m_pView->SelectionMark() && m_pView->SelectionMark() >= 0) {
         m_pView->SetSelectionMark(m_pView->SelectionMark() + 1);
     }
-    return nItem;
 }
 
-BOOL CListCtrl::SetItemText(int nItem, int nSubItem, const char16_t* pszText) {
-    if (!IsCell(nItem, nSubItem)) {
-        return FALSE;
-    }
-    m_pModel->SetText(nItem, nSubItem, TextOrEmpty(pszText));
-    return TRUE;
+void CListCtrl::SetItemTextAt(int nItem, int nSubItem, std::u16string_view text) {
+    m_pModel->SetText(nItem, nSubItem, text);
 }
 
 BOOL CListCtrl::DeleteAllItems() {
     m_pModel->RemoveAllRows();
     if (m_pView) {
         m_pView->SetSelectionMark(-1);
+        // The next rows show from their top left, not at the old scroll
+        // position, which the view would otherwise keep for them.
+        m_pView->verticalScrollBar()->setValue(0);
+        m_pView->horizontalScrollBar()->setValue(0);
     }
     return TRUE;
 }

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 #include "app/framework/qt/list_model.h"
 
 #include <QTimer>
@@ -97,6 +99,29 @@ QString CListRowModel::DisplayText(int nRow, int nCol) const {
     return NeedsSafeDisplay(units) ? QStringFromUtf16(SafeDisplayText(units)) : text;
 }
 
+namespace {
+
+QString WrappableAnywhere(const QString& text) {
+    constexpr char16_t kZeroWidthSpace = 0x200B;
+    constexpr char16_t kZeroWidthJoiner = 0x200D;
+    QString out;
+    out.reserve(text.size() * 2);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        // Never inside a character: not within a surrogate pair, before a
+        // combining mark or a variation selector, or around a joiner.
+        const bool bJoined = c.isLowSurrogate() || c.isMark() || c == kZeroWidthJoiner ||
+                             (i > 0 && text[i - 1] == kZeroWidthJoiner);
+        if (i > 0 && !bJoined) {
+            out += QChar(kZeroWidthSpace);
+        }
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
 int CListRowModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : m_nAnnounced;
 }
@@ -115,9 +140,12 @@ QVariant CListRowModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::ToolTipRole) {
         // The whole text, also where the column cuts it short. Tool tips
         // guess whether a text is markup, so it goes as escaped markup: a
-        // name like "<b>x" shows as itself, blanks included.
+        // name like "<b>x" shows as itself, blanks included. Markup wraps
+        // within the screen, but only where a line may break, and a long
+        // path has few such places: a zero-width space after every
+        // character lets it wrap anywhere, so its end is always in view.
         return QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>")
-            .arg(DisplayText(index.row(), index.column()).toHtmlEscaped());
+            .arg(WrappableAnywhere(DisplayText(index.row(), index.column())).toHtmlEscaped());
     }
     if (role == kStoredTextRole) {
         return QStringFromUtf16(Text(index.row(), index.column()));

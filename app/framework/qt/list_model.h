@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The rows behind a report list as a Qt table model, over the neutral row storage.
 #pragma once
 

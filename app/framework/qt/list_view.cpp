@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 #include "app/framework/qt/list_view.h"
 
 #include <algorithm>
@@ -14,32 +16,11 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
+#include "app/framework/list_copy.h"
+#include "app/framework/qt/list_model.h"
 #include "app/framework/qt/qt_text.h"
 #include "app/framework/shell.h"
 #include "engine/utf.h"
-
-namespace {
-
-// Ranges of selected rows, sorted and merged, whatever shape the selection
-// has (cells of several columns, overlapping ranges).
-std::vector<std::pair<int, int>> SelectedRowSpans(const QItemSelection& selection) {
-    std::vector<std::pair<int, int>> spans;
-    for (const QItemSelectionRange& range : selection) {
-        spans.emplace_back(range.top(), range.bottom());
-    }
-    std::sort(spans.begin(), spans.end());
-    std::vector<std::pair<int, int>> merged;
-    for (const auto& span : spans) {
-        if (!merged.empty() && span.first <= merged.back().second + 1) {
-            merged.back().second = std::max(merged.back().second, span.second);
-        } else {
-            merged.push_back(span);
-        }
-    }
-    return merged;
-}
-
-} // namespace
 
 CListView::CListView(QWidget* pParent) : QTableView(pParent) {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -154,39 +135,29 @@ QModelIndex CListView::moveCursor(CursorAction action, Qt::KeyboardModifiers mod
 }
 
 QMimeData* CListView::SelectionMimeData() const {
-    if (model() == nullptr || selectionModel() == nullptr) {
+    const auto* pModel = dynamic_cast<const CListRowModel*>(model());
+    if (pModel == nullptr || selectionModel() == nullptr) {
         return nullptr;
     }
-    const auto spans = SelectedRowSpans(selectionModel()->selection());
+    RowSpans spans;
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        spans.emplace_back(range.top(), range.bottom());
+    }
+    spans = MergeRowSpans(std::move(spans));
     if (spans.empty()) {
         return nullptr;
     }
-    const int nColumns = model()->columnCount();
-    std::string text;
-    std::string urls;
-    bool bAllPaths = true;
-    for (const auto& [nTop, nBottom] : spans) {
-        for (int nRow = nTop; nRow <= nBottom; ++nRow) {
-            for (int nCol = 0; nCol < nColumns; ++nCol) {
-                const std::u16string cell =
-                    Utf16FromQString(model()->index(nRow, nCol).data(kStoredTextRole).toString());
-                if (nCol > 0) {
-                    text += '\t';
-                } else if (bAllPaths && IsAbsolutePath(CString(cell))) {
-                    urls += FileUrlFromPath(CString(cell)) + "\r\n";
-                } else {
-                    bAllPaths = false;
-                }
-                AppendFsBytes(text, cell);
-            }
-            text += '\n';
-        }
-    }
+    const CopiedRows copy = CopyRows(pModel->Rows(), spans, u"\n");
     auto* pData = new QMimeData;
     // Bytes, not a QString: text/plain carries each name as the file system
     // has it, and a QString would have to replace what is not UTF-8.
-    pData->setData(QStringLiteral("text/plain"), QByteArray::fromStdString(text));
-    if (bAllPaths) {
+    pData->setData(QStringLiteral("text/plain"),
+                   QByteArray::fromStdString(FsBytesFromUtf16(copy.strText)));
+    if (!copy.arrPaths.empty()) {
+        std::string urls;
+        for (const std::u16string& path : copy.arrPaths) {
+            urls += FileUrlFromPath(CString(path)) + "\r\n";
+        }
         pData->setData(QStringLiteral("text/uri-list"), QByteArray::fromStdString(urls));
     }
     return pData;

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The widget that shows a CListCtrl: a report view over a CListRowModel.
 #pragma once
 

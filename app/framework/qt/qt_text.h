@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // Conversions between the framework's UTF-16 text and QString, unit for unit.
 #pragma once
 

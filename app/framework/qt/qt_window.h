@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The framework's window handles and the Qt widgets they stand for.
 #pragma once
 

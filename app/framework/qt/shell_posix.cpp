@@ -1,22 +1,19 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 #include <QByteArray>
 #include <QDesktopServices>
 #include <QUrl>
 
 #include "app/framework/process.h"
 #include "app/framework/shell.h"
+#include "app/framework/shell_platform.h"
 #include "engine/path_separator.h"
 #include "engine/utf.h"
 
 namespace {
 
 constexpr INT_PTR kHandedOver = 33;
-constexpr INT_PTR kFileNotFound = 2;
 constexpr INT_PTR kNoAssociation = 31;
-
-ShellHook& Hook() {
-    static ShellHook s_hook;
-    return s_hook;
-}
 
 } // namespace
 
@@ -43,26 +40,13 @@ std::string FileUrlFromPath(const CString& file) {
     return "file://" + encoded.toStdString();
 }
 
-INT_PTR ShellExecuteW(CWnd* /*pOwner*/, const char16_t* pszVerb, const char16_t* pszFile,
-                      const char16_t* /*pszParameters*/, const char16_t* /*pszDirectory*/,
-                      int /*nShowCmd*/) {
-    const CString verb = pszVerb ? CString(pszVerb) : CString(u"open");
-    const CString file(pszFile);
-    if (verb != CString(u"open") && verb != CString(u"explore")) {
-        return kNoAssociation;
-    }
-    const ShellRequest request{verb, file, FileUrlFromPath(file)};
-    if (Hook()) {
-        Hook()(request);
-        return request.sUrl.empty() ? kFileNotFound : kHandedOver;
-    }
-    if (request.sUrl.empty()) {
-        return kFileNotFound;
-    }
-    const QUrl url = QUrl::fromEncoded(QByteArray::fromStdString(request.sUrl), QUrl::StrictMode);
-    return QDesktopServices::openUrl(url) ? kHandedOver : kNoAssociation;
+std::string RequestUrl(const CString& file) {
+    return FileUrlFromPath(file);
 }
 
-void SetShellHookForTesting(ShellHook hook) {
-    Hook() = std::move(hook);
+INT_PTR HandToDesktop(CWnd* /*pOwner*/, const ShellRequest& request,
+                      const char16_t* /*pszParameters*/, const char16_t* /*pszDirectory*/,
+                      int /*nShowCmd*/) {
+    const QUrl url = QUrl::fromEncoded(QByteArray::fromStdString(request.sUrl), QUrl::StrictMode);
+    return QDesktopServices::openUrl(url) ? kHandedOver : kNoAssociation;
 }

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // Thin wrappers over the messages of the dialog's controls, one class per kind of control.
 #pragma once
 

@@ -1,9 +1,12 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 #include "app/framework/dialog.h"
 
 #include <cstring>
 #include <map>
 #include <vector>
 
+#include "app/framework/dialog_keys.h"
 #include "app/framework/display_text.h"
 #include "app/framework/win32/controls.h"
 #include "app/framework/win32/list_model.h"
@@ -126,6 +129,15 @@ public:
     }
 
     static INT_PTR CALLBACK DialogProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+    // The keys that the dialog manager would otherwise take: Enter on a
+    // push button and the arrows on the controls that leave them to the
+    // dialog. Each control of the template (by its index) that needs them
+    // is subclassed with this.
+    static LRESULT CALLBACK ControlProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                        UINT_PTR nIndex, DWORD_PTR pDialog);
+    // Moves the focus from control nFrom to the next one of its group, as
+    // the shared rules say.
+    static void MoveInGroup(CDialog& dlg, int nFrom, bool bForward);
     // WM_INITDIALOG: the controls exist; TRUE lets the dialog manager give
     // the focus to the first tab stop.
     static BOOL OnCreated(CDialog& dlg, HWND hDlg);
@@ -135,19 +147,6 @@ public:
     bool m_bModal = false;
     std::map<int, std::unique_ptr<CListView>> m_mapViews;
 };
-
-namespace {
-
-void CopyText(const std::u16string& text, wchar_t* pszBuffer, int cchBuffer) {
-    if (pszBuffer == nullptr || cchBuffer <= 0) {
-        return;
-    }
-    const std::size_t nUnits = std::min(text.size(), static_cast<std::size_t>(cchBuffer - 1));
-    std::memcpy(pszBuffer, text.data(), nUnits * sizeof(char16_t));
-    pszBuffer[nUnits] = L'\0';
-}
-
-} // namespace
 
 INT_PTR CALLBACK CDialogWindow::DialogProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
@@ -177,16 +176,13 @@ INT_PTR CALLBACK CDialogWindow::DialogProc(HWND hDlg, UINT message, WPARAM wPara
     case WM_NOTIFY: {
         const auto* pHeader = reinterpret_cast<const tagNMHDR*>(lParam);
         const int nId = static_cast<int>(pHeader->idFrom);
-        if (pHeader->code == LVN_GETDISPINFOW) {
-            auto* pInfo = reinterpret_cast<NMLVDISPINFOW*>(lParam);
-            auto* pList = dynamic_cast<CListCtrl*>(pDlg->GetDlgItem(nId));
-            if (pList && (pInfo->item.mask & LVIF_TEXT) != 0) {
-                const CString text = pList->GetItemText(pInfo->item.iItem, pInfo->item.iSubItem);
-                // What is painted shows every character; the row keeps its text.
-                CopyText(NeedsSafeDisplay(text.Std()) ? SafeDisplayText(text.Std()) : text.Std(),
-                         pInfo->item.pszText, pInfo->item.cchTextMax);
+        if (auto* pList = dynamic_cast<CListCtrl*>(pDlg->GetDlgItem(nId))) {
+            std::intptr_t result = 0;
+            if (pHeader->code != static_cast<UINT>(NM_DBLCLK) &&
+                OnListNotify(*pList, pHeader, result)) {
+                ::SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, result);
+                return TRUE;
             }
-            return TRUE;
         }
         if (pHeader->code == static_cast<UINT>(NM_DBLCLK)) {
             pDlg->DispatchNotify(nId, pHeader->code);
@@ -210,6 +206,122 @@ INT_PTR CALLBACK CDialogWindow::DialogProc(HWND hDlg, UINT message, WPARAM wPara
         return TRUE;
     default:
         return FALSE;
+    }
+}
+
+namespace {
+
+// -1 for Up and Left, 1 for Down and Right, 0 for any other key.
+int ArrowDirection(WPARAM vk) {
+    switch (vk) {
+    case VK_UP:
+    case VK_LEFT:
+        return -1;
+    case VK_DOWN:
+    case VK_RIGHT:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// Whether the dialog's subclass takes a control's keys: push buttons take
+// Enter, and the kinds that do not move a caret of their own take the arrows.
+bool TakesKeys(const DialogItemTemplate& item) {
+    return item.kind != ControlKind::Label &&
+           (item.kind == ControlKind::PushButton || !KeepsArrowKeys(item.kind));
+}
+
+} // namespace
+
+LRESULT CALLBACK CDialogWindow::ControlProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                            UINT_PTR nIndex, DWORD_PTR pDialog) {
+    CDialog& dlg = *reinterpret_cast<CDialog*>(pDialog);
+    const DialogItemTemplate& item = dlg.m_template.items[nIndex];
+    const bool bPushButton = item.kind == ControlKind::PushButton;
+    const bool bArrows = !KeepsArrowKeys(item.kind);
+    switch (message) {
+    case WM_GETDLGCODE: {
+        LRESULT code = ::DefSubclassProc(hWnd, message, wParam, lParam);
+        if (bPushButton && ::GetFocus() != hWnd && (code & DLGC_DEFPUSHBUTTON) != 0) {
+            // Only the focused button is the default one: the dialog manager
+            // looks for a default button by this answer when Enter comes
+            // from elsewhere, and must find none.
+            code = (code & ~DLGC_DEFPUSHBUTTON) | DLGC_UNDEFPUSHBUTTON;
+        }
+        const auto* pMsg = reinterpret_cast<const MSG*>(lParam);
+        // Alt with a key arrives as WM_SYSKEYDOWN, which stays the dialog
+        // manager's (mnemonics).
+        if (pMsg != nullptr && pMsg->message == WM_KEYDOWN) {
+            if (bArrows && ArrowDirection(pMsg->wParam) != 0) {
+                code |= DLGC_WANTARROWS;
+            }
+            if (bPushButton && pMsg->wParam == VK_RETURN) {
+                // However the button got the focus (Tab, a click, its
+                // mnemonic), Enter presses it: the dialog manager would
+                // press its default button instead, which a click does not
+                // make of a button.
+                code |= DLGC_WANTMESSAGE;
+            }
+        }
+        return code;
+    }
+    case WM_KEYDOWN:
+        if (const int nDirection = bArrows ? ArrowDirection(wParam) : 0; nDirection != 0) {
+            MoveInGroup(dlg, static_cast<int>(nIndex), nDirection > 0);
+            return 0;
+        }
+        if (bPushButton && wParam == VK_RETURN) {
+            ::SendMessageW(::GetParent(hWnd), WM_COMMAND,
+                           MAKEWPARAM(static_cast<WORD>(item.nId), BN_CLICKED),
+                           reinterpret_cast<LPARAM>(hWnd));
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        if (bPushButton && wParam == u'\r') {
+            return 0;
+        }
+        break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        if (bPushButton) {
+            // The focused push button is the one Enter presses, so it looks
+            // it, and no other: the template names no default button, and
+            // a button keeps none of it once the focus has gone.
+            const LRESULT result = ::DefSubclassProc(hWnd, message, wParam, lParam);
+            ::SendMessageW(hWnd, BM_SETSTYLE,
+                           message == WM_SETFOCUS ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+            return result;
+        }
+        break;
+    case WM_NCDESTROY:
+        ::RemoveWindowSubclass(hWnd, &CDialogWindow::ControlProc, nIndex);
+        break;
+    default:
+        break;
+    }
+    return ::DefSubclassProc(hWnd, message, wParam, lParam);
+}
+
+void CDialogWindow::MoveInGroup(CDialog& dlg, int nFrom, bool bForward) {
+    const HWND hDlg = dlg.m_pWindow->m_hDlg;
+    const auto& items = dlg.m_template.items;
+    const auto control = [&](int i) { return ::GetDlgItem(hDlg, items[i].nId); };
+    const int nTo = NextInGroup(items, nFrom, bForward, [&](int i) {
+        const HWND hControl = control(i);
+        return hControl != nullptr && ::IsWindowVisible(hControl) && ::IsWindowEnabled(hControl);
+    });
+    if (nTo == nFrom) {
+        return;
+    }
+    const HWND hTo = control(nTo);
+    // As from Tab: an edit field reached this way has its text selected,
+    // and a push button becomes the one Enter presses.
+    ::SendMessageW(hDlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(hTo), TRUE);
+    if (ChecksItselfOnFocus(items[nTo]) &&
+        CButtonControl(hTo).GetCheck() != static_cast<UINT>(BST_CHECKED)) {
+        CButtonControl(hTo).Click();
     }
 }
 
@@ -252,11 +364,22 @@ BOOL CDialogWindow::OnCreated(CDialog& dlg, HWND hDlg) {
     dlg.m_nBaseUnitX = units.right;
     dlg.m_nBaseUnitY = units.bottom;
 
-    for (const DialogItemTemplate& item : dlg.m_template.items) {
+    const auto& items = dlg.m_template.items;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const DialogItemTemplate& item = items[i];
         if (item.nId == IDC_STATIC) {
             continue;
         }
         const HWND hControl = ::GetDlgItem(hDlg, item.nId);
+        if (TakesKeys(item)) {
+            ::SetWindowSubclass(hControl, &CDialogWindow::ControlProc, i,
+                                reinterpret_cast<DWORD_PTR>(&dlg));
+        }
+        // The system draws the template's first push button as the default
+        // one; a template that names none has none.
+        if (item.kind == ControlKind::PushButton && (item.dwStyle & BS_DEFPUSHBUTTON) == 0) {
+            ::SendMessageW(hControl, BM_SETSTYLE, BS_PUSHBUTTON, FALSE);
+        }
         auto pWnd = std::make_unique<CWnd>();
         pWnd->Attach(hControl);
         dlg.m_mapControls[item.nId] = std::move(pWnd);

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The resource icons the framework loaded, at the sizes a window shows them.
 #pragma once
 

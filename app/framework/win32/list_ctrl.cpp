@@ -1,17 +1,11 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 #include "app/framework/list_ctrl.h"
 
 #include <algorithm>
 
 #include "app/framework/win32/controls.h"
 #include "app/framework/win32/list_model.h"
-
-namespace {
-
-std::u16string_view TextOrEmpty(const char16_t* pszText) {
-    return pszText ? std::u16string_view(pszText) : std::u16string_view();
-}
-
-} // namespace
 
 const CListRows& CHeaderCtrl::Rows() const {
     return m_model;
@@ -21,17 +15,11 @@ const CListRows& CListCtrl::Rows() const {
     return *m_pModel;
 }
 
-BOOL CHeaderCtrl::SetItem(int nPos, const HDITEM* pItem) {
-    if (pItem == nullptr || nPos < 0 || nPos >= m_model.ColumnCount()) {
-        return FALSE;
+void CHeaderCtrl::SetHeading(int nPos, std::u16string_view heading) {
+    m_model.SetHeading(nPos, heading);
+    if (m_model.m_pView) {
+        m_model.m_pView->SetColumnText(nPos, m_model.Heading(nPos).c_str());
     }
-    if ((pItem->mask & HDI_TEXT) != 0) {
-        m_model.SetHeading(nPos, TextOrEmpty(pItem->pszText));
-        if (m_model.m_pView) {
-            m_model.m_pView->SetColumnText(nPos, m_model.Heading(nPos).c_str());
-        }
-    }
-    return TRUE;
 }
 
 CListCtrl::CListCtrl() : m_pModel(std::make_unique<CListRowModel>()), m_header(*m_pModel) {}
@@ -69,12 +57,8 @@ void CListCtrl::SettleView() const {
     }
 }
 
-int CListCtrl::InsertColumn(int nCol, const char16_t* pszHeading, int nFormat, int nWidth) {
-    if (nCol < 0) {
-        return -1;
-    }
-    nCol = std::min(nCol, m_pModel->ColumnCount());
-    m_pModel->InsertColumn(nCol, TextOrEmpty(pszHeading));
+void CListCtrl::InsertColumnAt(int nCol, std::u16string_view heading, int nFormat, int nWidth) {
+    m_pModel->InsertColumn(nCol, heading);
     if (m_pView) {
         m_pView->InsertColumn(nCol, m_pModel->Heading(nCol).c_str(), nFormat, nWidth);
     } else {
@@ -82,43 +66,28 @@ int CListCtrl::InsertColumn(int nCol, const char16_t* pszHeading, int nFormat, i
         widths.resize(std::max<std::size_t>(widths.size(), nCol), -1);
         widths.insert(widths.begin() + nCol, nWidth);
     }
-    return nCol;
 }
 
-BOOL CListCtrl::DeleteColumn(int nCol) {
-    if (nCol <= 0 || nCol >= m_pModel->ColumnCount()) {
-        return FALSE;
-    }
+void CListCtrl::DeleteColumnAt(int nCol) {
     m_pModel->RemoveColumn(nCol);
     if (m_pView) {
         m_pView->DeleteColumn(nCol);
     }
-    return TRUE;
 }
 
-BOOL CListCtrl::SetColumnWidth(int nCol, int cx) {
-    if (m_pView == nullptr || !IsColumn(nCol) || cx < 0) {
-        return FALSE;
-    }
+BOOL CListCtrl::SetViewColumnWidth(int nCol, int cx) {
     return m_pView->SetColumnWidth(nCol, cx);
 }
 
-int CListCtrl::GetColumnWidth(int nCol) const {
-    if (m_pView == nullptr || !IsColumn(nCol)) {
-        return 0;
-    }
+int CListCtrl::ViewColumnWidth(int nCol) const {
     return m_pView->GetColumnWidth(nCol);
 }
 
-int CListCtrl::InsertItem(int nItem, const char16_t* pszText) {
-    if (nItem < 0) {
-        return -1;
-    }
-    nItem = std::min(nItem, m_pModel->RowCount());
+void CListCtrl::InsertItemAt(int nItem, std::u16string_view text) {
     const bool bAppend = nItem == m_pModel->RowCount();
-    m_pModel->InsertRow(nItem, TextOrEmpty(pszText));
+    m_pModel->InsertRow(nItem, text);
     if (m_pView == nullptr) {
-        return nItem;
+        return;
     }
     if (!bAppend) {
         // The rows behind it move down, so everything shown may change.
@@ -132,18 +101,13 @@ int CListCtrl::InsertItem(int nItem, const char16_t* pszText) {
         ::PostMessageW(::GetParent(hList), kSyncListMessage,
                        static_cast<WPARAM>(::GetDlgCtrlID(hList)), 0);
     }
-    return nItem;
 }
 
-BOOL CListCtrl::SetItemText(int nItem, int nSubItem, const char16_t* pszText) {
-    if (!IsCell(nItem, nSubItem)) {
-        return FALSE;
-    }
-    m_pModel->SetText(nItem, nSubItem, TextOrEmpty(pszText));
+void CListCtrl::SetItemTextAt(int nItem, int nSubItem, std::u16string_view text) {
+    m_pModel->SetText(nItem, nSubItem, text);
     if (m_pView && nItem < m_pModel->m_nShown) {
         m_pView->RedrawItem(nItem);
     }
-    return TRUE;
 }
 
 BOOL CListCtrl::DeleteAllItems() {

@@ -1,11 +1,16 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The rows of a CListCtrl on Win32, with what the owner-data list view has been told of them.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "app/framework/list_rows.h"
 
+class CListCtrl;
 class CListView;
+struct tagNMHDR;
 
 // The list view holds no texts: it knows only how many rows there are
 // (nShown, brought up to date by the list before anything reads the
@@ -22,3 +27,10 @@ public:
 // Posted to the dialog with the list's control number once rows are
 // appended, so that the count reaches the control after the burst.
 inline constexpr unsigned kSyncListMessage = 0x8000 + 0x5A; // WM_APP + 0x5A
+
+// Answers the list view's notifications about its rows, sent to the dialog:
+// the texts it paints (LVN_GETDISPINFOW) and shows in its info tip
+// (LVN_GETINFOTIPW), the row its type-ahead looks for (LVN_ODFINDITEMW),
+// Ctrl+A, Ctrl+C and Ctrl+Insert (LVN_KEYDOWN), and a drag of the selected
+// rows (LVN_BEGINDRAG). False for any other; result is the notification's answer.
+bool OnListNotify(CListCtrl& list, const tagNMHDR* pHeader, std::intptr_t& result);

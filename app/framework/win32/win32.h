@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The system's headers for the Win32 framework, after the framework's own vocabulary.
 #pragma once
 
@@ -24,6 +26,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
+#include <ole2.h>
 // clang-format on
 #undef NMHDR
 #undef INITCOMMONCONTROLSEX

@@ -1,6 +1,11 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The main dialog on the Win32 framework, driven with messages under the real dialog
 // manager: its start state, Enumerate, the self-test, the double-click, and the keys.
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 #include "app/res/resource.h"
 #include "app/zendrel_dlg.h"
@@ -73,6 +78,10 @@ TEST_F(ZendrelDlgWin32Test, StartsWithTheCurrentDirectoryAndAnEmptyForm) {
     }
     EXPECT_TRUE(Checked(IDC_OPEN_FILE));
     EXPECT_EQ(::GetFocus(), Item(IDC_DIRECTORY));
+    for (int nId : {IDC_ENUMERATE, IDC_TEST_COMPARE}) {
+        EXPECT_EQ(::GetWindowLongW(Item(nId), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON)
+            << nId << " is no default button";
+    }
 
     EXPECT_EQ(HeaderCount(List()), 1);
     EXPECT_EQ(Heading(List(), 0), u"Files found");
@@ -141,9 +150,15 @@ TEST_F(ZendrelDlgWin32Test, AMissingCaseFileEndsInTheErrorBox) {
     ChangeDirectory(".");
     Click(IDC_TEST_COMPARE);
     ASSERT_EQ(m_arrBoxes.size(), 1u);
+    // The name as given, and where the system looked: beside the tree.
+    wchar_t szDirectory[MAX_PATH] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, szDirectory);
+    std::u16string parent = Utf16(szDirectory);
+    parent.resize(parent.rfind(u'\\'));
     EXPECT_TRUE(m_arrBoxes[0].starts_with(
-        u"app_zendrel_dlg_win32_test|Cannot open the file \"..\\Zendrel\\test.txt\""))
-        << std::string(m_arrBoxes[0].begin(), m_arrBoxes[0].end());
+        u"app_zendrel_dlg_win32_test|Cannot open the file \"..\\Zendrel\\test.txt\" (" + parent +
+        u"\\Zendrel\\test.txt): "))
+        << FsBytesFromUtf16(m_arrBoxes[0]);
     EXPECT_TRUE(::IsWindowVisible(Dlg()));
 }
 
@@ -181,6 +196,167 @@ TEST_F(ZendrelDlgWin32Test, TheKeysAreTheDialogManagers) {
     PressKey(Dlg(), VK_RETURN);
     EXPECT_FALSE(::IsWindowVisible(Dlg()));
     EXPECT_EQ(m_dlg.m_strExclFiles, CString(u"*.obj"));
+}
+
+// The keyboard and the list as a user meets them, each row through the real
+// controls: what is typed goes to the focused control's queue, and the
+// dialog manager, the list view and the dialog make of it what they do.
+TEST_F(ZendrelDlgWin32Test, KeysAndTheListActAsOnLinux) {
+    m_tree.WriteFile("run/sub/cab.txt", "");
+    const auto enumerate = [this](bool bFullPath) {
+        if (Checked(IDC_FULL_PATH) != bFullPath) {
+            Click(IDC_FULL_PATH);
+        }
+        if (!Checked(IDC_RECURSIVE)) {
+            Click(IDC_RECURSIVE);
+        }
+        Click(IDC_ENUMERATE);
+        Pump(Dlg());
+    };
+    const auto typeInList = [this](std::u16string_view text) {
+        // A pause first, so that the list starts a new search.
+        ::Sleep(1200);
+        Focus(Dlg(), List());
+        TypeChars(Dlg(), text);
+    };
+    const auto focusRow = [this](int nItem) {
+        return static_cast<int>(::SendMessageW(List(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
+                                               LVNI_FOCUSED)) == nItem;
+    };
+    // Enter presses the focused button: Enumerate lists again.
+    const auto enterPresses = [this](int nId) {
+        EXPECT_EQ(::GetFocus(), Item(nId));
+        ::SetWindowTextW(Item(IDC_STATUS), L"");
+        PressKey(Dlg(), VK_RETURN);
+        EXPECT_TRUE(::IsWindowVisible(Dlg()));
+        return Status();
+    };
+    const std::u16string found = u"Found 5 files.";
+    const std::u16string run = Text(Item(IDC_DIRECTORY));
+
+    struct Row {
+        std::string name;
+        std::function<void()> run;
+    };
+    std::vector<Row> rows = {
+        {"typing a letter selects the next row with it",
+         [&] {
+             enumerate(false); // a.txt b.cpp c.txt cab.txt d.obj
+             typeInList(u"B");
+             EXPECT_EQ(SelectedRows(List()), std::vector<int>{1});
+             EXPECT_TRUE(focusRow(1));
+         }},
+        {"a quickly typed word selects the row it starts",
+         [&] {
+             typeInList(u"ca");
+             EXPECT_EQ(SelectedRows(List()), std::vector<int>{3});
+         }},
+        {"the search wraps round to the first row",
+         [&] {
+             typeInList(u"a");
+             EXPECT_EQ(SelectedRows(List()), std::vector<int>{0});
+         }},
+        {"a prefix no row has leaves the selection",
+         [&] {
+             typeInList(u"zz");
+             EXPECT_EQ(SelectedRows(List()), std::vector<int>{0});
+         }},
+        {"Ctrl+A selects every row",
+         [&] {
+             Focus(Dlg(), List());
+             PressCtrlKey(Dlg(), 'A');
+             EXPECT_EQ(SelectedRows(List()), (std::vector<int>{0, 1, 2, 3, 4}));
+         }},
+        {"Ctrl+C copies bare names as text only",
+         [&] {
+             PressCtrlKey(Dlg(), 'C');
+             EXPECT_EQ(ClipboardText(), u"a.txt\r\nb.cpp\r\nc.txt\r\ncab.txt\r\nd.obj\r\n");
+             EXPECT_TRUE(ClipboardFiles().empty());
+         }},
+        {"Ctrl+C copies full paths as text and as files",
+         [&] {
+             enumerate(true);
+             Focus(Dlg(), List());
+             ClickRow(Dlg(), List(), 4);
+             ClickRow(Dlg(), List(), 1, false, MK_CONTROL);
+             PressCtrlKey(Dlg(), 'C');
+             const std::u16string b = run + u"\\b.cpp";
+             const std::u16string d = run + u"\\sub\\d.obj";
+             EXPECT_EQ(ClipboardText(), b + u"\r\n" + d + u"\r\n");
+             EXPECT_EQ(ClipboardFiles(), (std::vector<std::u16string>{b, d}));
+         }},
+        {"Enter after a click on a button presses it",
+         [&] {
+             ClickControl(Dlg(), Item(IDC_ENUMERATE));
+             EXPECT_EQ(enterPresses(IDC_ENUMERATE), found);
+         }},
+        {"Enter after a mnemonic presses its button",
+         [&] {
+             Focus(Dlg(), Item(IDC_EXCLUDE_DIRS));
+             PressMnemonic(Dlg(), u'e');
+             EXPECT_EQ(enterPresses(IDC_ENUMERATE), found);
+         }},
+        {"Enter after Tab presses the button",
+         [&] {
+             Focus(Dlg(), Item(IDC_OPEN_FILE));
+             PressKey(Dlg(), VK_TAB);
+             EXPECT_EQ(enterPresses(IDC_ENUMERATE), found);
+         }},
+    };
+
+    // Each arrow key from each control of the check boxes' group and of
+    // the radio buttons' group: labels skipped, wrapping round, an auto
+    // radio button checking itself; edit fields and the list keep them.
+    struct Arrow {
+        int nFrom, nPrevious, nNext;
+    };
+    const Arrow arrows[] = {
+        {IDC_INCLUDE_FILES, IDC_INCLUDE_FILES, IDC_INCLUDE_FILES},
+        {IDC_RECURSIVE, IDC_INCLUDE_FILES, IDC_FULL_PATH},
+        {IDC_FULL_PATH, IDC_RECURSIVE, IDC_NOCASE_DIRS},
+        {IDC_NOCASE_DIRS, IDC_FULL_PATH, IDC_NOCASE_FILES},
+        {IDC_NOCASE_FILES, IDC_NOCASE_DIRS, IDC_INCLUDE_FILES},
+        {IDC_OPEN_FILE, IDC_FILE_LIST, IDC_OPEN_DIR},
+        {IDC_OPEN_DIR, IDC_OPEN_FILE, IDC_ENUMERATE},
+        {IDC_ENUMERATE, IDC_OPEN_DIR, IDC_TEST_COMPARE},
+        {IDC_TEST_COMPARE, IDC_ENUMERATE, IDC_FILE_LIST},
+        {IDC_FILE_LIST, IDC_FILE_LIST, IDC_FILE_LIST},
+    };
+    for (const Arrow& arrow : arrows) {
+        for (const auto& [vk, pszKey] :
+             {std::pair{VK_UP, "Up"}, std::pair{VK_LEFT, "Left"}, std::pair{VK_DOWN, "Down"},
+              std::pair{VK_RIGHT, "Right"}}) {
+            const bool bForward = vk == VK_DOWN || vk == VK_RIGHT;
+            const int nTo = bForward ? arrow.nNext : arrow.nPrevious;
+            rows.push_back(
+                {std::string(pszKey) + " from " + std::to_string(arrow.nFrom), [=, this] {
+                     const bool bRecursive = Checked(IDC_RECURSIVE);
+                     Focus(Dlg(), Item(arrow.nFrom));
+                     const int nChecked = Checked(IDC_OPEN_FILE) ? IDC_OPEN_FILE : IDC_OPEN_DIR;
+                     PressKey(Dlg(), vk);
+                     EXPECT_EQ(::GetDlgCtrlID(::GetFocus()), nTo);
+                     const bool bToRadio = nTo == IDC_OPEN_FILE || nTo == IDC_OPEN_DIR;
+                     EXPECT_TRUE(Checked(bToRadio ? nTo : nChecked))
+                         << "a radio button reached checks itself";
+                     EXPECT_EQ(Checked(IDC_RECURSIVE), bRecursive) << "no check box toggles";
+                 }});
+        }
+    }
+    // Last, as it ends the dialog: a click on a button leaves no default
+    // button behind, so Enter in a field goes to OK.
+    rows.push_back({"Enter in a field after a click on a button ends the dialog", [&] {
+                        ClickControl(Dlg(), Item(IDC_ENUMERATE));
+                        ClickControl(Dlg(), Item(IDC_EXCLUDE_FILES));
+                        ::SetWindowTextW(Item(IDC_STATUS), L"");
+                        PressKey(Dlg(), VK_RETURN);
+                        EXPECT_EQ(Status(), u"");
+                        EXPECT_FALSE(::IsWindowVisible(Dlg()));
+                    }});
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.run();
+    }
 }
 
 TEST_F(ZendrelDlgWin32Test, EscapeEndsTheDialog) {

@@ -1,8 +1,12 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // The Win32 framework on the real dialog manager: template geometry and styles, the
 // message map, the error box, the keys, and the owner-data list.
 #include <gtest/gtest.h>
 
 #include "app/framework/exceptions.h"
+#include "app/framework/shell.h"
+#include "app/framework/win32/data_object.h"
 #include "tests/framework/print_text.h"
 #include "tests/framework/win32/win32_test_support.h"
 
@@ -235,9 +239,17 @@ TEST_F(DialogWin32Test, TheListShowsItsRowsThroughTheOwnerDataControl) {
     EXPECT_EQ(dwEx & (LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES),
               static_cast<DWORD>(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES));
 
+    // New rows show from the first, wherever the old ones were scrolled to.
+    ::SendMessageW(Item(kList), LVM_ENSUREVISIBLE, 999, FALSE);
+    ASSERT_GT(::SendMessageW(Item(kList), LVM_GETTOPINDEX, 0, 0), 0);
     EXPECT_TRUE(list.DeleteAllItems());
     EXPECT_EQ(ItemCount(Item(kList)), 0);
     EXPECT_EQ(list.GetSelectionMark(), -1);
+    for (int n = 0; n < 100; ++n) {
+        list.InsertItem(n, u"again");
+    }
+    Pump(Dlg());
+    EXPECT_EQ(::SendMessageW(Item(kList), LVM_GETTOPINDEX, 0, 0), 0);
 }
 
 TEST_F(DialogWin32Test, AClickSetsTheSelectionMarkAndADoubleClickNotifies) {
@@ -252,6 +264,91 @@ TEST_F(DialogWin32Test, AClickSetsTheSelectionMarkAndADoubleClickNotifies) {
     ClickRow(Dlg(), Item(kList), 2, true);
     EXPECT_EQ(m_dlg.m_nDoubleClicks, 1);
     EXPECT_EQ(list.GetSelectionMark(), 2);
+}
+
+// What a row shows, its info tip and what a drag of it offers: the painted
+// text and the tip with every character visible, the dragged data exact.
+TEST_F(DialogWin32Test, RowsShowStandInsTheTipShowsThemWholeAndADragCarriesThemExactly) {
+    CListCtrl& list = m_dlg.m_list;
+    list.InsertColumn(0, u"Name", LVCFMT_LEFT, 100);
+    const std::u16string tabbed = u"C:\\t\\a\tb\x202E";
+    const std::u16string longRow = u"C:\\t\\" + std::u16string(250, u'x') + u"\\end.txt";
+    list.InsertItem(0, tabbed.c_str());
+    list.InsertItem(1, longRow.c_str());
+    Pump(Dlg());
+    EXPECT_EQ(ItemText(Item(kList), 0, 0), u"C:\\t\\a<HT>b<RLO>");
+    EXPECT_EQ(list.GetItemText(0, 0).Std(), tabbed);
+
+    // The tip the list asks for when the pointer rests on a row.
+    EXPECT_NE(::SendMessageW(Item(kList), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_INFOTIP, 0);
+    for (const auto& [nItem, shown] :
+         {std::pair{0, std::u16string(u"C:\\t\\a<HT>b<RLO>")}, std::pair{1, longRow}}) {
+        char16_t buffer[INFOTIPSIZE] = {};
+        NMLVGETINFOTIPW tip{};
+        tip.hdr.hwndFrom = Item(kList);
+        tip.hdr.idFrom = kList;
+        tip.hdr.code = LVN_GETINFOTIPW;
+        tip.pszText = Wide(buffer);
+        tip.cchTextMax = INFOTIPSIZE;
+        tip.iItem = nItem;
+        ::SendMessageW(Dlg(), WM_NOTIFY, kList, reinterpret_cast<LPARAM>(&tip));
+        EXPECT_EQ(std::u16string(buffer), shown);
+    }
+    const auto hTip = reinterpret_cast<HWND>(::SendMessageW(Item(kList), LVM_GETTOOLTIPS, 0, 0));
+    ASSERT_NE(hTip, nullptr);
+    RECT work{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_EQ(::SendMessageW(hTip, TTM_GETMAXTIPWIDTH, 0, 0), (work.right - work.left) / 2)
+        << "a long tip wraps within the screen";
+
+    // Both rows selected, then the mouse pressed on one and moved away with
+    // the button held: the list starts a drag.
+    Focus(Dlg(), Item(kList));
+    PressCtrlKey(Dlg(), 'A');
+    std::u16string text;
+    std::vector<std::u16string> files;
+    SetDragHookForTesting([&](IDataObject* pData) {
+        for (const CLIPFORMAT cf : {CLIPFORMAT{CF_UNICODETEXT}, CLIPFORMAT{CF_HDROP}}) {
+            FORMATETC format{cf, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+            STGMEDIUM medium{};
+            ASSERT_EQ(pData->GetData(&format, &medium), S_OK) << cf;
+            if (cf == CF_UNICODETEXT) {
+                text = static_cast<const char16_t*>(::GlobalLock(medium.hGlobal));
+                ::GlobalUnlock(medium.hGlobal);
+            } else {
+                files = FilesOf(static_cast<HDROP>(medium.hGlobal));
+            }
+            ::ReleaseStgMedium(&medium);
+        }
+    });
+    RECT rect{};
+    rect.left = LVIR_LABEL;
+    ::SendMessageW(Item(kList), LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&rect));
+    const int y = (rect.top + rect.bottom) / 2;
+    ::SendMessageW(Item(kList), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(rect.left + 5, y));
+    ::SendMessageW(Item(kList), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(rect.left + 60, y + 40));
+    ::SendMessageW(Item(kList), WM_LBUTTONUP, 0, MAKELPARAM(rect.left + 60, y + 40));
+    Pump(Dlg());
+    SetDragHookForTesting(nullptr);
+    EXPECT_EQ(text, tabbed + u"\r\n" + longRow + u"\r\n");
+    EXPECT_EQ(files, (std::vector<std::u16string>{tabbed, longRow}));
+}
+
+// One rule on every platform: the two verbs the dialog asks for reach the
+// shell, and any other is refused before anything is handed over.
+TEST(ShellWin32Test, OnlyOpenAndExploreReachTheShell) {
+    std::vector<std::u16string> requests;
+    SetShellHookForTesting([&](const ShellRequest& request) {
+        requests.push_back(request.strVerb.Std() + u"|" + request.strFile.Std());
+    });
+    EXPECT_GT(ShellExecuteW(nullptr, u"open", u"C:\\a b.txt", u"", u"", SW_SHOW), 32);
+    EXPECT_GT(ShellExecuteW(nullptr, u"explore", u"C:\\t", u"", u"", SW_SHOW), 32);
+    EXPECT_EQ(ShellExecuteW(nullptr, u"print", u"C:\\a b.txt", u"", u"", SW_SHOW), 31);
+    EXPECT_EQ(ShellExecuteW(nullptr, u"runas", u"C:\\a b.txt", u"", u"", SW_SHOW), 31);
+    EXPECT_LE(ShellExecuteW(nullptr, u"open", u"", u"", u"", SW_SHOW), 32);
+    SetShellHookForTesting(nullptr);
+    EXPECT_EQ(requests,
+              (std::vector<std::u16string>{u"open|C:\\a b.txt", u"explore|C:\\t", u"open|"}));
 }
 
 } // namespace

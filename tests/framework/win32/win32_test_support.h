@@ -1,7 +1,10 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
 // Driving a real Win32 dialog from a test: its message queue, texts, list rows and keys.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/framework/win32/win32.h"
@@ -55,6 +58,89 @@ inline void PressKey(HWND hDlg, UINT vk) {
     ::PostMessageW(hFocus, WM_KEYDOWN, vk, 1);
     ::PostMessageW(hFocus, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u));
     Pump(hDlg);
+}
+
+// A key pressed with Ctrl held, as the thread's key state has it.
+inline void PressCtrlKey(HWND hDlg, UINT vk) {
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    ::SetKeyboardState(keys);
+    PressKey(hDlg, vk);
+    keys[VK_CONTROL] = 0;
+    ::SetKeyboardState(keys);
+}
+
+// Alt with a letter, as the keyboard sends a mnemonic to the focused control.
+inline void PressMnemonic(HWND hDlg, char16_t ch) {
+    const LPARAM altDown = static_cast<LPARAM>(1) | (static_cast<LPARAM>(1) << 29);
+    ::PostMessageW(::GetFocus(), WM_SYSCHAR, ch, altDown);
+    Pump(hDlg);
+}
+
+// Characters typed quickly on the control that has the focus.
+inline void TypeChars(HWND hDlg, std::u16string_view text) {
+    for (const char16_t ch : text) {
+        const HWND hFocus = ::GetFocus();
+        ::PostMessageW(hFocus, WM_CHAR, ch, 1);
+    }
+    Pump(hDlg);
+}
+
+// A left click in the middle of a control, as the mouse gives it.
+inline void ClickControl(HWND hDlg, HWND hControl) {
+    RECT rect{};
+    ::GetClientRect(hControl, &rect);
+    const LPARAM at = MAKELPARAM(rect.right / 2, rect.bottom / 2);
+    ::SendMessageW(hControl, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageW(hControl, WM_LBUTTONUP, 0, at);
+    Pump(hDlg);
+}
+
+// The selected rows of a list, in order.
+inline std::vector<int> SelectedRows(HWND hList) {
+    std::vector<int> rows;
+    int nItem = -1;
+    while ((nItem = static_cast<int>(::SendMessageW(
+                hList, LVM_GETNEXTITEM, static_cast<WPARAM>(nItem), LVNI_SELECTED))) >= 0) {
+        rows.push_back(nItem);
+    }
+    return rows;
+}
+
+// What the clipboard holds as text, and as files (empty when it has none).
+inline std::u16string ClipboardText() {
+    std::u16string text;
+    if (::OpenClipboard(nullptr)) {
+        if (const HANDLE hData = ::GetClipboardData(CF_UNICODETEXT)) {
+            text = static_cast<const char16_t*>(::GlobalLock(hData));
+            ::GlobalUnlock(hData);
+        }
+        ::CloseClipboard();
+    }
+    return text;
+}
+
+inline std::vector<std::u16string> FilesOf(HDROP hDrop) {
+    std::vector<std::u16string> files;
+    const UINT nCount = ::DragQueryFileW(hDrop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < nCount; ++i) {
+        std::u16string file(::DragQueryFileW(hDrop, i, nullptr, 0) + 1, u'\0');
+        file.resize(::DragQueryFileW(hDrop, i, Wide(file.data()), static_cast<UINT>(file.size())));
+        files.push_back(file);
+    }
+    return files;
+}
+
+inline std::vector<std::u16string> ClipboardFiles() {
+    std::vector<std::u16string> files;
+    if (::OpenClipboard(nullptr)) {
+        if (const HANDLE hData = ::GetClipboardData(CF_HDROP)) {
+            files = FilesOf(static_cast<HDROP>(hData));
+        }
+        ::CloseClipboard();
+    }
+    return files;
 }
 
 inline std::u16string Text(HWND hWnd) {

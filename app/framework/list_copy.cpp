@@ -1,0 +1,85 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
+#include "app/framework/list_copy.h"
+
+#include <algorithm>
+
+#include "app/framework/display_text.h"
+#include "app/framework/list_rows.h"
+#include "app/framework/shell.h"
+#include "engine/case_fold.h"
+
+RowSpans MergeRowSpans(RowSpans spans) {
+    std::sort(spans.begin(), spans.end());
+    RowSpans merged;
+    for (const auto& span : spans) {
+        if (!merged.empty() && span.first <= merged.back().second + 1) {
+            merged.back().second = std::max(merged.back().second, span.second);
+        } else {
+            merged.push_back(span);
+        }
+    }
+    return merged;
+}
+
+CopiedRows CopyRows(const CListRows& rows, const RowSpans& spans, std::u16string_view lineEnd) {
+    CopiedRows copy;
+    bool bAllPaths = true;
+    const int nColumns = std::max(rows.ColumnCount(), 1);
+    for (const auto& [nTop, nBottom] : spans) {
+        for (int nRow = std::max(nTop, 0); nRow <= nBottom && nRow < rows.RowCount(); ++nRow) {
+            for (int nCol = 0; nCol < nColumns; ++nCol) {
+                const std::u16string cell = rows.Text(nRow, nCol);
+                if (nCol > 0) {
+                    copy.strText += u'\t';
+                } else if (bAllPaths && IsAbsolutePath(CString(cell))) {
+                    copy.arrPaths.push_back(cell);
+                } else {
+                    bAllPaths = false;
+                }
+                copy.strText += cell;
+            }
+            copy.strText += lineEnd;
+        }
+    }
+    if (!bAllPaths) {
+        copy.arrPaths.clear();
+    }
+    return copy;
+}
+
+namespace {
+
+bool StartsWithFolded(std::u16string_view text, std::u16string_view prefix) {
+    if (text.size() < prefix.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        const bool bSurrogate = (prefix[i] & 0xF800) == 0xD800 || (text[i] & 0xF800) == 0xD800;
+        if (bSurrogate ? text[i] != prefix[i]
+                       : FoldUnitByLocale(text[i]) != FoldUnitByLocale(prefix[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int FindRowByPrefix(const CListRows& rows, std::u16string_view prefix, int nStart) {
+    const int nCount = rows.RowCount();
+    if (nCount == 0 || rows.ColumnCount() == 0) {
+        return -1;
+    }
+    nStart = nStart < 0 || nStart >= nCount ? 0 : nStart;
+    for (int nStep = 0; nStep < nCount; ++nStep) {
+        const int nRow = (nStart + nStep) % nCount;
+        const std::u16string text = rows.Text(nRow, 0);
+        const bool bMatch = NeedsSafeDisplay(text) ? StartsWithFolded(SafeDisplayText(text), prefix)
+                                                   : StartsWithFolded(text, prefix);
+        if (bMatch) {
+            return nRow;
+        }
+    }
+    return -1;
+}

@@ -1,0 +1,39 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
+#include "app/framework/shell.h"
+#include "app/framework/shell_platform.h"
+
+namespace {
+
+constexpr INT_PTR kHandedOver = 33;
+constexpr INT_PTR kFileNotFound = 2;
+constexpr INT_PTR kNoAssociation = 31;
+
+ShellHook& Hook() {
+    static ShellHook s_hook;
+    return s_hook;
+}
+
+} // namespace
+
+INT_PTR ShellExecuteW(CWnd* pOwner, const char16_t* pszVerb, const char16_t* pszFile,
+                      const char16_t* pszParameters, const char16_t* pszDirectory, int nShowCmd) {
+    const CString verb = pszVerb ? CString(pszVerb) : CString(u"open");
+    const CString file(pszFile);
+    if (!(verb == u"open") && !(verb == u"explore")) {
+        return kNoAssociation;
+    }
+    const ShellRequest request{verb, file, RequestUrl(file)};
+    if (Hook()) {
+        Hook()(request);
+        return file.IsEmpty() ? kFileNotFound : kHandedOver;
+    }
+    if (file.IsEmpty()) {
+        return kFileNotFound;
+    }
+    return HandToDesktop(pOwner, request, pszParameters, pszDirectory, nShowCmd);
+}
+
+void SetShellHookForTesting(ShellHook hook) {
+    Hook() = std::move(hook);
+}
