@@ -1,5 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Zendrel developers
 // SPDX-License-Identifier: MIT
+// ctype.h first: it declares the _l functions, which wctype.h, included
+// first, would keep it from declaring.
+#include <ctype.h>
 #include <cwctype>
 #include <locale.h>
 #include <wchar.h>

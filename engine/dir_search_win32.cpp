@@ -29,9 +29,6 @@
 // kept between walks: each starts from what the system says then.
 namespace {
 
-// How an open went.
-enum class DirOpen { Opened, Failed, OutOfHandles };
-
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // What one listing call fills; the system's own batch for a large fetch.
 constexpr DWORD kBatchBytes = 64 * 1024;
