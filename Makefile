@@ -85,8 +85,9 @@ windows-package: windows
 	@scripts/install-deps.sh windows-package
 	$(CMAKE) --build $(WIN_BUILD) --target windows_package -j$(JOBS)
 
-# The Windows tests include installing and removing the MSI, and the zip.
-test-windows: windows-package
+# The Windows tests include installing and removing the MSI, and the zip;
+# some compare with the Linux build.
+test-windows: build windows-package
 	@scripts/test-windows.sh $(WIN_BUILD) $(JOBS)
 
 # The metainfo and desktop entry by their validators (offline), then Debian's

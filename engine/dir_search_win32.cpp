@@ -1,89 +1,60 @@
 // SPDX-FileCopyrightText: 2026 The Zendrel developers
 // SPDX-License-Identifier: MIT
-#include <atomic>
-#include <mutex>
+#include <algorithm>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <vector>
 #include <windows.h>
 
+#include "engine/dir_entry_win32.h"
 #include "engine/dir_search.h"
 #include "engine/fault_hook.h"
 
+// Every directory is opened through the \\?\ form of its absolute path, so no
+// length limit applies and the system changes nothing in the names: a name is
+// opened exactly as the listing gave it, a trailing dot or blank included.
+// The start directory is taken as the user gave it when it is absolute
+// already, and made absolute by the Win32 rules otherwise; below it the names
+// are appended as listed. The paths the user sees are the walk's own, never
+// these. A name that no path can carry (Wine shows Unix names with `?`, `*`
+// or `\` as they are) is opened by its file ID from its parent.
+//
+// The listing is GetFileInformationByHandleEx(FileIdBothDirectoryInfo) on the
+// directory's own handle: names, attributes, reparse tags and file IDs, in
+// large batches. A directory is known by its volume's serial number and its
+// file ID, the pair GetFileInformationByHandle reports; a subdirectory's pair
+// comes from its parent's listing (same volume: a volume mounted in a folder
+// is a reparse point, reached like a link), so only the start directory and
+// the targets of links and junctions cost a call of their own. Nothing is
+// kept between walks: each starts from what the system says then.
 namespace {
 
-// A directory's identity is its full path as the system resolves it,
-// folded to upper case as the file system compares names, and hashed twice
-// into the two halves of the identity. Reading the volume serial number and
-// file index instead would cost an open of every directory; only links need
-// one, to learn where they lead. This relies on a directory having a second
-// name only through a junction or a directory link, as on local volumes; a
-// server that follows its own symbolic links shows them as plain
-// directories, and a loop through one ends only at MAX_PATH. A failed read
-// gets a node of its own, so it equals no other directory.
-constexpr std::uint64_t kUnknownDevice = 0;
+// How an open went.
+enum class DirOpen { Opened, Failed, OutOfHandles };
 
-bool IsDotOrDotDot(const wchar_t* name) {
-    return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
-}
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// What one listing call fills; the system's own batch for a large fetch.
+constexpr DWORD kBatchBytes = 64 * 1024;
 
 bool IsSeparator(wchar_t ch) {
     return ch == L'\\' || ch == L'/';
 }
 
-DirIdentity Unknown() {
-    static std::atomic<std::uint64_t> unknown{0};
-    return {kUnknownDevice, ++unknown};
+bool IsDotOrDotDot(std::wstring_view name) {
+    return name == L"." || name == L"..";
 }
 
-DirIdentity PathIdentity(const std::wstring& path) {
-    wchar_t full[MAX_PATH + 1];
-    const DWORD length = ::GetFullPathNameW(path.c_str(), MAX_PATH + 1, full, nullptr);
-    if (length == 0 || length > MAX_PATH) {
-        return Unknown();
+std::string Utf8(std::wstring_view text) {
+    std::string bytes;
+    if (text.empty()) {
+        return bytes;
     }
-    DWORD end = length;
-    // "C:\dir\" is "C:\dir", but "C:\" stays the root.
-    while (end > 3 && IsSeparator(full[end - 1])) {
-        --end;
-    }
-    ::CharUpperBuffW(full, end);
-    // FNV-1a, from two offsets; the second half also takes the length.
-    std::uint64_t first = 0xCBF29CE484222325ULL;
-    std::uint64_t second = 0x84222325CBF29CE4ULL ^ end;
-    for (DWORD i = 0; i < end; ++i) {
-        first = (first ^ full[i]) * 0x100000001B3ULL;
-        second = (second ^ full[i]) * 0x100000001B3ULL;
-        second ^= second >> 29;
-    }
-    return {first | 1, second};
-}
-
-// Where the link at path leads, through a handle that follows it.
-DirIdentity LinkIdentity(const std::wstring& path, bool& read) {
-    read = false;
-    HANDLE handle =
-        ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        return Unknown();
-    }
-    wchar_t resolved[MAX_PATH + 8];
-    const DWORD length = ::GetFinalPathNameByHandleW(handle, resolved, MAX_PATH + 8,
-                                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    ::CloseHandle(handle);
-    if (length == 0 || length >= MAX_PATH + 8) {
-        return Unknown();
-    }
-    // "\\?\C:\dir" and "\\?\UNC\server\share\dir" in the form the walk's
-    // own paths take.
-    std::wstring target(resolved, length);
-    if (target.starts_with(L"\\\\?\\UNC\\")) {
-        target.replace(0, 8, L"\\\\");
-    } else if (target.starts_with(L"\\\\?\\")) {
-        target.erase(0, 4);
-    }
-    read = true;
-    return PathIdentity(target);
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                           nullptr, 0, nullptr, nullptr);
+    bytes.resize(static_cast<std::size_t>(size));
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(),
+                          size, nullptr, nullptr);
+    return bytes;
 }
 
 // The system's wording for an error code, as UTF-8, without its line break.
@@ -92,14 +63,7 @@ std::string ErrorMessage(DWORD code) {
     const DWORD length = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string message;
-    if (length != 0) {
-        const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr,
-                                                0, nullptr, nullptr);
-        message.resize(static_cast<std::size_t>(bytes));
-        ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), message.data(), bytes,
-                              nullptr, nullptr);
-    }
+    std::string message = length != 0 ? Utf8(std::wstring_view(text, length)) : std::string();
     ::LocalFree(text);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
                                 message.back() == ' ' || message.back() == '.')) {
@@ -108,179 +72,442 @@ std::string ErrorMessage(DWORD code) {
     return message.empty() ? "Error " + std::to_string(code) : message;
 }
 
-// The links whose targets LinkTarget gave, by their paths as a walk opens
-// them (no trailing separator), so that a directory opened through one has
-// its target's identity. Shared by every search: the one that lists a link
-// need not be the one that opens it.
-class CLinkTargets {
-public:
-    void Set(const std::wstring& path, const DirIdentity& target) {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_map[path] = target;
+// Whether path is absolute and in the system's own spelling already, drive
+// or share: nothing for the Win32 rules to resolve but trailing dots and
+// blanks, which the long form keeps, so that a name below it is the one the
+// listing gave.
+bool IsPlainAbsolute(std::wstring_view path) {
+    const bool drive = path.size() >= 3 && path[1] == L':' && path[2] == L'\\';
+    const bool share =
+        path.size() >= 3 && path.starts_with(L"\\\\") && path[2] != L'?' && path[2] != L'.';
+    if ((!drive && !share) || path.find(L'/') != std::wstring_view::npos) {
+        return false;
     }
-    bool Find(const std::wstring& path, DirIdentity& target) const {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        const auto found = m_map.find(path);
-        if (found == m_map.end()) {
+    for (std::size_t start = share ? 2 : 3; start < path.size();) {
+        std::size_t end = path.find(L'\\', start);
+        if (end == std::wstring_view::npos) {
+            end = path.size();
+        }
+        const std::wstring_view part = path.substr(start, end - start);
+        if ((part.empty() && end != path.size()) || IsDotOrDotDot(part)) {
             return false;
         }
-        target = found->second;
-        return true;
+        start = end + 1;
     }
+    return true;
+}
 
-private:
-    mutable std::mutex m_mutex;
-    std::unordered_map<std::wstring, DirIdentity> m_map;
+// The \\?\ form of a directory's path, ending in a separator: "C:\src"
+// gives "\\?\C:\src\", "\\server\share\x" gives "\\?\UNC\server\share\x\", and a
+// path already in that form stays as it is. A relative or drive-relative
+// path ("src", "C:src"), or one with "." or ".." in it, is made absolute by
+// the Win32 rules first (GetFullPathNameW). 0 when it converted, otherwise
+// the system's error.
+DWORD LongFormOf(const std::wstring& path, std::wstring& longForm) {
+    if (path.starts_with(L"\\\\?\\")) {
+        longForm = path;
+    } else {
+        std::wstring full;
+        if (IsPlainAbsolute(path)) {
+            full = path;
+        } else {
+            full.resize(MAX_PATH);
+            for (;;) {
+                const DWORD length = ::GetFullPathNameW(
+                    path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+                if (length == 0) {
+                    return ::GetLastError();
+                }
+                const bool fits = length < full.size();
+                full.resize(length);
+                if (fits) {
+                    break;
+                }
+            }
+        }
+        if (full.starts_with(L"\\\\.\\") || full.starts_with(L"\\\\?\\")) {
+            // The device namespace, which the long form reaches unchanged.
+            longForm.assign(L"\\\\?\\").append(full, 4);
+        } else if (full.starts_with(L"\\\\")) {
+            longForm.assign(L"\\\\?\\UNC\\").append(full, 2);
+        } else {
+            longForm.assign(L"\\\\?\\").append(full);
+        }
+    }
+    if (!IsSeparator(longForm.back())) {
+        longForm.push_back(L'\\');
+    }
+    return 0;
+}
+
+// The identity of an open file or directory, as the system reports it.
+bool HandleIdentity(HANDLE handle, DirIdentity& identity, DWORD* attributes = nullptr) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (::GetFileInformationByHandle(handle, &info) == FALSE) {
+        return false;
+    }
+    identity = {info.dwVolumeSerialNumber,
+                (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    if (attributes != nullptr) {
+        *attributes = info.dwFileAttributes;
+    }
+    return true;
+}
+
+// A plain subdirectory as its parent's listing gave it, and its identity.
+// Links are left out: one may be pointed elsewhere between its listing and
+// its opening, so an opened link is asked where it leads.
+struct ListedDirectory {
+    std::wstring name;
+    DirIdentity identity;
 };
 
-CLinkTargets& LinkTargets() {
-    static CLinkTargets targets;
-    return targets;
+bool ByName(const ListedDirectory& entry, std::wstring_view name) {
+    return entry.name < name;
+}
+
+// What a base holds on Windows: the directory's path and long form, and its
+// subdirectories sorted by name. Read-only once made, so that several
+// threads open from it at once.
+struct Win32Base {
+    // The walk's path of the directory, ending in a separator, and its long
+    // form.
+    std::wstring path;
+    std::wstring longForm;
+    std::vector<ListedDirectory> subdirectories;
+
+    // Whether below is a path below this directory's.
+    bool Contains(std::wstring_view below) const {
+        const std::wstring_view parent(path.data(), path.size() - 1);
+        return below.size() > path.size() && below.starts_with(parent) &&
+               IsSeparator(below[parent.size()]);
+    }
+    const ListedDirectory* Find(std::wstring_view name) const {
+        const auto found =
+            std::lower_bound(subdirectories.begin(), subdirectories.end(), name, ByName);
+        return found != subdirectories.end() && found->name == name ? &*found : nullptr;
+    }
+};
+
+HANDLE OpenDirectory(const std::wstring& longForm) {
+    return ::CreateFileW(longForm.c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE, kShareAll, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// Opens the directory at longForm (ending in a separator) where its path
+// cannot: from the nearest ancestor that opens by path, one name at a time,
+// each found in its parent's listing and opened by its file ID on that
+// volume. A name is matched as listed, so it may hold a '\\' of its own;
+// where several would match, the longest is taken. Only plain directories
+// are taken this way, links being known by their targets.
+HANDLE OpenByListing(const std::wstring& longForm, std::vector<unsigned long long>& batch) {
+    std::size_t at = longForm.size() - 1;
+    HANDLE dir = INVALID_HANDLE_VALUE;
+    while (dir == INVALID_HANDLE_VALUE) {
+        at = at == 0 ? std::wstring::npos : longForm.rfind(L'\\', at - 1);
+        // Past "\\?\": no ancestor opens.
+        if (at == std::wstring::npos || at < 4) {
+            return INVALID_HANDLE_VALUE;
+        }
+        dir = OpenDirectory(longForm.substr(0, at + 1));
+    }
+    for (std::size_t next = at + 1; next < longForm.size() && dir != INVALID_HANDLE_VALUE;) {
+        const std::wstring_view rest = std::wstring_view(longForm).substr(next);
+        std::size_t matched = 0;
+        LARGE_INTEGER id{};
+        while (::GetFileInformationByHandleEx(dir, FileIdBothDirectoryInfo, batch.data(),
+                                              kBatchBytes) != FALSE) {
+            const auto* bytes = reinterpret_cast<const unsigned char*>(batch.data());
+            for (DWORD offset = 0;;) {
+                const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(bytes + offset);
+                const std::wstring_view name(entry->FileName,
+                                             entry->FileNameLength / sizeof(wchar_t));
+                if ((entry->FileAttributes &
+                     (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
+                        FILE_ATTRIBUTE_DIRECTORY &&
+                    !IsDotOrDotDot(name) && name.size() > matched && rest.size() > name.size() &&
+                    rest.starts_with(name) && rest[name.size()] == L'\\') {
+                    matched = name.size();
+                    id = entry->FileId;
+                }
+                if (entry->NextEntryOffset == 0) {
+                    break;
+                }
+                offset += entry->NextEntryOffset;
+            }
+        }
+        HANDLE child = INVALID_HANDLE_VALUE;
+        if (matched != 0) {
+            FILE_ID_DESCRIPTOR descriptor{};
+            descriptor.dwSize = sizeof descriptor;
+            descriptor.Type = FileIdType;
+            descriptor.FileId = id;
+            child = ::OpenFileById(dir, &descriptor, FILE_LIST_DIRECTORY | SYNCHRONIZE, kShareAll,
+                                   nullptr, FILE_FLAG_BACKUP_SEMANTICS);
+        }
+        ::CloseHandle(dir);
+        dir = child;
+        next += matched + 1;
+    }
+    return dir;
 }
 
 } // namespace
 
 struct CDirSearch::Impl {
-    HANDLE m_hFind = INVALID_HANDLE_VALUE;
-    // The directory's path as opened, without the "*" of the search.
-    std::wstring m_strPath;
-    std::u16string m_strHookPath;
+    HANDLE m_hDir = INVALID_HANDLE_VALUE;
+    // The path as the walk gave it, and the long form that was opened.
+    std::u16string m_strPath;
+    std::wstring m_strLongForm;
     std::shared_ptr<const CDirSearch::FaultHook> m_pHook;
     std::string m_strError;
-    WIN32_FIND_DATAW m_data{};
-    // m_data holds an entry that Next has not yielded yet.
-    bool m_bPending = false;
+    DirIdentity m_identity;
+
+    // The batch being read: its bytes, where the next entry starts, and
+    // whether the system has more.
+    std::vector<unsigned long long> m_arrBatch;
+    DWORD m_nOffset = 0;
+    bool m_bInBatch = false;
+    bool m_bMore = false;
     long m_nEntry = 0;
-    // The entry Next gave last is a junction or a directory link.
+    // Open succeeded, and no Close since.
+    bool m_bOpened = false;
+
+    // The entry Next gave last leads to the directory of this identity.
     bool m_bLink = false;
-    mutable bool m_bHaveIdentity = false;
-    mutable DirIdentity m_identity;
+    DirIdentity m_linkTarget;
+    // The subdirectories listed so far, for TakeAsBase.
+    std::vector<ListedDirectory> m_arrSubdirectories;
+    // The directories kept by Descend, innermost last; null where nothing
+    // was open to keep.
+    std::vector<std::unique_ptr<Win32Base>> m_arrBases;
+
+    DirOpen Fail(DWORD code) {
+        m_strError = ErrorMessage(code);
+        return code == ERROR_TOO_MANY_OPEN_FILES || code == ERROR_NO_SYSTEM_RESOURCES
+                   ? DirOpen::OutOfHandles
+                   : DirOpen::Failed;
+    }
+
+    // The next batch into m_arrBatch; false at the end or on an error, which
+    // then is the returned code's (0 at the end).
+    DWORD ReadBatch() {
+        m_bInBatch = false;
+        m_nOffset = 0;
+        if (::GetFileInformationByHandleEx(m_hDir, FileIdBothDirectoryInfo, m_arrBatch.data(),
+                                           kBatchBytes) != FALSE) {
+            m_bInBatch = true;
+            return 0;
+        }
+        m_bMore = false;
+        const DWORD error = ::GetLastError();
+        // The root of an empty volume has not even "." to list.
+        return error == ERROR_NO_MORE_FILES || error == ERROR_FILE_NOT_FOUND ? 0 : error;
+    }
+
+    // Follows the link named name in this directory to what it leads to.
+    LinkEnd OpenTarget(std::wstring_view name) {
+        std::wstring path = m_strLongForm;
+        path.append(name);
+        HANDLE target = ::CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (target == INVALID_HANDLE_VALUE) {
+            return LinkEnd::Unreachable;
+        }
+        DWORD attributes = 0;
+        const bool known = HandleIdentity(target, m_linkTarget, &attributes);
+        ::CloseHandle(target);
+        if (!known) {
+            return LinkEnd::Unreachable;
+        }
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? LinkEnd::Directory : LinkEnd::File;
+    }
+
+    // Opens path, below parent when it is not null (path then begins with
+    // parent's).
+    DirOpen OpenBelow(const Win32Base* parent, const std::u16string& path);
+
+    // Ends the listing, keeping the directory for the opens below it; null
+    // when nothing is open.
+    std::unique_ptr<Win32Base> TakeAsBase() {
+        if (!m_bOpened) {
+            return nullptr;
+        }
+        auto kept = std::make_unique<Win32Base>();
+        kept->path.assign(m_strPath.begin(), m_strPath.end());
+        if (!IsSeparator(kept->path.back())) {
+            kept->path.push_back(L'\\');
+        }
+        kept->longForm = m_strLongForm;
+        kept->subdirectories = std::move(m_arrSubdirectories);
+        m_arrSubdirectories.clear();
+        std::sort(
+            kept->subdirectories.begin(), kept->subdirectories.end(),
+            [](const ListedDirectory& a, const ListedDirectory& b) { return a.name < b.name; });
+        CloseHandleOnly();
+        return kept;
+    }
+
+    void CloseHandleOnly() {
+        if (m_hDir != INVALID_HANDLE_VALUE) {
+            ::CloseHandle(m_hDir);
+            m_hDir = INVALID_HANDLE_VALUE;
+        }
+        m_bInBatch = false;
+        m_bMore = false;
+        m_bLink = false;
+    }
 };
 
-CDirSearch::CDirSearch() : m_pImpl(std::make_unique<Impl>()) {}
+CDirSearch::CDirSearch() : m_pImpl(std::make_unique<Impl>()) {
+    m_pImpl->m_arrBatch.resize(kBatchBytes / sizeof(unsigned long long));
+}
 
 CDirSearch::~CDirSearch() {
     Close();
 }
 
+// Below the directory the last Descend kept, if any: the walk opens its
+// subdirectories next.
 bool CDirSearch::Open(const std::u16string& path) {
     Close();
-    Impl& impl = *m_pImpl;
+    const Win32Base* parent =
+        m_pImpl->m_arrBases.empty() ? nullptr : m_pImpl->m_arrBases.back().get();
+    return m_pImpl->OpenBelow(parent, path) == DirOpen::Opened;
+}
+
+DirOpen CDirSearch::Impl::OpenBelow(const Win32Base* parent, const std::u16string& path) {
+    Impl& impl = *this;
     impl.m_strError.clear();
-    const auto fail = [&impl](DWORD code) {
-        impl.m_strError = ErrorMessage(code);
-        return false;
-    };
     impl.m_pHook = CurrentFaultHook();
-    if (impl.m_pHook) {
-        impl.m_strHookPath = path;
-        if ((*impl.m_pHook)(path, -1)) {
-            return fail(ERROR_READ_FAULT);
-        }
+    if (impl.m_pHook && (*impl.m_pHook)(path, -1)) {
+        return impl.Fail(ERROR_READ_FAULT);
     }
     if (path.empty()) {
-        return fail(ERROR_PATH_NOT_FOUND);
+        return impl.Fail(ERROR_PATH_NOT_FOUND);
     }
     if (path.find(u'\0') != std::u16string::npos) {
-        return fail(ERROR_INVALID_NAME);
+        return impl.Fail(ERROR_INVALID_NAME);
     }
-    impl.m_strPath.assign(path.begin(), path.end());
-    std::wstring pattern = impl.m_strPath;
-    if (pattern.back() != L'\\' && pattern.back() != L'/') {
-        pattern.push_back(L'\\');
-    }
-    pattern.push_back(L'*');
-    // Paths are taken as given, so the classic limit holds: a longer one
-    // cannot be searched without the \\?\ form, which would bypass the
-    // normalisation every other program applies to the same text.
-    if (pattern.size() >= MAX_PATH) {
-        return fail(ERROR_FILENAME_EXCED_RANGE);
-    }
-    impl.m_hFind = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &impl.m_data,
-                                      FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-    if (impl.m_hFind == INVALID_HANDLE_VALUE) {
-        // Only the root of an empty volume has not even "." to list.
-        if (const DWORD error = ::GetLastError(); error != ERROR_FILE_NOT_FOUND) {
-            return fail(error);
+    impl.m_strPath = path;
+    const std::wstring wide(path.begin(), path.end());
+
+    // Below a base, what follows its path is appended as it is (no name
+    // holds a '/', so that is a separator); one name is looked up in its
+    // listing, for its identity.
+    const ListedDirectory* listed = nullptr;
+    if (parent != nullptr && parent->Contains(wide)) {
+        std::wstring_view rest(wide);
+        rest.remove_prefix(parent->path.size());
+        impl.m_strLongForm.assign(parent->longForm);
+        for (const wchar_t ch : rest) {
+            impl.m_strLongForm.push_back(ch == L'/' ? L'\\' : ch);
         }
-        impl.m_bPending = false;
+        if (!rest.empty() && IsSeparator(rest.back())) {
+            rest.remove_suffix(1);
+        }
+        listed = parent->Find(rest);
+        if (!IsSeparator(impl.m_strLongForm.back())) {
+            impl.m_strLongForm.push_back(L'\\');
+        }
     } else {
-        impl.m_bPending = true;
+        parent = nullptr;
+        if (const DWORD error = LongFormOf(wide, impl.m_strLongForm); error != 0) {
+            return impl.Fail(error);
+        }
     }
+
+    impl.m_hDir = OpenDirectory(impl.m_strLongForm);
+    if (impl.m_hDir == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        // A name the path rules refuse, or one that holds the separator
+        // itself (Wine shows Unix names so), is still on the disk.
+        if (error == ERROR_INVALID_NAME || error == ERROR_PATH_NOT_FOUND ||
+            error == ERROR_FILE_NOT_FOUND) {
+            impl.m_hDir = OpenByListing(impl.m_strLongForm, impl.m_arrBatch);
+        }
+        if (impl.m_hDir == INVALID_HANDLE_VALUE) {
+            return impl.Fail(error);
+        }
+    }
+    if (listed != nullptr) {
+        impl.m_identity = listed->identity;
+    } else if (!HandleIdentity(impl.m_hDir, impl.m_identity)) {
+        const DWORD error = ::GetLastError();
+        impl.CloseHandleOnly();
+        return impl.Fail(error);
+    }
+    // The first batch now, so that a file or an unreadable directory fails
+    // here rather than at its first entry.
+    impl.m_bMore = true;
     impl.m_nEntry = 0;
-    return true;
+    impl.m_bOpened = true;
+    if (const DWORD error = impl.ReadBatch(); error != 0) {
+        impl.CloseHandleOnly();
+        return impl.Fail(error == ERROR_INVALID_PARAMETER ? ERROR_DIRECTORY : error);
+    }
+    return DirOpen::Opened;
 }
 
 bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
     Impl& impl = *m_pImpl;
     impl.m_bLink = false;
-    if (impl.m_hFind == INVALID_HANDLE_VALUE) {
+    if (impl.m_hDir == INVALID_HANDLE_VALUE) {
         return false;
     }
     for (;;) {
-        if (!impl.m_bPending && ::FindNextFileW(impl.m_hFind, &impl.m_data) == FALSE) {
-            // The end, or a read that broke off: either way no more entries.
-            ::FindClose(impl.m_hFind);
-            impl.m_hFind = INVALID_HANDLE_VALUE;
-            return false;
+        if (!impl.m_bInBatch) {
+            const DWORD error = impl.m_bMore ? impl.ReadBatch() : 0;
+            if (!impl.m_bInBatch) {
+                if (error != 0) {
+                    impl.m_strError = ErrorMessage(error);
+                }
+                impl.CloseHandleOnly();
+                return false;
+            }
         }
-        impl.m_bPending = false;
-        const wchar_t* entry = impl.m_data.cFileName;
-        if (IsDotOrDotDot(entry)) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(impl.m_arrBatch.data());
+        const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(bytes + impl.m_nOffset);
+        if (entry->NextEntryOffset == 0) {
+            impl.m_bInBatch = false;
+        } else {
+            impl.m_nOffset += entry->NextEntryOffset;
+        }
+        const std::wstring_view entryName(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
+        if (entryName.empty() || IsDotOrDotDot(entryName)) {
             continue;
         }
-        if (impl.m_pHook && (*impl.m_pHook)(impl.m_strHookPath, impl.m_nEntry)) {
-            ::FindClose(impl.m_hFind);
-            impl.m_hFind = INVALID_HANDLE_VALUE;
+        if (impl.m_pHook && (*impl.m_pHook)(impl.m_strPath, impl.m_nEntry)) {
+            impl.m_strError = ErrorMessage(ERROR_READ_FAULT);
+            impl.m_bInBatch = false;
+            impl.m_bMore = false;
             return false;
         }
         ++impl.m_nEntry;
-        // Junctions and directory links carry the directory attribute too,
-        // and are listed and entered like the directories they lead to.
-        const DWORD attributes = impl.m_data.dwFileAttributes;
-        isDirectory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        // Other reparse points (placeholders of cloud files, say) hold the
-        // directory itself; only name surrogates lead elsewhere. The find
-        // data carries the tag; no tag at all, which Windows never gives, is
-        // how Wine shows a symbolic link of the Unix side, and it leads
-        // elsewhere too.
-        const DWORD tag = impl.m_data.dwReserved0;
-        impl.m_bLink = isDirectory && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
-                       (tag == 0 || IsReparseTagNameSurrogate(tag));
-        name.clear();
-        for (const wchar_t* p = entry; *p != L'\0'; ++p) {
-            name.push_back(static_cast<char16_t>(*p));
+        const DWORD attributes = entry->FileAttributes;
+        const DWORD tag = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? entry->EaSize : 0;
+        const EntryKind kind =
+            ClassifyEntry(attributes, tag, [&] { return impl.OpenTarget(entryName); });
+        isDirectory = kind.isDirectory;
+        impl.m_bLink = kind.isLink;
+        // A file system without file IDs reports 0; the opened directory is
+        // asked instead.
+        if (isDirectory && !kind.isLink && entry->FileId.QuadPart != 0) {
+            impl.m_arrSubdirectories.push_back(
+                {std::wstring(entryName),
+                 {impl.m_identity.device, static_cast<std::uint64_t>(entry->FileId.QuadPart)}});
         }
+        name.assign(entryName.begin(), entryName.end());
         return true;
     }
 }
 
-// Every directory is opened by its whole path: there is no cheaper relative
-// open to keep a base for.
-void CDirSearch::Descend() {
-    Close();
-}
-
-void CDirSearch::Ascend() {}
-
-// Read only for links, since only they can lead to a directory the walk
-// has seen; a target that cannot be read is left to fail on Open.
 bool CDirSearch::LinkTarget(DirIdentity& target) const {
-    const Impl& impl = *m_pImpl;
-    if (!impl.m_bLink) {
+    if (!m_pImpl->m_bLink) {
         return false;
     }
-    std::wstring path = impl.m_strPath;
-    if (!IsSeparator(path.back())) {
-        path.push_back(L'\\');
-    }
-    path.append(impl.m_data.cFileName);
-    bool read = false;
-    target = LinkIdentity(path, read);
-    if (read) {
-        LinkTargets().Set(path, target);
-    }
-    return read;
+    target = m_pImpl->m_linkTarget;
+    return true;
 }
 
 const std::string& CDirSearch::ErrorText() const {
@@ -288,29 +515,24 @@ const std::string& CDirSearch::ErrorText() const {
 }
 
 DirIdentity CDirSearch::Identity() const {
-    Impl& impl = *m_pImpl;
-    if (!impl.m_bHaveIdentity && !impl.m_strPath.empty()) {
-        std::wstring path = impl.m_strPath;
-        while (path.size() > 1 && IsSeparator(path.back())) {
-            path.pop_back();
-        }
-        if (!LinkTargets().Find(path, impl.m_identity)) {
-            impl.m_identity = PathIdentity(path);
-        }
-        impl.m_bHaveIdentity = true;
-    }
-    return impl.m_identity;
+    return m_pImpl->m_identity;
 }
 
 void CDirSearch::Close() {
     Impl& impl = *m_pImpl;
-    if (impl.m_hFind != INVALID_HANDLE_VALUE) {
-        ::FindClose(impl.m_hFind);
-        impl.m_hFind = INVALID_HANDLE_VALUE;
-    }
-    impl.m_strPath.clear();
-    impl.m_bPending = false;
-    impl.m_bLink = false;
-    impl.m_bHaveIdentity = false;
+    impl.CloseHandleOnly();
+    impl.m_bOpened = false;
+    impl.m_arrSubdirectories.clear();
     impl.m_identity = {};
+}
+
+void CDirSearch::Descend() {
+    m_pImpl->m_arrBases.push_back(m_pImpl->TakeAsBase());
+    Close();
+}
+
+void CDirSearch::Ascend() {
+    if (!m_pImpl->m_arrBases.empty()) {
+        m_pImpl->m_arrBases.pop_back();
+    }
 }

@@ -291,10 +291,11 @@ TEST_F(FileScannerTest, StopsQuietlyWherePathsOutgrowTheLimit) {
     Listing listing = Scan(m_tree.Path("deep"), {.recursive = true, .fullPath = true});
     // Every directory whose path fits is read, none beyond.
     const std::size_t start = m_tree.Path("deep").size();
-    const std::size_t fitting = (fixture::kLongestDirectory - start - 1) / 2;
+    const std::size_t fitting =
+        std::min<std::size_t>((fixture::kLongestDirectory - start - 1) / 2, kDepth);
     EXPECT_EQ(listing.files.size(), fitting);
     for (const std::string& file : listing.files) {
-        ASSERT_LE(file.size(), static_cast<std::size_t>(PATH_MAX));
+        ASSERT_LE(file.size(), fixture::kLongestDirectory + 1);
     }
 }
 

@@ -29,6 +29,17 @@ std::string Narrow(std::wstring_view text) {
     return GeneralisedUtf8FromUtf16(std::u16string(text.begin(), text.end()));
 }
 
+// The \\?\ form of an absolute path, which no length limit applies to.
+std::wstring LongForm(const std::wstring& path) {
+    if (path.starts_with(L"\\\\?\\")) {
+        return path;
+    }
+    if (path.starts_with(L"\\\\")) {
+        return L"\\\\?\\UNC\\" + path.substr(2);
+    }
+    return L"\\\\?\\" + path;
+}
+
 std::string LastErrorText() {
     return "error " + std::to_string(::GetLastError());
 }
@@ -106,12 +117,14 @@ void RemoveTreeWide(const std::wstring& path) {
 
 namespace platform {
 
+// Through the \\?\ form, as every path the fixtures make, so that trees may
+// outgrow MAX_PATH.
 void MakeParents(const std::string& path) {
     const std::wstring wide = Wide(path);
     // Past "C:\", the drive's root, which exists.
     for (std::size_t separator = wide.find(L'\\', 3); separator != std::wstring::npos;
          separator = wide.find(L'\\', separator + 1)) {
-        ::CreateDirectoryW(wide.substr(0, separator).c_str(), nullptr);
+        ::CreateDirectoryW(LongForm(wide.substr(0, separator)).c_str(), nullptr);
     }
 }
 
@@ -123,16 +136,16 @@ void MakeLink(const std::string& path, const std::string& target) {
                                 (targetAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
                             ? SYMBOLIC_LINK_FLAG_DIRECTORY
                             : 0;
-    ::CreateSymbolicLinkW(wide.c_str(), Wide(target).c_str(),
+    ::CreateSymbolicLinkW(LongForm(wide).c_str(), Wide(target).c_str(),
                           flags | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
     // Some systems report success and make nothing, so look.
-    ASSERT_NE(::GetFileAttributesW(wide.c_str()), INVALID_FILE_ATTRIBUTES)
+    ASSERT_NE(::GetFileAttributesW(LongForm(wide).c_str()), INVALID_FILE_ATTRIBUTES)
         << "cannot make the link " << path << " -> " << target;
 }
 
 void WriteBytes(const std::string& path, std::string_view content) {
-    HANDLE file = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = ::CreateFileW(LongForm(Wide(path)).c_str(), GENERIC_WRITE, 0, nullptr,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE) << path << ": " << LastErrorText();
     DWORD written = 0;
     EXPECT_TRUE(
@@ -167,7 +180,7 @@ CTempTree::~CTempTree() {
 
 // Through the \\?\ form, so that trees deeper than MAX_PATH go too.
 void RemoveTree(const std::string& path) {
-    RemoveTreeWide(L"\\\\?\\" + Wide(path));
+    RemoveTreeWide(LongForm(Wide(path)));
 }
 
 std::string RunUnprivileged(const std::function<void()>&) {
@@ -269,11 +282,12 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunSetup& setup
     return result;
 }
 
-const std::size_t kLongestDirectory = MAX_PATH - 2;
+// The long form's limit of 32,767 characters, less its "\\?\" and the NUL.
+const std::size_t kLongestDirectory = 32767 - 5;
 
 // Through the \\?\ form, which has no MAX_PATH limit.
 void BuildChain(const std::string& dir, int depth) {
-    std::wstring path = L"\\\\?\\" + Wide(dir);
+    std::wstring path = LongForm(Wide(dir));
     for (int level = 0; level < depth; ++level) {
         path += L"\\d";
         ASSERT_NE(::CreateDirectoryW(path.c_str(), nullptr), FALSE) << level;

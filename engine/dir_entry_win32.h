@@ -1,0 +1,63 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
+
+// How the Windows listing (engine/dir_search_win32.cpp) takes one entry of a
+// directory: a file, a directory, or a link that leads to a directory. Kept
+// apart from the system calls, so that the cases a test cannot make on the
+// file system at hand (a dangling link, a loop of links, a placeholder of a
+// cloud file) are tested on their own.
+#pragma once
+
+#include <cstdint>
+
+// The system's documented values, so that this header needs no system header.
+inline constexpr std::uint32_t kAttributeDirectory = 0x10;     // FILE_ATTRIBUTE_DIRECTORY
+inline constexpr std::uint32_t kAttributeReparse = 0x400;      // FILE_ATTRIBUTE_REPARSE_POINT
+inline constexpr std::uint32_t kTagNameSurrogate = 0x20000000; // IsReparseTagNameSurrogate
+
+// What opening a link's target, following the link, found.
+enum class LinkEnd {
+    Directory,   // a directory: the link is entered like one
+    File,        // a file, or anything else that is no directory
+    Unreachable, // nothing: the link dangles, loops, or its target cannot be opened
+};
+
+struct EntryKind {
+    bool isDirectory = false;
+    // A link or junction to a directory, whose target the walk knows by
+    // opening it; a plain directory is known from the listing alone.
+    bool isLink = false;
+    friend bool operator==(const EntryKind&, const EntryKind&) = default;
+};
+
+// The entry from its attributes and reparse tag as the listing gives them
+// (FileIdBothDirectoryInfo carries the tag in EaSize when the reparse-point
+// attribute is set). openTarget, a callable returning LinkEnd, is asked only
+// for an entry that leads elsewhere, so a plain directory costs no open.
+//
+// - Without the directory attribute it is a file, a link to anything included:
+//   the system lists a link to a directory with that attribute.
+// - A directory that is a reparse point leads elsewhere when its tag is a
+//   name surrogate (symbolic links, junctions, volumes mounted in a folder)
+//   or when it has no tag at all, which the system never gives and which is
+//   how Wine shows a symbolic link of the Unix side. Other reparse points (a
+//   placeholder of a cloud file, say) hold the directory itself.
+// - One that leads elsewhere is a directory if its target is one; otherwise
+//   it is listed as a file, as a dangling link is on Linux.
+//
+//   ClassifyEntry(FILE_ATTRIBUTE_DIRECTORY, 0, ...)          {true, false}, target not asked
+//   ClassifyEntry(DIRECTORY | REPARSE_POINT, SYMLINK, ->Unreachable)  {false, false}
+template <class OpenTarget>
+EntryKind ClassifyEntry(std::uint32_t attributes, std::uint32_t reparseTag,
+                        OpenTarget&& openTarget) {
+    if ((attributes & kAttributeDirectory) == 0) {
+        return {false, false};
+    }
+    const bool leadsElsewhere = (attributes & kAttributeReparse) != 0 &&
+                                (reparseTag == 0 || (reparseTag & kTagNameSurrogate) != 0);
+    if (!leadsElsewhere) {
+        return {true, false};
+    }
+    const bool toDirectory = openTarget() == LinkEnd::Directory;
+    return {toDirectory, toDirectory};
+}

@@ -1,0 +1,82 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
+
+// How the Windows listing takes each kind of entry, on the attributes and
+// tags that the system reports, including those that Wine never shows
+// (dangling links, loops of links, cloud placeholders): which are
+// directories, which lead elsewhere, and that only those open their target.
+#include <gtest/gtest.h>
+#include <optional>
+#include <windows.h>
+
+#include "engine/dir_entry_win32.h"
+
+namespace {
+
+constexpr std::uint32_t kDir = FILE_ATTRIBUTE_DIRECTORY;
+constexpr std::uint32_t kReparse = FILE_ATTRIBUTE_REPARSE_POINT;
+
+TEST(DirEntryWin32Test, TakesEachEntryAsTheSystemListsIt) {
+    struct Row {
+        const char* label;
+        std::uint32_t attributes;
+        std::uint32_t tag;
+        // What opening the target finds; none where it must not be opened.
+        std::optional<LinkEnd> target;
+        EntryKind expected;
+    };
+    const Row rows[] = {
+        {"file", FILE_ATTRIBUTE_ARCHIVE, 0, std::nullopt, {false, false}},
+        {"directory", kDir, 0, std::nullopt, {true, false}},
+        {"hidden system directory",
+         kDir | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM,
+         0,
+         std::nullopt,
+         {true, false}},
+        {"link to a file", kReparse, IO_REPARSE_TAG_SYMLINK, std::nullopt, {false, false}},
+        {"link to a directory",
+         kDir | kReparse,
+         IO_REPARSE_TAG_SYMLINK,
+         LinkEnd::Directory,
+         {true, true}},
+        {"junction", kDir | kReparse, IO_REPARSE_TAG_MOUNT_POINT, LinkEnd::Directory, {true, true}},
+        // Dangling, a loop, or a target that cannot be opened: all the same.
+        {"dangling link",
+         kDir | kReparse,
+         IO_REPARSE_TAG_SYMLINK,
+         LinkEnd::Unreachable,
+         {false, false}},
+        {"dangling junction",
+         kDir | kReparse,
+         IO_REPARSE_TAG_MOUNT_POINT,
+         LinkEnd::Unreachable,
+         {false, false}},
+        {"directory link that now leads to a file",
+         kDir | kReparse,
+         IO_REPARSE_TAG_SYMLINK,
+         LinkEnd::File,
+         {false, false}},
+        {"Unix link as Wine shows it, untagged",
+         kDir | kReparse,
+         0,
+         LinkEnd::Directory,
+         {true, true}},
+        {"cloud placeholder, no surrogate",
+         kDir | kReparse,
+         IO_REPARSE_TAG_CLOUD_6,
+         std::nullopt,
+         {true, false}},
+        {"deduplicated file", kReparse, IO_REPARSE_TAG_DEDUP, std::nullopt, {false, false}},
+    };
+    for (const Row& row : rows) {
+        int opens = 0;
+        const EntryKind kind = ClassifyEntry(row.attributes, row.tag, [&] {
+            ++opens;
+            return row.target.value_or(LinkEnd::Unreachable);
+        });
+        EXPECT_EQ(kind, row.expected) << row.label;
+        EXPECT_EQ(opens, row.target ? 1 : 0) << row.label;
+    }
+}
+
+} // namespace
