@@ -51,6 +51,7 @@ public:
     // those blocks. Both throw std::bad_alloc and then change nothing.
     void AppendViews(const std::vector<std::u16string_view>& entries);
     void AdoptBlocks(std::vector<std::unique_ptr<char16_t[]>>&& blocks);
+    void AdoptBlock(std::unique_ptr<char16_t[]>&& block);
 
     std::size_t Count() const { return m_arrEntries.size(); }
     bool IsEmpty() const { return m_arrEntries.empty(); }

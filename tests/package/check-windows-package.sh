@@ -99,6 +99,10 @@ installed=$drive_c/Program\ Files/Zendrel
 (cd "$installed" && ls -A) >"$scratch/installed.txt"
 printf '%s\n' LICENSE README.txt test.txt zendrel-scan.exe zendrel.exe | diff -u - "$scratch/installed.txt" ||
     fail "Program Files\\Zendrel holds other files (- expected, + installed)"
+# The dialog's version resource, the installer and zendrel-scan's --version
+# (below) agree.
+strings -a -el "$installed/zendrel.exe" | grep -qxF "$version" ||
+    fail "the version resource of the installed zendrel.exe does not say $version"
 # Windows resolves the Start menu of a per-machine install to every user's
 # (ProgramData); Wine 8 to the installing user's, so either is taken here.
 shortcuts=("$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Zendrel.lnk"
