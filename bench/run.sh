@@ -9,8 +9,8 @@
 #   ZENDREL_BENCH_FILES  files in the tree (1000000)
 #   ZENDREL_BENCH_DIRS   directories in the tree (100000)
 #   ZENDREL_BENCH_RUNS   timed runs per command (10)
-#   ZENDREL_BENCH_SKIP   words to leave out: matcher full filtered dialog longline threads
-#                        pinned cold
+#   ZENDREL_BENCH_SKIP   words to leave out: matcher alloc full filtered dialog longline
+#                        stream threads pinned cold
 #   ZENDREL_BENCH_ROUNDS interleaved rounds of the thread comparisons (11)
 #   ZENDREL_BENCH_PREVIOUS  a zendrel-scan built before the walk had threads, for
 #                        the --threads 1 row (left out when unset)
@@ -31,16 +31,30 @@ scan=$bin/zendrel-scan
 for tool in hyperfine bfs find /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (make bench installs it)" >&2; exit 1; }
 done
-for tool in zendrel-scan bare_walk gen_tree matcher_bench; do
+for tool in zendrel-scan bare_walk gen_tree first_line matcher_bench alloc_bench; do
     [ -x "$bin/$tool" ] || { echo "run.sh: $bin/$tool is missing; build first" >&2; exit 1; }
 done
 wanted() { [[ $skip != *" $1 "* ]]; }
 
 echo "== $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(uname -r)"
 
+# Other programs load the machine too: each section's summary says how much,
+# by the load average over the last minute at its start and its end.
+load() { cut -d' ' -f1 /proc/loadavg; }
+
 if wanted matcher; then
     echo "== MatchWildcard against fnmatch"
     "$bin/matcher_bench" --benchmark_counters_tabular=false
+fi
+
+# The hand-made stores against the standard library's: each row in a process
+# of its own, as the heap that one row leaves behind favours the next.
+if wanted alloc; then
+    echo "== hand-made stores against the standard library's (a process per row)"
+    "$bin/alloc_bench" --benchmark_list_tests | while read -r row; do
+        "$bin/alloc_bench" --benchmark_filter="^$row\$" --benchmark_repetitions=3 \
+            --benchmark_report_aggregates_only=true 2>/dev/null | grep '_median '
+    done
 fi
 
 # The sorted listings are large, and another run may share the scratch
@@ -256,6 +270,7 @@ interleave() {
     local names=() commands=()
     split_commands "$@"
     echo "== $label: $count interleaved rounds of ${names[*]}"
+    load_span=$(load)
     : >"$out/$label.times"
     local round i TIMEFORMAT='%3R %3U %3S'
     for ((round = 0; round <= count; ++round)); do
@@ -267,6 +282,7 @@ interleave() {
             [ "$round" = 0 ] || echo "${names[i]} $t" >>"$out/$label.times"
         done
     done
+    load_span+=" to $(load)"
     for i in "${!names[@]}"; do
         local -a cmd
         eval "cmd=(${commands[i]})"
@@ -291,13 +307,38 @@ med_ratio() {
     va=$(med "$label" "$a" "$field")
     vb=$(med "$label" "$b" "$field")
     [ -n "$va" ] && [ -n "$vb" ] || return 0
-    summary+=("   $what $a / $b = $(ratio "$va" "$vb") ($va s / $vb s; target $target)")
+    # A target is "<= R"; anything else says what the row is for.
+    [[ $target == "<="* ]] && target="target $target"
+    summary+=("   $what $a / $b = $(ratio "$va" "$vb") ($va s / $vb s; $target)")
 }
+
+# How soon the first line comes, against the whole run, output on a pipe
+# (first_line reads it and throws it away), both at their default threads;
+# interleaved as the thread comparisons are.
+if wanted stream; then
+    echo "== the first line against the whole run: $rounds interleaved rounds"
+    load_span=$(load)
+    : >"$out/stream.times"
+    for ((round = 0; round <= rounds; ++round)); do
+        for name in zendrel-scan bfs; do
+            if [ "$name" = bfs ]; then cmd=(bfs "$tree" -type f); else cmd=("$scan" -r -f "$tree"); fi
+            # "run 1: first A s, whole B s"
+            line=$("$bin/first_line" -n 1 -- "${cmd[@]}" | head -n 1)
+            [ "$round" = 0 ] || awk -v name="$name" '{ gsub(/,/, ""); print name, $4, $7, $4 / $7 }' \
+                <<<"$line" >>"$out/stream.times"
+        done
+    done
+    load_span+=" to $(load)"
+    summary+=("first line of the full listing, default threads, output on a pipe (medians of $rounds interleaved rounds; load $load_span):")
+    for name in zendrel-scan bfs; do
+        summary+=("   $name: first line at $(med stream "$name" 2) s of $(med stream "$name" 3) s = $(med stream "$name" 4) of the whole run$([ "$name" = bfs ] || echo ' (target <= 0.02)')")
+    done
+fi
 
 if wanted threads || wanted pinned || wanted cold; then
     fd=$(command -v fdfind || command -v fd || true)
     threads=$(nproc)
-    [ "$threads" -le 12 ] || threads=12 # the default of zendrel-scan
+    [ "$threads" -le 64 ] || threads=64 # the default of zendrel-scan, under its cap
     # fd's equivalent of each listing; -u: hidden and ignored files too, -s:
     # case-sensitive, as the patterns here are.
     declare -A scan_args=([full]="-r -f" [filtered]="-r -f --exclude-dirs .svn;obj --include-files *.cpp;*.h")
@@ -323,25 +364,31 @@ if wanted threads || wanted pinned || wanted cold; then
         if wanted threads; then
             cmds=(-- zendrel-scan "$scan" "${zargs[@]}" "$tree"
                   -- bfs bfs "$tree" "${bargs[@]}"
-                  -- one-thread "$scan" -j 1 "${zargs[@]}" "$tree")
+                  -- one-thread "$scan" -j 1 "${zargs[@]}" "$tree"
+                  -- bare_walk "$bin/bare_walk" -j "$threads" "$tree")
             [ -z "$fd" ] || cmds+=(-- fd "$fd" -j "$threads" "${fargs[@]}")
             [ -z "$previous" ] || cmds+=(-- previous "$previous" "${zargs[@]}" "$tree")
             interleave "threads-$set" "$rounds" "" "${cmds[@]}"
-            summary+=("$set listing, $threads threads (warm cache, medians of $rounds interleaved rounds):")
-            med_ratio "threads-$set" zendrel-scan bfs 2 "<= 0.25"
+            summary+=("$set listing, $threads threads (warm cache, medians of $rounds interleaved rounds; load $load_span):")
+            med_ratio "threads-$set" zendrel-scan bfs 2 "<= 0.20"
+            med_ratio "threads-$set" one-thread bfs 2 "<= 1.0"
+            med_ratio "threads-$set" zendrel-scan bfs 5 "<= 2" "CPU time"
+            med_ratio "threads-$set" bare_walk bfs 2 "the floor: all files, $threads threads on one stack"
             med_ratio "threads-$set" zendrel-scan fd 2 "<= 0.33"
             med_ratio "threads-$set" one-thread previous 2 "<= 1.0"
-            med_ratio "threads-$set" zendrel-scan bfs 5 "<= 2.5" "CPU time"
+            summary+=("   peak zendrel-scan / bfs = $(ratio "${peak[threads-$set/zendrel-scan]}" "${peak[threads-$set/bfs]}") (${peak[threads-$set/zendrel-scan]} MB / ${peak[threads-$set/bfs]} MB; target <= 3)")
             summary+=("   peak zendrel-scan / one-thread = $(ratio "${peak[threads-$set/zendrel-scan]}" "${peak[threads-$set/one-thread]}") (${peak[threads-$set/zendrel-scan]} MB / ${peak[threads-$set/one-thread]} MB; target <= 1.1)")
         fi
         if wanted pinned && command -v taskset >/dev/null; then
             pin=(taskset -c 0,1)
             cmds=(-- zendrel-scan "${pin[@]}" "$scan" "${zargs[@]}" "$tree"
-                  -- bfs "${pin[@]}" bfs "$tree" "${bargs[@]}")
+                  -- bfs "${pin[@]}" bfs "$tree" "${bargs[@]}"
+                  -- bare_walk "${pin[@]}" "$bin/bare_walk" -j 2 "$tree")
             [ -z "$fd" ] || cmds+=(-- fd "${pin[@]}" "$fd" -j 2 "${fargs[@]}")
             interleave "pinned-$set" "$rounds" "" "${cmds[@]}"
-            summary+=("$set listing pinned to processors 0 and 1 (2 threads each):")
+            summary+=("$set listing pinned to processors 0 and 1 (2 threads each; load $load_span):")
             med_ratio "pinned-$set" zendrel-scan bfs 2 "<= 0.65"
+            med_ratio "pinned-$set" bare_walk bfs 2 "the floor: all files, 2 threads on one stack"
             med_ratio "pinned-$set" zendrel-scan fd 2 "<= 0.33"
         fi
         # A cold page cache needs root, and empties the cache of the whole
@@ -351,7 +398,7 @@ if wanted threads || wanted pinned || wanted cold; then
                   -- bfs bfs "$tree" "${bargs[@]}")
             [ -z "$fd" ] || cmds+=(-- fd "$fd" -j "$threads" "${fargs[@]}")
             interleave "cold-$set" 5 "sync; echo 3 > /proc/sys/vm/drop_caches" "${cmds[@]}"
-            summary+=("$set listing, cold page cache, $threads threads (medians of 5 interleaved rounds):")
+            summary+=("$set listing, cold page cache, $threads threads (medians of 5 interleaved rounds; load $load_span):")
             med_ratio "cold-$set" zendrel-scan bfs 2 "<= 0.35"
             med_ratio "cold-$set" zendrel-scan fd 2 "<= 0.33"
         fi
@@ -359,6 +406,6 @@ if wanted threads || wanted pinned || wanted cold; then
 fi
 
 echo
-echo "== summary ($files files in $dirs directories; targets: / bfs <= 0.9, / bare_walk <= 1.3, peak < 250 MB)"
+echo "== summary ($files files in $dirs directories, $(nproc) processors; load now $(load))"
 printf '%s\n' "${summary[@]}"
 [ "$failed" = 0 ] || { echo "run.sh: some listings differ (see above)" >&2; exit 1; }

@@ -4,6 +4,7 @@
 // and benchmarks. Entries come out in result order, as the exact bytes of the
 // file system, one per line (or NUL-terminated with -0). Every mode checks
 // every write: a failed one ends the run with one line on stderr and status 1.
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -28,7 +29,9 @@ constexpr const char* kVersion = ZENDREL_VERSION;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 // Output leaves in large writes; a million paths are a few dozen of them.
+// The first leaves early, for whoever reads the first lines as they come.
 constexpr std::size_t kBufferBytes = 1 << 20;
+constexpr std::size_t kFirstFlushBytes = 1 << 12;
 // A case line's bytes are kept for the next line up to this size.
 constexpr std::size_t kKeptLineBytes = 1 << 16;
 
@@ -91,6 +94,9 @@ public:
         }
         std::memcpy(m_pBuffer.get() + m_nUsed, bytes.data(), bytes.size());
         m_nUsed += bytes.size();
+        if (m_nUsed >= m_nFlushAt) {
+            Flush();
+        }
     }
     // Appends text as the file system's bytes, then the terminator.
     void AppendEntry(std::u16string_view text, char terminator) {
@@ -107,8 +113,18 @@ public:
         char* end = EncodeFsBytes(text, m_pBuffer.get() + m_nUsed);
         *end++ = terminator;
         m_nUsed = static_cast<std::size_t>(end - m_pBuffer.get());
+        if (m_nUsed >= m_nFlushAt) {
+            Flush();
+        }
     }
     bool Failed() const { return m_bFailed; }
+    // Writes what is buffered now.
+    void Flush() {
+        Write({m_pBuffer.get(), m_nUsed});
+        m_nUsed = 0;
+        // The first lines leave soon, and then ever larger blocks.
+        m_nFlushAt = std::min(m_nFlushAt * 2, kBufferBytes);
+    }
     // Writes what is buffered; true when every write succeeded, else false
     // with the reason of the first failure.
     bool Finish(std::string& reason) {
@@ -118,10 +134,6 @@ public:
     }
 
 private:
-    void Flush() {
-        Write({m_pBuffer.get(), m_nUsed});
-        m_nUsed = 0;
-    }
     void Write(std::string_view bytes) {
         if (!m_bFailed && !bytes.empty() && !WriteStream(StdStream::Out, bytes, m_strReason)) {
             m_bFailed = true;
@@ -130,6 +142,7 @@ private:
 
     std::unique_ptr<char[]> m_pBuffer;
     std::size_t m_nUsed = 0;
+    std::size_t m_nFlushAt = kFirstFlushBytes;
     bool m_bFailed = false;
     std::string m_strReason;
 };
@@ -303,40 +316,54 @@ int RunSelfTest(const std::string& path) {
     return Finish(output, totals.failed > 0 ? kExitFailure : 0);
 }
 
-// The engine reports nothing, so whether the start directory itself could be
-// read is asked the same way the engine would open it; "" when it could,
-// else the reason.
-std::string StartDirectoryError(std::u16string dir) {
-    if (!dir.empty() && dir.back() != kPathSeparator) {
-        dir.push_back(kPathSeparator);
+// The walk's results as they come: each directory's entries straight to the
+// output, or only counted, so that nothing waits for the walk's end and
+// memory does not grow with the results. Unreadable directories are named
+// on stderr as they are met.
+class CScanSink final : public CWalkSink {
+public:
+    CScanSink(COutput& output, const Options& options)
+        : m_output(output), m_bDirs(options.dirs), m_bCount(options.count),
+          m_chTerminator(options.null ? '\0' : '\n') {}
+
+    bool OnDirectory(DirListing& listing) override {
+        if (m_bCount) {
+            m_nFiles += listing.fileViews.size();
+            return true;
+        }
+        for (std::u16string_view entry : m_bDirs ? listing.dirViews : listing.fileViews) {
+            m_output.AppendEntry(entry, m_chTerminator);
+        }
+        return !m_output.Failed();
     }
-    CDirSearch search;
-    return search.Open(dir) ? std::string() : search.ErrorText();
-}
+    void OnUnreadable(std::u16string_view path, const std::string& reason) override {
+        // What is written so far goes first, so that a message follows the
+        // entries it comes after when both streams go to one place.
+        m_output.Flush();
+        Message("cannot read directory '" + ForMessage(FsBytesFromUtf16(path)) + "': " + reason);
+        m_bUnreadable = true;
+    }
+
+    std::size_t m_nFiles = 0;
+    bool m_bUnreadable = false;
+
+private:
+    COutput& m_output;
+    bool m_bDirs;
+    bool m_bCount;
+    char m_chTerminator;
+};
 
 int RunScan(CFileScanner& scanner, const Options& options) {
-    std::u16string dir = Utf16FromFsBytes(options.dir);
-    scanner.Enumerate(dir);
-    const StringList& result = options.dirs ? *scanner.m_pDirs : *scanner.m_pFiles;
     COutput output;
+    CScanSink sink(output, options);
+    scanner.Enumerate(Utf16FromFsBytes(options.dir), sink);
     if (options.count) {
         char line[64];
-        std::snprintf(line, sizeof line, "Found %zu files.\n", scanner.m_pFiles->Count());
+        std::snprintf(line, sizeof line, "Found %zu files.\n", sink.m_nFiles);
         output.Append(line);
-    } else {
-        const char terminator = options.null ? '\0' : '\n';
-        for (std::u16string_view entry : result) {
-            output.AppendEntry(entry, terminator);
-        }
     }
-    if (const int code = Finish(output, 0); code != 0) {
-        return code;
-    }
-    if (const std::string error = StartDirectoryError(dir); !error.empty()) {
-        Message("cannot read directory '" + ForMessage(options.dir) + "': " + error);
-        return kExitFailure;
-    }
-    return 0;
+    return Finish(output, sink.m_bUnreadable ? kExitFailure : 0);
 }
 
 int Run(int argc, const char* const* argv) {

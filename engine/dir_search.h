@@ -3,10 +3,12 @@
 // The platform's directory listing, behind one small facade.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 // What tells two directories apart however they were reached: on POSIX the
 // device and inode numbers; on Windows a hash of the full path as the system
@@ -18,9 +20,49 @@ struct DirIdentity {
     friend bool operator==(const DirIdentity&, const DirIdentity&) = default;
 };
 
+// A directory kept open after its listing, so that the directories below it
+// open relative to it (CDirSearch::OpenFrom) rather than by their whole
+// path, which neither the path's length nor the links along it then limit.
+// Closed when it goes. Several threads may open from one base at once; the
+// owner keeps it until they are done. On Windows a base holds no handle: it
+// is the directory's long path and what its listing said of its
+// subdirectories, from which the path below is opened.
+class CDirBase {
+public:
+    CDirBase() = default;
+    ~CDirBase() { Close(); }
+    CDirBase(CDirBase&& other) noexcept
+        : m_nHandle(std::exchange(other.m_nHandle, -1)), m_nPathUnits(other.m_nPathUnits) {}
+    CDirBase& operator=(CDirBase&& other) noexcept {
+        if (this != &other) {
+            Close();
+            m_nHandle = std::exchange(other.m_nHandle, -1);
+            m_nPathUnits = other.m_nPathUnits;
+        }
+        return *this;
+    }
+    CDirBase(const CDirBase&) = delete;
+    CDirBase& operator=(const CDirBase&) = delete;
+
+    bool IsOpen() const { return m_nHandle != -1; }
+    void Close();
+
+private:
+    friend class CDirSearch;
+    std::intptr_t m_nHandle = -1;
+    // The length of the directory's path as it was opened, in units, its
+    // separator included: what a path opened from it begins with.
+    std::size_t m_nPathUnits = 0;
+};
+
+// How an open went. OutOfHandles is a shortage, not a verdict: the process
+// (EMFILE) or the system (ENFILE, or ERROR_TOO_MANY_OPEN_FILES) has no
+// descriptor to give, and the same open may succeed once one is closed.
+enum class DirOpen { Opened, Failed, OutOfHandles };
+
 // Lists one directory at a time. Open it, call Next until it returns false,
-// then Close (or Open the next one; the same object can be reused, which keeps
-// its buffers). "." and ".." are never yielded.
+// then Close, KeepAsBase, or Open the next one; the same object can be
+// reused, which keeps its buffers. "." and ".." are never yielded.
 //
 // An entry is a directory when it is one, or when it is a symbolic link that
 // leads to one; a dangling link, or a link to a file, is a file. The type
@@ -29,6 +71,15 @@ struct DirIdentity {
 //
 // Names are UTF-16; on POSIX the bytes of a name that are not valid UTF-8 map
 // to lone surrogates (see engine/utf.h), so each name converts back exactly.
+//
+//   CDirSearch search;
+//   if (search.OpenFrom(nullptr, u"/data/") == DirOpen::Opened) {
+//       while (search.Next(name, isDirectory)) { ... }
+//       search.KeepAsBase(base);                     // "/data/" stays open
+//   }
+//   search.OpenFrom(&base, u"/data/src/");           // opens "src/" from it
+//   search.OpenFrom(&base, u"/data/src/deep/er/");   // "src/deep/er/", one
+//                                                    // name at a time if need be
 class CDirSearch {
 public:
     CDirSearch();
@@ -36,12 +87,16 @@ public:
     CDirSearch(const CDirSearch&) = delete;
     CDirSearch& operator=(const CDirSearch&) = delete;
 
-    // False, with nothing to list, when path does not exist, is not a
-    // directory, cannot be read, or is longer than the platform allows;
-    // ErrorText() then says why, e.g. "No such file or directory".
-    bool Open(const std::u16string& path);
+    // Opens the directory at path, which ends in a separator or not. With
+    // base open, path must begin with the base's path (the walk builds it
+    // so) and what follows is opened from the base; with base null or
+    // closed, path is opened as given. Anything but Opened leaves nothing
+    // to list, and ErrorText() says why, e.g. "No such file or directory".
+    DirOpen OpenFrom(const CDirBase* base, const std::u16string& path);
+    bool Open(const std::u16string& path) { return OpenFrom(nullptr, path) == DirOpen::Opened; }
     const std::string& ErrorText() const;
-    // The next entry; false at the end, and also when reading breaks off.
+    // The next entry; false at the end, and also when reading breaks off:
+    // ErrorText() is then not empty and says why.
     bool Next(std::u16string& name, bool& isDirectory);
     // Whether the entry Next gave last is a symbolic link to a directory, and
     // if so target is the identity of the directory it leads to. Known from
@@ -52,18 +107,11 @@ public:
     // The identity of the open directory.
     DirIdentity Identity() const;
     void Close();
-
-    // Ends the listing like Close, but keeps the directory as a base from
-    // which its subdirectories open by name instead of by their whole path,
-    // until the matching Ascend. Calls nest, one per level of a walk; only
-    // the outermost few levels keep a descriptor, so a deep tree never runs
-    // out of them. The results are those of opening by whole paths.
-    //
-    //   Open("a/"); ...Next...; Descend();
-    //       Open("a/b/");   // opened from a's descriptor as "b/"
-    //   Ascend();
-    void Descend();
-    void Ascend();
+    // Ends the listing like Close, but hands the open directory to base
+    // (which it closes first), for opening what lies below it. False, with
+    // the listing closed and base closed, where the platform keeps no bases
+    // or nothing is open.
+    bool KeepAsBase(CDirBase& base);
 
     // Tests only: a fault to simulate. Called with the directory's path on
     // Open (entry == -1) and before each entry (entry = 0, 1, ...); returning

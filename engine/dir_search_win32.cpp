@@ -29,9 +29,6 @@
 // kept between walks: each starts from what the system says then.
 namespace {
 
-// How an open went.
-enum class DirOpen { Opened, Failed, OutOfHandles };
-
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // What one listing call fills; the system's own batch for a large fetch.
 constexpr DWORD kBatchBytes = 64 * 1024;
@@ -278,9 +275,6 @@ struct CDirSearch::Impl {
     DirIdentity m_linkTarget;
     // The subdirectories listed so far, for TakeAsBase.
     std::vector<ListedDirectory> m_arrSubdirectories;
-    // The directories kept by Descend, innermost last; null where nothing
-    // was open to keep.
-    std::vector<std::unique_ptr<Win32Base>> m_arrBases;
 
     DirOpen Fail(DWORD code) {
         m_strError = ErrorMessage(code);
@@ -367,13 +361,21 @@ CDirSearch::~CDirSearch() {
     Close();
 }
 
-// Below the directory the last Descend kept, if any: the walk opens its
-// subdirectories next.
-bool CDirSearch::Open(const std::u16string& path) {
+// A kept base is a Win32Base: the directory's path, its long form and the
+// identities of its subdirectories as listed; no handle stays open.
+void CDirBase::Close() {
+    if (m_nHandle != -1) {
+        delete reinterpret_cast<Win32Base*>(m_nHandle);
+        m_nHandle = -1;
+    }
+}
+
+DirOpen CDirSearch::OpenFrom(const CDirBase* base, const std::u16string& path) {
     Close();
-    const Win32Base* parent =
-        m_pImpl->m_arrBases.empty() ? nullptr : m_pImpl->m_arrBases.back().get();
-    return m_pImpl->OpenBelow(parent, path) == DirOpen::Opened;
+    const Win32Base* parent = base != nullptr && base->IsOpen()
+                                  ? reinterpret_cast<const Win32Base*>(base->m_nHandle)
+                                  : nullptr;
+    return m_pImpl->OpenBelow(parent, path);
 }
 
 DirOpen CDirSearch::Impl::OpenBelow(const Win32Base* parent, const std::u16string& path) {
@@ -526,13 +528,15 @@ void CDirSearch::Close() {
     impl.m_identity = {};
 }
 
-void CDirSearch::Descend() {
-    m_pImpl->m_arrBases.push_back(m_pImpl->TakeAsBase());
+bool CDirSearch::KeepAsBase(CDirBase& base) {
+    base.Close();
+    std::unique_ptr<Win32Base> kept = m_pImpl->TakeAsBase();
+    const std::size_t units = m_pImpl->m_strPath.size();
     Close();
-}
-
-void CDirSearch::Ascend() {
-    if (!m_pImpl->m_arrBases.empty()) {
-        m_pImpl->m_arrBases.pop_back();
+    if (!kept) {
+        return false;
     }
+    base.m_nHandle = reinterpret_cast<std::intptr_t>(kept.release());
+    base.m_nPathUnits = units;
+    return true;
 }

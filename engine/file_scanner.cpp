@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/case_fold.h"
 #include "engine/dir_search.h"
 #include "engine/path_separator.h"
 #include "engine/processors.h"
@@ -49,18 +48,42 @@ std::vector<std::pair<std::size_t, DirIdentity>> IndexLinks(const StringList& so
 // alone has no patterns, and so lets nothing through.
 bool Passes(const std::u16string& excludeText, const StringList& exclude,
             const std::u16string& includeText, const StringList& include,
-            const std::u16string& name, bool ignoreCase) {
-    if (!excludeText.empty() && MatchAny(exclude, name, ignoreCase)) {
+            const std::u16string& name, const CCaseFold* fold) {
+    if (!excludeText.empty() && MatchAny(exclude, name, fold)) {
         return false;
     }
-    return includeText.empty() || MatchAny(include, name, ignoreCase);
+    return includeText.empty() || MatchAny(include, name, fold);
 }
+
+// The scanner's own result lists as a sink: the listings' text blocks move
+// into the lists, so nothing is copied.
+class CListSink final : public CWalkSink {
+public:
+    CListSink(StringList& files, StringList& dirs) : m_files(files), m_dirs(dirs) {}
+    bool OnDirectory(DirListing& listing) override {
+        m_dirs.AppendViews(listing.dirViews);
+        if (listing.dirText) {
+            m_dirs.AdoptBlock(std::move(listing.dirText));
+        }
+        m_files.AppendViews(listing.fileViews);
+        if (listing.fileText) {
+            m_files.AdoptBlock(std::move(listing.fileText));
+        }
+        return true;
+    }
+
+private:
+    StringList& m_files;
+    StringList& m_dirs;
+};
 
 } // namespace
 
+void CWalkSink::OnUnreadable(std::u16string_view, const std::string&) {}
+
 CFileScanner::CFileScanner()
-    : m_nThreads(DefaultThreads()), m_pDirs(std::make_unique<StringList>()),
-      m_pFiles(std::make_unique<StringList>()), m_pSearch(std::make_unique<CDirSearch>()) {}
+    : m_nThreads(DefaultThreads()), m_nReadAheadBytes(kReadAheadBytes),
+      m_pDirs(std::make_unique<StringList>()), m_pFiles(std::make_unique<StringList>()) {}
 
 CFileScanner::~CFileScanner() {
     m_pDirs.reset();
@@ -70,19 +93,37 @@ CFileScanner::~CFileScanner() {
 void CFileScanner::Enumerate(std::u16string startDir) {
     m_pFiles->RemoveAll();
     m_pDirs->RemoveAll();
-    if (startDir.empty()) {
-        return;
+    CListSink sink(*m_pFiles, *m_pDirs);
+    try {
+        Enumerate(std::move(startDir), sink);
+    } catch (...) {
+        m_pFiles->RemoveAll();
+        m_pDirs->RemoveAll();
+        throw;
     }
+}
+
+bool CFileScanner::Enumerate(std::u16string startDir, CWalkSink& sink) {
+    if (startDir.empty()) {
+        return true;
+    }
+    m_strStartGiven = startDir;
     if (startDir.back() == kPathSeparator) {
         startDir.pop_back();
     }
+    // The user's locale as the environment names it now, for this walk
+    // alone: the process's is left as it is. One that is named but not
+    // installed folds as the C locale does, ASCII letters, rather than give
+    // an empty tree.
+    m_pFold.reset();
     if (m_bNoCaseDirs || m_bNoCaseFiles) {
-        // A locale that is named but not installed makes this fail; the
-        // current one still folds ASCII letters, so go on with it rather than
-        // report an empty tree.
-        SetUserLocale();
-        RefreshCaseFold();
+        m_pFold = std::make_unique<CCaseFold>();
     }
+    // Each run starts from the texts as they are now.
+    m_lstExcludeDirs.RemoveAll();
+    m_lstExcludeFiles.RemoveAll();
+    m_lstIncludeDirs.RemoveAll();
+    m_lstIncludeFiles.RemoveAll();
     if (!m_strExcludeDirs.empty()) {
         SplitPatterns(m_lstExcludeDirs, m_strExcludeDirs);
     }
@@ -96,159 +137,87 @@ void CFileScanner::Enumerate(std::u16string startDir) {
         SplitPatterns(m_lstIncludeFiles, m_strIncludeFiles);
     }
     m_guard.Reset();
-    if (m_nThreads <= 1 || !m_bRecursive) {
-        ScanDirectory(startDir, nullptr);
-        return;
-    }
     // Started only now, after the locale and the patterns are set: the
     // workers read both.
     std::u16string prefix;
     prefix.reserve(startDir.size() + 1);
     prefix.append(startDir).push_back(kPathSeparator);
+    const unsigned workers =
+        m_bRecursive ? std::min(std::max(m_nThreads, 1U), kMaxThreads) - 1 : 0;
     CReadAhead ahead(
-        std::move(prefix), std::min(m_nThreads, kMaxThreads) - 1,
-        [this](CDirSearch& search, DirListing& listing) { ReadListing(search, listing); },
-        m_bFullPath, kReadAheadBytes);
-    try {
-        ScanDirectory(ahead, ahead.Start(), nullptr);
-        ahead.HandOver(*m_pFiles, *m_pDirs);
-    } catch (...) {
-        // The entries taken up so far point into storage that goes with
-        // the read-ahead.
-        m_pFiles->RemoveAll();
-        m_pDirs->RemoveAll();
-        throw;
-    }
+        std::move(prefix), workers,
+        [this](CDirSearch& search, DirListing& listing, StringList& files, StringList& dirs) {
+            ReadListing(search, listing, files, dirs);
+        },
+        m_bFullPath, m_bRecursive, m_nReadAheadBytes);
+    return ScanDirectory(ahead, ahead.Start(), nullptr, sink);
 }
 
 unsigned CFileScanner::DefaultThreads() {
     return std::min(ProcessorsAvailable(), kMaxThreads);
 }
 
-// Recursion depth is the depth of the tree, so this frame holds little: the
-// prefix and the lists of passing subdirectories and links; everything else
-// is shared.
-void CFileScanner::ScanDirectory(const std::u16string& dir, const DirIdentity* pLinkTarget) {
+// Recursion depth is the depth of the tree, so this frame holds little; the
+// reading is ReadListing's, on whichever thread took the directory up.
+bool CFileScanner::ScanDirectory(CReadAhead& ahead, CReadAhead::Node& node,
+                                 const DirIdentity* pLinkTarget, CWalkSink& sink) {
     if (pLinkTarget != nullptr && !m_guard.MayEnterLink(*pLinkTarget)) {
-        return;
-    }
-    std::u16string prefix;
-    prefix.reserve(dir.size() + 1);
-    prefix.append(dir);
-    prefix.push_back(kPathSeparator);
-
-    if (!m_pSearch->Open(prefix)) {
-        return;
-    }
-    if (!m_guard.Enter(m_pSearch->Identity(), pLinkTarget != nullptr)) {
-        m_pSearch->Close();
-        return;
-    }
-
-    StringList localDirs;
-    LinkAddresses links;
-    // The files go straight to the result and are sorted there: they are
-    // final once this directory is read, so a copy would gain nothing.
-    const std::size_t firstFile = m_pFiles->Count();
-    bool isDirectory = false;
-    DirIdentity target;
-    while (m_pSearch->Next(m_strEntry, isDirectory)) {
-        if (!isDirectory) {
-            FilterFile(m_strEntry, prefix, *m_pFiles);
-        } else if (FilterDirectory(m_strEntry, prefix, localDirs) &&
-                   m_pSearch->LinkTarget(target)) {
-            links.emplace_back(localDirs.At(localDirs.Count() - 1).data(), target);
-        }
-    }
-    const bool enter = m_bRecursive && !localDirs.IsEmpty();
-    if (enter) {
-        m_pSearch->Descend();
-    } else {
-        m_pSearch->Close();
-    }
-
-    // With full paths every entry of this visit begins with the prefix.
-    const std::size_t shared = m_bFullPath ? prefix.size() : 0;
-    localDirs.SortOrdinal(0, shared);
-    m_pFiles->SortOrdinal(firstFile, shared);
-    m_pDirs->AppendAll(localDirs);
-
-    if (enter) {
-        const auto indexed = IndexLinks(localDirs, links);
-        auto link = indexed.begin();
-        std::u16string subdirectory;
-        for (std::size_t i = 0; i < localDirs.Count(); ++i) {
-            const std::u16string_view entry = localDirs.At(i);
-            if (m_bFullPath) {
-                subdirectory.assign(entry);
-            } else {
-                subdirectory.assign(prefix).append(entry);
-            }
-            const DirIdentity* pTarget = nullptr;
-            if (link != indexed.end() && link->first == i) {
-                pTarget = &link->second;
-                ++link;
-            }
-            ScanDirectory(subdirectory, pTarget);
-        }
-        m_pSearch->Ascend();
-    }
-    m_guard.Leave();
-}
-
-// The walk of the one-thread visit above, in the same order; the directory's
-// reading is all that moved, to ReadListing on whichever thread took it up.
-void CFileScanner::ScanDirectory(CReadAhead& ahead, CReadAhead::Node& node,
-                                 const DirIdentity* pLinkTarget) {
-    if (pLinkTarget != nullptr && !m_guard.MayEnterLink(*pLinkTarget)) {
-        return;
+        return true;
     }
     DirListing& listing = ahead.Take(node);
+    if (!listing.error.empty()) {
+        std::u16string_view path = listing.prefix;
+        if (&node == &ahead.Start()) {
+            path = m_strStartGiven;
+        } else {
+            path.remove_suffix(1);
+        }
+        sink.OnUnreadable(path, listing.error);
+    }
     if (!listing.opened || !m_guard.Enter(listing.identity, pLinkTarget != nullptr)) {
-        return;
+        return true;
     }
     // Reached through a link, it is read ahead below only now that it is
     // entered; its children are made from the listing, so before it goes.
     ahead.Expand(node);
-    m_pDirs->AppendViews(listing.dirViews);
-    m_pFiles->AppendViews(listing.fileViews);
+    if (!sink.OnDirectory(listing)) {
+        return false;
+    }
     ahead.Release(node);
     for (std::size_t i = 0; i < CReadAhead::ChildCount(node); ++i) {
-        ScanDirectory(ahead, *ahead.Child(node, i), listing.LinkTargetOf(i));
+        if (!ScanDirectory(ahead, *CReadAhead::Child(node, i), listing.LinkTargetOf(i), sink)) {
+            return false;
+        }
         ahead.Free(node, i);
     }
     m_guard.Leave();
+    return true;
 }
 
-void CFileScanner::ReadListing(CDirSearch& search, DirListing& listing) const {
-    if (!search.Open(listing.prefix)) {
-        return;
-    }
-    listing.opened = true;
-    listing.identity = search.Identity();
+void CFileScanner::ReadListing(CDirSearch& search, DirListing& listing, StringList& files,
+                               StringList& dirs) const {
     LinkAddresses links;
     std::u16string entry;
     bool isDirectory = false;
     DirIdentity target;
     while (search.Next(entry, isDirectory)) {
         if (!isDirectory) {
-            FilterFile(entry, listing.prefix, listing.files);
-        } else if (FilterDirectory(entry, listing.prefix, listing.dirs) &&
-                   search.LinkTarget(target)) {
-            links.emplace_back(listing.dirs.At(listing.dirs.Count() - 1).data(), target);
+            FilterFile(entry, listing.prefix, files);
+        } else if (FilterDirectory(entry, listing.prefix, dirs) && search.LinkTarget(target)) {
+            links.emplace_back(dirs.At(dirs.Count() - 1).data(), target);
         }
     }
-    search.Close();
+    listing.error = search.ErrorText();
     const std::size_t shared = m_bFullPath ? listing.prefix.size() : 0;
-    listing.dirs.SortOrdinal(0, shared);
-    listing.files.SortOrdinal(0, shared);
-    listing.links = IndexLinks(listing.dirs, links);
+    dirs.SortOrdinal(0, shared);
+    files.SortOrdinal(0, shared);
+    listing.links = IndexLinks(dirs, links);
 }
 
 void CFileScanner::FilterFile(const std::u16string& name, const std::u16string& prefix,
                               StringList& out) const {
     if (Passes(m_strExcludeFiles, m_lstExcludeFiles, m_strIncludeFiles, m_lstIncludeFiles, name,
-               m_bNoCaseFiles)) {
+               m_bNoCaseFiles ? m_pFold.get() : nullptr)) {
         Store(name, prefix, out);
     }
 }
@@ -256,7 +225,7 @@ void CFileScanner::FilterFile(const std::u16string& name, const std::u16string& 
 bool CFileScanner::FilterDirectory(const std::u16string& name, const std::u16string& prefix,
                                    StringList& out) const {
     if (!Passes(m_strExcludeDirs, m_lstExcludeDirs, m_strIncludeDirs, m_lstIncludeDirs, name,
-                m_bNoCaseDirs)) {
+                m_bNoCaseDirs ? m_pFold.get() : nullptr)) {
         return false;
     }
     Store(name, prefix, out);

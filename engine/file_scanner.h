@@ -11,10 +11,31 @@
 #include "engine/string_list.h"
 #include "engine/walk_guard.h"
 
+class CCaseFold;
 class CDirSearch;
 
-// One scanner serves one enumeration: construct it, set the public option
-// fields, call Enumerate once, read *m_pFiles and *m_pDirs, destroy it.
+// Where a walk hands its results, directory by directory, as it takes each
+// one up, in walk order: CFileScanner's result lists are one such sink,
+// zendrel-scan's output another.
+class CWalkSink {
+public:
+    // One directory's passing subdirectories (listing.dirViews) and files
+    // (listing.fileViews), sorted, as stored. The views stay valid until the
+    // call returns, or for as long as the sink keeps the block it may take
+    // (listing.dirText, listing.fileText). False ends the walk at once.
+    virtual bool OnDirectory(DirListing& listing) = 0;
+    // A directory that could not be read, or whose reading broke off: its
+    // path (the start directory as it was given, any other as the walk
+    // formed it, without the last separator) and why. The walk goes on.
+    virtual void OnUnreadable(std::u16string_view path, const std::string& reason);
+
+protected:
+    ~CWalkSink() = default;
+};
+
+// A scanner may run any number of enumerations, one after another: set the
+// public option fields, call Enumerate, read *m_pFiles and *m_pDirs; each run
+// gives what a fresh scanner would. Two scanners may run on two threads.
 //
 // Each visited directory is read to its end, then its passing files (sorted
 // ordinally) go to the files result and its passing subdirectories (sorted)
@@ -43,15 +64,18 @@ class CDirSearch;
 //   files: a/f, c/g, z/g   (b is listed as a directory but not entered;
 //                           c comes first to z, which is then entered by name)
 //
-// Nothing is reported: a directory that cannot be read contributes nothing
-// further. Running out of memory throws std::bad_alloc, also when a worker
-// thread ran out; every thread has ended by then.
+// A directory that cannot be read contributes nothing further; only a sink
+// hears of it. No directory is skipped for want of descriptors, and neither
+// the length of a path nor the links along it limit the walk (see
+// engine/read_ahead.h). Running out of memory throws std::bad_alloc when the
+// walk itself cannot go on; a worker thread that runs out leaves its work to
+// the walk. Every thread has ended when Enumerate returns or throws.
 //
 // With m_nThreads above 1 a recursive walk has worker threads read
 // directories ahead of it (engine/read_ahead.h), and the results are byte for
 // byte those of one thread: the walk still takes the directories up one by
-// one in the order above and alone decides what it enters. Enumerate returns
-// when the results are complete, with every worker joined.
+// one in the order above and alone decides what it enters; with one thread
+// it is the same walk with no worker, and starts no thread.
 class CFileScanner {
 public:
     CFileScanner();
@@ -63,6 +87,9 @@ public:
     // An empty startDir gives empty lists. One trailing separator is removed,
     // after the empty test, so "/" lists the root and "/tmp/" is "/tmp".
     void Enumerate(std::u16string startDir);
+    // The same walk with its results handed to sink as it goes, the result
+    // lists left alone. False when the sink ended it.
+    bool Enumerate(std::u16string startDir, CWalkSink& sink);
 
     std::u16string m_strExcludeDirs;
     std::u16string m_strExcludeFiles;
@@ -80,6 +107,8 @@ public:
     // 1 mean the walk alone, with no thread started, and more than
     // kMaxThreads count as kMaxThreads. The constructor sets DefaultThreads().
     unsigned m_nThreads;
+    // The bytes of listings the workers may read ahead of the walk.
+    std::size_t m_nReadAheadBytes;
     // Owned by the scanner and freed, and set to null, by its destructor.
     std::unique_ptr<StringList> m_pDirs;
     std::unique_ptr<StringList> m_pFiles;
@@ -88,13 +117,14 @@ public:
     static unsigned DefaultThreads();
 
 private:
-    // pLinkTarget is the target's identity when dir was reached through a
-    // link, from its listing, and null when reached by its own name.
-    void ScanDirectory(const std::u16string& dir, const DirIdentity* pLinkTarget);
-    // The same visit with the directories read ahead by workers.
-    void ScanDirectory(CReadAhead& ahead, CReadAhead::Node& node, const DirIdentity* pLinkTarget);
-    // Reads, filters and sorts one directory; on any thread.
-    void ReadListing(CDirSearch& search, DirListing& listing) const;
+    // Visits the node: pLinkTarget is the target's identity when it was
+    // reached through a link, from its listing, and null when reached by
+    // its own name. False when the sink ended the walk.
+    bool ScanDirectory(CReadAhead& ahead, CReadAhead::Node& node, const DirIdentity* pLinkTarget,
+                       CWalkSink& sink);
+    // Reads, filters and sorts one open directory; on any thread.
+    void ReadListing(CDirSearch& search, DirListing& listing, StringList& files,
+                     StringList& dirs) const;
     void FilterFile(const std::u16string& name, const std::u16string& prefix,
                     StringList& out) const;
     // True when the directory passed and was stored.
@@ -108,9 +138,9 @@ private:
     StringList m_lstIncludeDirs;
     StringList m_lstIncludeFiles;
 
-    // Shared by every visit: a directory is read to its end and closed before
-    // its subdirectories are visited, so one search serves them all.
-    std::unique_ptr<CDirSearch> m_pSearch;
     CWalkGuard m_guard;
-    std::u16string m_strEntry;
+    // The case fold of this walk, by the user's locale; null when case counts.
+    std::unique_ptr<CCaseFold> m_pFold;
+    // The start directory as Enumerate was given it, for what a sink hears.
+    std::u16string m_strStartGiven;
 };

@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <new>
 #include <system_error>
 
 #include "engine/path_separator.h"
+#include "engine/thread_memory.h"
+#include "engine/walk_guard.h"
 
 struct CReadAhead::Node {
     enum class State { Idle, Queued, Reading, Done };
@@ -17,13 +21,32 @@ struct CReadAhead::Node {
     bool throughLink = false;
     std::atomic<State> state{State::Idle};
     bool readByWalk = false;
+    // A worker could not read it for want of descriptors or memory; the
+    // walk reads it again.
+    bool shortage = false;
     bool expanded = false;
     std::size_t bytes = 0; // counted as unconsumed until Release
     DirListing listing;
     std::vector<std::unique_ptr<Node>> children;
+    // The directory kept open for its children's opens, and how many
+    // threads open from it now; based mirrors base.IsOpen() for a look
+    // without the lock.
+    CDirBase base;
+    std::size_t baseUsers = 0;
+    std::atomic<bool> based{false};
+    bool keepBase = false;      // read, and to keep its base once published
+    bool displacesBase = false; // and to close another\'s for it
+    Node* pNextDead = nullptr;  // in the list of nodes freed and not yet destroyed
 };
 
 namespace {
+
+// How many directories the walk keeps open as bases, at most, until the
+// system first runs short; and how far below the nearest base a directory
+// may be before it keeps one anyway, in place of the shallowest, so that a
+// deep tree's opens stay short.
+constexpr std::size_t kMostBases = 64;
+constexpr std::size_t kBaseDistance = 16;
 
 // What a listing and the nodes made for it hold, roughly: the text, a view a
 // string, and each child's path.
@@ -33,6 +56,31 @@ std::size_t BytesOf(const std::vector<std::u16string_view>& list) {
         bytes += (entry.size() + 1) * sizeof(char16_t);
     }
     return bytes;
+}
+
+// list's entries, copied into one block of their own, as views into it.
+void Pack(const StringList& list, std::vector<std::u16string_view>& views,
+          std::unique_ptr<char16_t[]>& text) {
+    views.clear();
+    text.reset();
+    std::size_t units = 0;
+    for (std::u16string_view entry : list) {
+        units += entry.size() + 1;
+    }
+    if (units == 0) {
+        return;
+    }
+    views.reserve(list.Count());
+    text = std::make_unique_for_overwrite<char16_t[]>(units);
+    char16_t* at = text.get();
+    for (std::u16string_view entry : list) {
+        if (!entry.empty()) {
+            std::memcpy(at, entry.data(), entry.size() * sizeof(char16_t));
+        }
+        at[entry.size()] = u'\0';
+        views.emplace_back(at, entry.size());
+        at += entry.size() + 1;
+    }
 }
 
 } // namespace
@@ -69,35 +117,20 @@ bool CReadAhead::WalkOrder::operator()(const Node* left, const Node* right) cons
     return left->index < right->index;
 }
 
-std::u16string_view CReadAhead::CTextBank::Store(std::u16string_view text) {
-    // 256 KiB: past the size the C library's heap maps by itself, and little
-    // to leave unused at the end of a walk.
-    constexpr std::size_t kBlockUnits = std::size_t{1} << 17;
-    if (text.size() + 1 > m_nFree) {
-        const std::size_t units = std::max(kBlockUnits, text.size() + 1);
-        m_arrBlocks.reserve(m_arrBlocks.size() + 1);
-        m_arrBlocks.push_back(std::make_unique_for_overwrite<char16_t[]>(units));
-        m_pFree = m_arrBlocks.back().get();
-        m_nFree = units;
-    }
-    char16_t* start = m_pFree;
-    std::copy(text.begin(), text.end(), start);
-    start[text.size()] = u'\0';
-    m_pFree += text.size() + 1;
-    m_nFree -= text.size() + 1;
-    return {start, text.size()};
-}
-
 CReadAhead::CReadAhead(std::u16string startPrefix, unsigned workers, Reader reader, bool fullPath,
-                       std::size_t budgetBytes)
-    : m_fnRead(std::move(reader)), m_bFullPath(fullPath), m_nBudget(budgetBytes),
-      m_pRoot(std::make_unique<Node>()) {
+                       bool descend, std::size_t budgetBytes)
+    : m_fnRead(std::move(reader)), m_bFullPath(fullPath), m_bDescend(descend),
+      m_nBudget(budgetBytes), m_nMostBases(kMostBases), m_pRoot(std::make_unique<Node>()) {
     m_pRoot->listing.prefix = std::move(startPrefix);
+    m_arrBased.reserve(2 * kMostBases);
     m_arrReaders.reserve(workers + 1);
     for (unsigned i = 0; i <= workers; ++i) {
         m_arrReaders.push_back(std::make_unique<ReaderState>());
     }
-    KeepStartAsBase(*m_arrReaders.back());
+    if (workers == 0) {
+        return;
+    }
+    BoundThreadArenas();
     m_arrWorkers.reserve(workers);
     for (unsigned i = 0; i < workers; ++i) {
         try {
@@ -113,10 +146,20 @@ CReadAhead::CReadAhead(std::u16string startPrefix, unsigned workers, Reader read
             throw;
         }
     }
+    m_bAlone = m_arrWorkers.empty();
 }
 
 CReadAhead::~CReadAhead() {
     Stop();
+    Bury();
+}
+
+void CReadAhead::Bury() {
+    for (Node* dead = m_pDead.exchange(nullptr, std::memory_order_acquire); dead != nullptr;) {
+        Node* next = dead->pNextDead;
+        delete dead;
+        dead = next;
+    }
 }
 
 void CReadAhead::Stop() {
@@ -132,38 +175,24 @@ void CReadAhead::Stop() {
     }
 }
 
-void CReadAhead::HandOver(StringList& files, StringList& dirs) {
-    Stop();
-    for (const std::unique_ptr<ReaderState>& reader : m_arrReaders) {
-        files.AdoptBlocks(std::move(reader->files.m_arrBlocks));
-        dirs.AdoptBlocks(std::move(reader->dirs.m_arrBlocks));
-    }
-}
-
 CReadAhead::Node& CReadAhead::Start() {
     return *m_pRoot;
 }
 
-void CReadAhead::KeepStartAsBase(ReaderState& reader) {
-    // Nobody writes the start's path after construction.
-    if (reader.search.Open(m_pRoot->listing.prefix)) {
-        reader.search.Descend();
-    }
-}
-
 DirListing& CReadAhead::Take(Node& node) {
+    ReaderState& reader = *m_arrReaders.back();
     for (;;) {
-        if (m_bFailed.load(std::memory_order_acquire)) {
-            std::lock_guard lock(m_mutex);
-            std::rethrow_exception(m_pError);
-        }
         const Node::State state = node.state.load(std::memory_order_acquire);
         if (state == Node::State::Done) {
-            if (node.listing.opened || node.readByWalk) {
+            if (!node.shortage || node.readByWalk) {
                 return node.listing;
             }
-            // A worker could not open it; it may only have been short of
-            // descriptors, which the walk is not. Nobody else touches it now.
+            // The worker that had it was short of descriptors or memory;
+            // nobody else touches it now.
+            {
+                std::lock_guard lock(m_mutex);
+                AcquireBase(reader, node);
+            }
             ReadHere(node);
             continue;
         }
@@ -176,8 +205,7 @@ DirListing& CReadAhead::Take(Node& node) {
             std::unique_lock lock(m_mutex);
             m_pAwaited = &node;
             m_cvDone.wait(lock, [&] {
-                return m_pError ||
-                       node.state.load(std::memory_order_relaxed) != Node::State::Reading;
+                return node.state.load(std::memory_order_relaxed) != Node::State::Reading;
             });
             m_pAwaited = nullptr;
             continue;
@@ -193,6 +221,7 @@ DirListing& CReadAhead::Take(Node& node) {
                     m_arrQueued.erase(std::next(queued).base());
                 }
                 node.state.store(Node::State::Reading, std::memory_order_relaxed);
+                AcquireBase(reader, node);
                 claimed = true;
             }
         }
@@ -207,7 +236,9 @@ CReadAhead::Node* CReadAhead::ClaimNext() {
     if (m_arrQueued.empty() || m_nUnconsumed.load(std::memory_order_relaxed) >= m_nBudget) {
         return nullptr;
     }
-    return PopEarliest();
+    Node* node = PopEarliest();
+    AcquireBase(*m_arrReaders.back(), *node);
+    return node;
 }
 
 CReadAhead::Node* CReadAhead::PopEarliest() {
@@ -217,11 +248,52 @@ CReadAhead::Node* CReadAhead::PopEarliest() {
     return node;
 }
 
+void CReadAhead::AcquireBase(ReaderState& reader, Node& node) {
+    reader.pBased = nullptr;
+    for (Node* above = node.parent; above != nullptr; above = above->parent) {
+        if (above->base.IsOpen()) {
+            ++above->baseUsers;
+            reader.pBased = above;
+            return;
+        }
+    }
+}
+
+void CReadAhead::EndUse(ReaderState& reader) {
+    if (reader.pBased != nullptr) {
+        --reader.pBased->baseUsers;
+        reader.pBased = nullptr;
+    }
+}
+
 void CReadAhead::ReadHere(Node& node) {
     node.readByWalk = true;
-    const std::size_t bytes = Read(*m_arrReaders.back(), node);
+    ReaderState& reader = *m_arrReaders.back();
+    std::size_t bytes = 0;
+    for (;;) {
+        try {
+            bytes = Read(reader, node, true);
+            break;
+        } catch (const std::bad_alloc&) {
+            reader.search.Close();
+            {
+                std::lock_guard lock(m_mutex);
+                EndUse(reader);
+            }
+            if (m_bAlone) {
+                throw;
+            }
+        }
+        // The workers go, with their stacks and what they hold, and the walk
+        // goes on alone; only when it cannot is the shortage its caller's.
+        Stop();
+        m_bAlone = true;
+        Bury();
+        std::lock_guard lock(m_mutex);
+        AcquireBase(reader, node);
+    }
     std::lock_guard lock(m_mutex);
-    Finish(node, bytes);
+    Finish(reader, node, bytes);
 }
 
 CReadAhead::Node* CReadAhead::Child(Node& node, std::size_t index) {
@@ -233,7 +305,7 @@ std::size_t CReadAhead::ChildCount(const Node& node) {
 }
 
 void CReadAhead::Expand(Node& node) {
-    if (node.expanded) {
+    if (node.expanded || !m_bDescend) {
         return;
     }
     MakeChildren(node);
@@ -249,8 +321,16 @@ void CReadAhead::Release(Node& node) {
     const std::size_t before = m_nUnconsumed.fetch_sub(node.bytes, std::memory_order_relaxed);
     const bool wake = before >= lowWater && before - node.bytes < lowWater;
     node.bytes = 0;
-    std::vector<std::u16string_view>().swap(node.listing.fileViews);
-    std::vector<std::u16string_view>().swap(node.listing.dirViews);
+    if (m_bAlone) {
+        DirListing& listing = node.listing;
+        std::vector<std::u16string_view>().swap(listing.fileViews);
+        std::vector<std::u16string_view>().swap(listing.dirViews);
+        listing.fileText.reset();
+        listing.dirText.reset();
+        return;
+    }
+    // With workers, what is left of the listing goes with the node, which
+    // a worker destroys.
     if (wake) {
         // Under the lock, so that a worker about to wait sees the new figure.
         std::lock_guard lock(m_mutex);
@@ -259,77 +339,232 @@ void CReadAhead::Release(Node& node) {
 }
 
 void CReadAhead::Free(Node& parent, std::size_t index) {
-    parent.children[index].reset();
+    std::unique_ptr<Node>& child = parent.children[index];
+    if (!child) {
+        return;
+    }
+    // Nearly always the walk went through all of it: nothing below is left,
+    // and nobody else can reach it.
+    const Node::State state = child->state.load(std::memory_order_acquire);
+    const bool settled =
+        (state == Node::State::Done || state == Node::State::Idle) &&
+        !child->based.load(std::memory_order_acquire) &&
+        std::all_of(child->children.begin(), child->children.end(),
+                    [](const std::unique_ptr<Node>& below) { return below == nullptr; });
+    if (settled) {
+        m_nUnconsumed.fetch_sub(child->bytes, std::memory_order_relaxed);
+        if (m_bAlone) {
+            child.reset();
+            return;
+        }
+        // The workers destroy it: the walk, which every thread waits for,
+        // would otherwise give most of its time to the allocator's locks,
+        // freeing what other threads allocated.
+        Node* dead = child.release();
+        dead->pNextDead = m_pDead.load(std::memory_order_relaxed);
+        while (!m_pDead.compare_exchange_weak(dead->pNextDead, dead, std::memory_order_release,
+                                              std::memory_order_relaxed)) {
+        }
+        return;
+    }
+    // Closed once the lock is given back.
+    CDirBase closing;
+    {
+        std::unique_lock lock(m_mutex);
+        Cancel(*child, lock);
+        if (child->based.load(std::memory_order_relaxed)) {
+            closing = DropBase(*child);
+        }
+    }
+    child.reset();
+}
+
+void CReadAhead::Cancel(Node& node, std::unique_lock<std::mutex>& lock) {
+    for (;;) {
+        const Node::State state = node.state.load(std::memory_order_relaxed);
+        if (state == Node::State::Queued) {
+            m_arrQueued.erase(std::find(m_arrQueued.begin(), m_arrQueued.end(), &node));
+            node.state.store(Node::State::Idle, std::memory_order_relaxed);
+        } else if (state == Node::State::Reading) {
+            // A worker reads it: its node must stay until it is done.
+            m_pAwaited = &node;
+            m_cvDone.wait(lock, [&] {
+                return node.state.load(std::memory_order_relaxed) != Node::State::Reading;
+            });
+            m_pAwaited = nullptr;
+            continue;
+        }
+        break;
+    }
+    for (const std::unique_ptr<Node>& child : node.children) {
+        // Those the walk went through are freed already.
+        if (child) {
+            Cancel(*child, lock);
+            DropBase(*child);
+        }
+    }
+    m_nUnconsumed.fetch_sub(node.bytes, std::memory_order_relaxed);
+    node.bytes = 0;
+}
+
+CDirBase CReadAhead::DropBase(Node& node) {
+    CDirBase base = std::move(node.base);
+    if (node.based.load(std::memory_order_relaxed)) {
+        node.based.store(false, std::memory_order_relaxed);
+        m_nBases.fetch_sub(1, std::memory_order_relaxed);
+        const auto based = std::find(m_arrBased.begin(), m_arrBased.end(), &node);
+        if (based != m_arrBased.end()) {
+            *based = m_arrBased.back();
+            m_arrBased.pop_back();
+        }
+    }
+    return base;
+}
+
+bool CReadAhead::CloseABase() {
+    Node* shallowest = nullptr;
+    for (Node* node : m_arrBased) {
+        if (node->baseUsers == 0 && (shallowest == nullptr || node->depth < shallowest->depth)) {
+            shallowest = node;
+        }
+    }
+    if (shallowest == nullptr) {
+        return false;
+    }
+    DropBase(*shallowest);
+    return true;
+}
+
+DirOpen CReadAhead::Open(ReaderState& reader, Node& node, bool walk) {
+    for (;;) {
+        const Node* based = reader.pBased;
+        const DirOpen how =
+            reader.search.OpenFrom(based != nullptr ? &based->base : nullptr, node.listing.prefix);
+        if (how != DirOpen::OutOfHandles) {
+            return how;
+        }
+        std::unique_lock lock(m_mutex);
+        EndUse(reader);
+        // Short of descriptors: keep fewer bases from now on, and free one
+        // now, perhaps the very one this open came from (then it comes from
+        // an ancestor further up, or by the whole path).
+        m_nMostBases.store(std::max<std::size_t>(1, m_nBases.load(std::memory_order_relaxed) / 2),
+                           std::memory_order_relaxed);
+        bool again = CloseABase();
+        if (!again && walk && m_nReading > 0) {
+            // The workers' descriptors come back as their reads end.
+            const std::size_t reading = m_nReading;
+            m_bAwaitingAny = true;
+            m_cvDone.wait(lock, [&] { return m_nReading < reading; });
+            m_bAwaitingAny = false;
+            again = true;
+        }
+        AcquireBase(reader, node);
+        if (!again) {
+            return how;
+        }
+    }
 }
 
 void CReadAhead::Work(ReaderState& reader) {
-    try {
-        KeepStartAsBase(reader);
-        Node* node = nullptr;
-        std::size_t bytes = 0;
-        for (;;) {
-            if (node != nullptr) {
-                bytes = Read(reader, *node);
+    Node* node = nullptr;
+    std::size_t bytes = 0;
+    for (;;) {
+        bool retire = false;
+        Bury();
+        if (node != nullptr) {
+            try {
+                bytes = Read(reader, *node, false);
+                retire = node->shortage;
+            } catch (const std::bad_alloc&) {
+                // Left to the walk, as if never read; this worker stops, so
+                // that the others and the walk have the memory.
+                node->children.clear();
+                node->expanded = false;
+                node->shortage = true;
+                reader.search.Close();
+                bytes = 0;
+                retire = true;
             }
-            std::unique_lock lock(m_mutex);
-            if (node != nullptr) {
-                Finish(*node, bytes);
-            }
-            ++m_nIdle;
-            m_cvWork.wait(lock, [this] {
-                return m_bStop || (!m_arrQueued.empty() &&
-                                   m_nUnconsumed.load(std::memory_order_relaxed) < m_nBudget);
-            });
-            --m_nIdle;
-            if (m_bStop) {
-                return;
-            }
-            node = PopEarliest();
         }
-    } catch (...) {
-        {
-            std::lock_guard lock(m_mutex);
-            if (!m_pError) {
-                m_pError = std::current_exception();
-            }
-            m_bStop = true;
-            m_bFailed.store(true, std::memory_order_release);
+        std::unique_lock lock(m_mutex);
+        if (node != nullptr) {
+            --m_nReading;
+            Finish(reader, *node, bytes);
         }
-        m_cvWork.notify_all();
-        m_cvDone.notify_all();
+        if (retire) {
+            return;
+        }
+        ++m_nIdle;
+        m_cvWork.wait(lock, [this] {
+            return m_bStop || (!m_arrQueued.empty() &&
+                               m_nUnconsumed.load(std::memory_order_relaxed) < m_nBudget);
+        });
+        --m_nIdle;
+        if (m_bStop) {
+            return;
+        }
+        node = PopEarliest();
+        AcquireBase(reader, *node);
+        ++m_nReading;
     }
 }
 
-std::size_t CReadAhead::Read(ReaderState& reader, Node& node) {
+std::size_t CReadAhead::Read(ReaderState& reader, Node& node, bool walk) {
     DirListing& listing = node.listing;
     listing.opened = false;
+    listing.error.clear();
     listing.links.clear();
-    listing.fileViews.clear();
-    listing.dirViews.clear();
-    std::swap(listing.files, reader.scratchFiles);
-    std::swap(listing.dirs, reader.scratchDirs);
-    m_fnRead(reader.search, listing);
-    // The text moves to the banks, and the lists go back to the reader.
-    listing.fileViews.reserve(listing.files.Count());
-    for (std::u16string_view entry : listing.files) {
-        listing.fileViews.push_back(reader.files.Store(entry));
+    node.shortage = false;
+    node.keepBase = false;
+    node.displacesBase = false;
+    node.children.clear();
+    node.expanded = false;
+    const DirOpen how = Open(reader, node, walk);
+    if (how != DirOpen::Opened) {
+        listing.error = reader.search.ErrorText();
+        node.shortage = how == DirOpen::OutOfHandles && !walk;
+        listing.fileViews.clear();
+        listing.dirViews.clear();
+        listing.fileText.reset();
+        listing.dirText.reset();
+        return 0;
     }
-    listing.dirViews.reserve(listing.dirs.Count());
-    for (std::u16string_view entry : listing.dirs) {
-        listing.dirViews.push_back(reader.dirs.Store(entry));
-    }
-    listing.files.Clear();
-    listing.dirs.Clear();
-    std::swap(listing.files, reader.scratchFiles);
-    std::swap(listing.dirs, reader.scratchDirs);
+    listing.opened = true;
+    listing.identity = reader.search.Identity();
+    reader.scratchFiles.Clear();
+    reader.scratchDirs.Clear();
+    m_fnRead(reader.search, listing, reader.scratchFiles, reader.scratchDirs);
+    Pack(reader.scratchFiles, listing.fileViews, listing.fileText);
+    Pack(reader.scratchDirs, listing.dirViews, listing.dirText);
 
-    bool enters = listing.opened && !node.throughLink;
-    for (const Node* above = node.parent; enters && above != nullptr; above = above->parent) {
-        // A directory on its own path is listed but never entered.
-        enters = !(above->listing.identity == listing.identity);
+    if (m_bDescend && !node.throughLink) {
+        reader.path.clear();
+        for (const Node* above = node.parent; above != nullptr; above = above->parent) {
+            reader.path.push_back(above->listing.identity);
+        }
+        if (CWalkGuard::EntersByOwnName(listing.identity, reader.path)) {
+            MakeChildren(node);
+        }
     }
-    if (enters) {
-        MakeChildren(node);
+    // Kept for the children's opens while there is room, the room taken
+    // now; a link's children are made only once it is entered, and open from
+    // its base too.
+    const bool wanted =
+        node.expanded || (m_bDescend && node.throughLink && !listing.dirViews.empty());
+    if (wanted && m_nBases.fetch_add(1, std::memory_order_relaxed) <
+                      m_nMostBases.load(std::memory_order_relaxed)) {
+        node.keepBase = true;
+    } else if (wanted && FarFromABase(node)) {
+        // Past the bound, but the opens below would walk a long way from
+        // the nearest base: it takes the place of the shallowest.
+        node.keepBase = true;
+        node.displacesBase = true;
+    } else {
+        if (wanted) {
+            m_nBases.fetch_sub(1, std::memory_order_relaxed);
+        }
+        reader.search.Close();
     }
     std::size_t bytes = BytesOf(listing.fileViews) + BytesOf(listing.dirViews);
     for (const std::unique_ptr<Node>& child : node.children) {
@@ -338,15 +573,45 @@ std::size_t CReadAhead::Read(ReaderState& reader, Node& node) {
     return bytes;
 }
 
-void CReadAhead::Finish(Node& node, std::size_t bytes) {
+bool CReadAhead::FarFromABase(const Node& node) {
+    const Node* above = node.parent;
+    for (std::size_t levels = 0; above != nullptr && levels < kBaseDistance; ++levels) {
+        if (above->based.load(std::memory_order_relaxed)) {
+            return false;
+        }
+        above = above->parent;
+    }
+    return above != nullptr;
+}
+
+void CReadAhead::Finish(ReaderState& reader, Node& node, std::size_t bytes) {
+    EndUse(reader);
+    if (node.displacesBase) {
+        node.displacesBase = false;
+        if (m_arrBased.size() == m_arrBased.capacity() || !CloseABase()) {
+            node.keepBase = false;
+            m_nBases.fetch_sub(1, std::memory_order_relaxed);
+            reader.search.Close();
+        }
+    }
+    if (node.keepBase) {
+        node.keepBase = false;
+        // m_arrBased has room for the most bases there ever are.
+        if (reader.search.KeepAsBase(node.base)) {
+            m_arrBased.push_back(&node);
+            node.based.store(true, std::memory_order_relaxed);
+        } else {
+            m_nBases.fetch_sub(1, std::memory_order_relaxed);
+        }
+    }
     m_nUnconsumed.fetch_add(bytes - node.bytes, std::memory_order_relaxed);
     node.bytes = bytes;
     if (node.expanded) {
         Publish(node);
     }
     node.state.store(Node::State::Done, std::memory_order_release);
-    if (m_pAwaited == &node) {
-        m_cvDone.notify_one();
+    if (m_pAwaited == &node || m_bAwaitingAny) {
+        m_cvDone.notify_all();
     }
 }
 
@@ -375,15 +640,21 @@ void CReadAhead::MakeChildren(Node& node) {
 }
 
 void CReadAhead::Publish(Node& node) {
+    if (m_bStop || m_arrWorkers.empty()) {
+        // The walk takes every node up itself.
+        return;
+    }
     // The children follow one another in walk order, with no queued node
     // between them (none lies below node yet): they go in as one block,
     // after the queued nodes that come later and before those that come
     // earlier, which are few and at the end.
-    const auto first =
-        std::find_if(node.children.begin(), node.children.end(), [](const auto& child) {
-            return !child->throughLink &&
-                   child->state.load(std::memory_order_relaxed) == Node::State::Idle;
-        });
+    const auto readAhead = [](const std::unique_ptr<Node>& child) {
+        // A link is not read ahead: the walk decides, when it comes to it,
+        // whether it is entered at all.
+        return !child->throughLink &&
+               child->state.load(std::memory_order_relaxed) == Node::State::Idle;
+    };
+    const auto first = std::find_if(node.children.begin(), node.children.end(), readAhead);
     if (first == node.children.end()) {
         return;
     }
@@ -391,20 +662,17 @@ void CReadAhead::Publish(Node& node) {
     while (at > 0 && WalkOrder()(m_arrQueued[at - 1], first->get())) {
         --at;
     }
-    std::size_t queued = 0;
-    // A link is not read ahead: the walk decides, when it comes to it,
-    // whether it is entered at all.
-    for (auto child = node.children.rbegin(); child != node.children.rend(); ++child) {
-        if (!(*child)->throughLink &&
-            (*child)->state.load(std::memory_order_relaxed) == Node::State::Idle) {
-            ++queued;
-        }
+    const auto queued = static_cast<std::size_t>(
+        std::count_if(node.children.begin(), node.children.end(), readAhead));
+    try {
+        m_arrQueued.insert(m_arrQueued.begin() + static_cast<std::ptrdiff_t>(at), queued, nullptr);
+    } catch (const std::bad_alloc&) {
+        // Left unqueued, the children are read by the walk as it comes to them.
+        return;
     }
-    m_arrQueued.insert(m_arrQueued.begin() + static_cast<std::ptrdiff_t>(at), queued, nullptr);
     std::size_t slot = at;
     for (auto child = node.children.rbegin(); child != node.children.rend(); ++child) {
-        if (!(*child)->throughLink &&
-            (*child)->state.load(std::memory_order_relaxed) == Node::State::Idle) {
+        if (readAhead(*child)) {
             m_arrQueued[slot++] = child->get();
             (*child)->state.store(Node::State::Queued, std::memory_order_relaxed);
         }

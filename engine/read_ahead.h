@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Zendrel developers
 // SPDX-License-Identifier: MIT
-// CReadAhead: worker threads that read a walk's directories before the walk takes them up.
+// CReadAhead: the directories of a walk, read by the walk itself and by worker threads ahead of it.
 #pragma once
 
 #include <atomic>
@@ -23,60 +23,79 @@
 struct DirListing {
     std::u16string prefix; // the directory's path and one separator
     bool opened = false;   // false: it could not be read, and the rest is empty
+    // Why it could not be read, or why its reading broke off (then opened
+    // is true and the entries are those read before); empty otherwise.
+    std::string error;
     DirIdentity identity;
-    // Filled by the reader: the passing files and subdirectories, sorted, as
-    // they are stored.
-    StringList files;
-    StringList dirs;
     // The entries of dirs that are links to directories, with their targets.
     std::vector<std::pair<std::size_t, DirIdentity>> links;
-    // What the walk takes up: files and dirs, their text moved to storage
-    // that HandOver gives to the results.
-    std::vector<std::u16string_view> fileViews;
+    // The passing subdirectories and files, sorted, as they are stored; the
+    // text of each list is one block, which a consumer may take over to keep
+    // the views (until Release the listing owns it).
     std::vector<std::u16string_view> dirViews;
+    std::vector<std::u16string_view> fileViews;
+    std::unique_ptr<char16_t[]> dirText;
+    std::unique_ptr<char16_t[]> fileText;
 
     const DirIdentity* LinkTargetOf(std::size_t dirIndex) const;
 };
 
-// The walk itself stays on its own thread and in its own order: it takes up
-// the directories one by one, and it alone decides which of them it enters.
-// What it leaves to the workers is the reading. A directory that the walk is
+// The walk stays on its own thread and in its own order: it takes up the
+// directories one by one, and it alone, through its CWalkGuard, decides which
+// of them it enters. With no workers it reads every directory itself and no
+// thread is started; workers only read ahead. A directory that the walk is
 // sure to take up, once its parent is read, is queued for the workers at
 // once, and they read the queued directories earliest in walk order first:
 //
 // - the subdirectories reached by their own names, of a directory that the
-//   walk will enter, which is any such directory that is not on the path
-//   from the start to itself (the one rule of entering that does not depend
-//   on walk order);
+//   guard says is entered by its own name (CWalkGuard::EntersByOwnName, the
+//   one part of the rule that does not hang on walk order);
 // - the subdirectories of a directory reached through a link, once the walk
 //   has entered it (Expand).
 //
 // A link is not read ahead: whether it is entered depends on what the walk
-// entered before it, so the walk reads it itself when it comes to it.
+// entered before it, so the walk reads it itself when it comes to it. Free
+// cancels whatever is still queued or being read below what it frees.
+//
+// Nothing is lost to a shortage. Each directory opens from the descriptor of
+// its nearest ancestor still open (CDirBase); the walk keeps a bounded number
+// of those, fewer after the system ran short. An open that finds no
+// descriptor free closes a kept one and tries again; a worker that still
+// finds none, or that runs out of memory, leaves its directory to the walk
+// and stops, and the walk waits for the workers' descriptors before it calls
+// a directory unreadable ("Too many open files"). A thread that cannot start
+// only makes the walk slower.
 //
 // Bounded: the listings read but not yet taken up stay under a budget of
 // bytes (the workers wait, the walk never does: a directory nobody has taken
-// up it reads itself), and each worker holds at most one descriptor, only
-// while it reads. A failure in a worker (std::bad_alloc) stops every worker
-// and is rethrown to the walk by its next Take.
+// up it reads itself).
 //
-//   CReadAhead ahead(prefix, workers, read, fullPath, budget);
+// Locking: m_mutex guards the queue, the nodes' states as they change, the
+// kept bases (which node holds one, and how many threads open from it), the
+// idle and reading counts, and the error; a node's listing is written only by
+// the thread that reads it (its state Reading) and read by the walk once it
+// is Done.
+//
+//   CReadAhead ahead(prefix, workers, read, fullPath, descend, budget);
 //   Node& root = ahead.Start();
-//   const DirListing& listing = ahead.Take(root);   // waits, or reads here
-//   ... copy the listing out, Release(root), Take each Child(root, i) ...
+//   DirListing& listing = ahead.Take(root);   // waits, or reads here
+//   ... hand the listing on, Release(root), Take each Child(root, i), Free ...
 class CReadAhead {
 public:
     struct Node;
-    // Fills listing's opened, identity, files, dirs and links (its prefix
-    // set) by reading it with search, which it leaves closed. Called on
-    // several threads at once.
-    using Reader = std::function<void(CDirSearch& search, DirListing& listing)>;
+    // Reads the open search to its end into files and dirs (empty when
+    // given), filtered and sorted as stored, and sets listing's links, and
+    // its error when the reading broke off. Called on several threads at
+    // once; it leaves the search open.
+    using Reader = std::function<void(CDirSearch& search, DirListing& listing, StringList& files,
+                                      StringList& dirs)>;
 
     // Starts up to workers threads (fewer when the system refuses more) for
     // a walk from the directory startPrefix (its path and a separator).
-    // fullPath says whether the entries of dirs are paths or bare names.
+    // fullPath says whether the entries of dirs are paths or bare names;
+    // without descend no subdirectory is ever made.
     CReadAhead(std::u16string startPrefix, unsigned workers, Reader reader, bool fullPath,
-               std::size_t budgetBytes);
+               bool descend, std::size_t budgetBytes);
     // Stops the workers and joins them, also when the walk ends by an
     // exception.
     ~CReadAhead();
@@ -86,46 +105,30 @@ public:
     // The start directory, reached by its own name.
     Node& Start();
     // The node's listing, read by a worker or, when none has taken it up,
-    // here. A listing that could not be opened by a worker is tried once more
-    // here, since the worker may only have run out of descriptors.
+    // here. Throws std::bad_alloc when the walk itself runs out of memory.
     DirListing& Take(Node& node);
     // The node of entry index of the node's dirs, once its listing is taken.
-    // Null when the node is not to be entered (its children are not made).
-    Node* Child(Node& node, std::size_t index);
+    static Node* Child(Node& node, std::size_t index);
     static std::size_t ChildCount(const Node& node);
     // The node, reached through a link, has been entered: its children are
     // made and queued.
     void Expand(Node& node);
-    // The walk has copied the listing out and is done with its text.
+    // The walk is done with the listing's text (what of it is not taken).
     void Release(Node& node);
-    // The walk is done with the node and everything below it.
+    // The walk is done with the child and everything below it.
     void Free(Node& parent, std::size_t index);
-    // The walk is complete: joins the workers, and gives the results the
-    // storage of the text of every view taken up.
-    void HandOver(StringList& files, StringList& dirs);
 
 private:
-    // Text that a reader stored once and the results keep: large blocks,
-    // which come straight from the system, rather than a block a listing
-    // from a thread's heap, which grows a page at a time.
-    class CTextBank {
-    public:
-        std::u16string_view Store(std::u16string_view text);
-        std::vector<std::unique_ptr<char16_t[]>> m_arrBlocks;
-
-    private:
-        char16_t* m_pFree = nullptr;
-        std::size_t m_nFree = 0;
-    };
-    // What one thread reads with.
+    // What one thread reads with: its search, and lists lent to each listing
+    // while it is read, so that their storage serves one directory after
+    // another.
     struct ReaderState {
         CDirSearch search;
-        CTextBank files;
-        CTextBank dirs;
-        // Lent to each listing while it is read, so that their storage
-        // serves one directory after another.
         StringList scratchFiles;
         StringList scratchDirs;
+        std::vector<DirIdentity> path;
+        // The node whose base the read opens from, or null.
+        Node* pBased = nullptr;
     };
 
     struct WalkOrder {
@@ -133,43 +136,70 @@ private:
     };
 
     void Work(ReaderState& reader);
-    // Keeps the start directory open as the base of the reader's opens, so
-    // that each looks up the path below the start only.
-    void KeepStartAsBase(ReaderState& reader);
-    // Reads the node on this thread and makes its children when they are to
-    // be read ahead; returns the bytes it holds.
-    std::size_t Read(ReaderState& reader, Node& node);
+    // Reads the node on this thread (the walk's when walk) and makes its
+    // children when they are to be read ahead; returns the bytes it holds.
+    // The reader's base is acquired.
+    std::size_t Read(ReaderState& reader, Node& node, bool walk);
+    // Opens the node from the reader's base, through any shortage of
+    // descriptors that can be freed or (the walk) waited out.
+    DirOpen Open(ReaderState& reader, Node& node, bool walk);
+    // The nearest ancestor of node with a base becomes the one the reader
+    // opens from, and EndUse gives it back. With the lock held.
+    void AcquireBase(ReaderState& reader, Node& node);
+    void EndUse(ReaderState& reader);
+    // Closes the kept base of the shallowest node that no thread opens from;
+    // false when there is none. With the lock held.
+    bool CloseABase();
+    // Takes the node's base away from it, to close. With the lock held.
+    CDirBase DropBase(Node& node);
+    // Whether no ancestor near the node keeps a base.
+    static bool FarFromABase(const Node& node);
     void Stop();
+    // Destroys the nodes that Free left to the workers.
+    void Bury();
     // The earliest queued node, taken off the queue, or null.
     Node* ClaimNext();
     // Takes the earliest queued node off the queue; with the lock held.
     Node* PopEarliest();
     // Reads the node on the walk's thread and publishes it.
     void ReadHere(Node& node);
-    // Publishes a node read: its bytes, its children, its state. With the
-    // lock held.
-    void Finish(Node& node, std::size_t bytes);
+    // Publishes a node read by reader: its base, its bytes, its children,
+    // its state. With the lock held.
+    void Finish(ReaderState& reader, Node& node, std::size_t bytes);
     void MakeChildren(Node& node);
     // Queues the children that are read ahead; with the lock held.
     void Publish(Node& node);
+    // Takes the node and what lies below it off the queue, waiting for those
+    // being read, and gives back their bytes and bases. With the lock held.
+    void Cancel(Node& node, std::unique_lock<std::mutex>& lock);
 
     Reader m_fnRead;
     bool m_bFullPath;
+    bool m_bDescend;
     std::size_t m_nBudget;
 
     std::mutex m_mutex;
     std::condition_variable m_cvWork; // queued work, budget freed, stop
-    std::condition_variable m_cvDone; // a listing finished, or a failure
+    std::condition_variable m_cvDone; // a listing finished
     // The queued nodes, sorted: the earliest in walk order last.
     std::vector<Node*> m_arrQueued;
-    std::size_t m_nIdle = 0; // workers waiting for work
+    std::size_t m_nIdle = 0;    // workers waiting for work
+    std::size_t m_nReading = 0; // workers reading a node
     bool m_bStop = false;
-    std::exception_ptr m_pError;
+    // No worker runs (none started, or all stopped); the walk's alone.
+    bool m_bAlone = true;
     const Node* m_pAwaited = nullptr; // what the walk waits for
-    // Outside the lock too: the walk gives back bytes, and looks for a
-    // failure, without taking it.
+    bool m_bAwaitingAny = false;      // the walk waits for any worker's read
+    // The nodes that keep a base; how many keep one or are about to, and how
+    // many may (read outside the lock, changed under it).
+    std::vector<Node*> m_arrBased;
+    std::atomic<std::size_t> m_nBases{0};
+    std::atomic<std::size_t> m_nMostBases;
+    // Nodes freed by the walk, for a worker to destroy: a list linked
+    // through pNextDead.
+    std::atomic<Node*> m_pDead{nullptr};
+    // Outside the lock too: the walk gives back bytes without taking it.
     std::atomic<std::size_t> m_nUnconsumed{0};
-    std::atomic<bool> m_bFailed{false};
 
     std::unique_ptr<Node> m_pRoot;
     // One a worker, and the last for the walk's own reads.

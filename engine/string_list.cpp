@@ -144,3 +144,8 @@ void StringList::AdoptBlocks(std::vector<std::unique_ptr<char16_t[]>>&& blocks) 
     }
     blocks.clear();
 }
+
+void StringList::AdoptBlock(std::unique_ptr<char16_t[]>&& block) {
+    m_arrBlocks.reserve(m_arrBlocks.size() + 1);
+    m_arrBlocks.push_back(std::move(block));
+}

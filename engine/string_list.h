@@ -17,6 +17,16 @@
 // is u'\0', so an entry can go straight to MatchWildcard. An entry may itself
 // contain NUL characters; only the view's size tells where it ends.
 //
+// The blocks are its own bump allocator, not std::pmr::monotonic_buffer_resource:
+// that resource took 2.3 times as long for a result list of 1,000,000 paths
+// (77.5 ms against 33.3 ms; bench/alloc_bench.cpp's "results", medians of
+// three processes), as its blocks grow without bound and every large one is
+// the system's fresh pages, while these stop at 2 MiB and the heap reuses
+// them. Emptied and refilled per directory, a list costs what the resource
+// does (9.6 ms against 9.8 ms for 100,000 directories of ten names; 6.7 ms
+// for a resource with a first buffer of its own, which the result lists
+// cannot share).
+//
 //   StringList list;
 //   list.Append(u"b.txt");
 //   list.Append(u"B.txt");
@@ -41,6 +51,7 @@ public:
     // those blocks. Both throw std::bad_alloc and then change nothing.
     void AppendViews(const std::vector<std::u16string_view>& entries);
     void AdoptBlocks(std::vector<std::unique_ptr<char16_t[]>>&& blocks);
+    void AdoptBlock(std::unique_ptr<char16_t[]>&& block);
 
     std::size_t Count() const { return m_arrEntries.size(); }
     bool IsEmpty() const { return m_arrEntries.empty(); }

@@ -22,7 +22,7 @@ bool CWalkGuard::Enter(const DirIdentity& identity, bool throughLink) {
             return false;
         }
     } else {
-        if (std::find(m_arrPath.begin(), m_arrPath.end(), identity) != m_arrPath.end()) {
+        if (!EntersByOwnName(identity, m_arrPath)) {
             return false;
         }
         m_setEntered.Add(identity);
@@ -33,6 +33,11 @@ bool CWalkGuard::Enter(const DirIdentity& identity, bool throughLink) {
 
 void CWalkGuard::Leave() {
     m_arrPath.pop_back();
+}
+
+bool CWalkGuard::EntersByOwnName(const DirIdentity& identity,
+                                 const std::vector<DirIdentity>& path) {
+    return std::find(path.begin(), path.end(), identity) == path.end();
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/case_fold.h"
 
@@ -39,25 +40,38 @@ std::uint32_t FoldBeyondTable(char16_t unit) {
     return FoldUnitByLocale(unit);
 }
 
-std::uint32_t Fold(char16_t unit) {
-    return unit < kTableUnits ? g_arrFolds[unit] : FoldBeyondTable(unit);
-}
+// The process's fold: the table and the process locale.
+struct CProcessFold {
+    std::uint32_t operator()(char16_t unit) const {
+        return unit < kTableUnits ? g_arrFolds[unit] : FoldBeyondTable(unit);
+    }
+};
 
-template <bool kIgnoreCase> bool SameUnit(char16_t nameUnit, char16_t patternUnit) {
+// A walk's own fold.
+struct COwnFold {
+    const CCaseFold* pFold;
+    std::uint32_t operator()(char16_t unit) const { return pFold->Fold(unit); }
+};
+
+// No fold at all: units match only themselves.
+struct CNoFold {};
+
+template <class TFold> bool SameUnit(const TFold& fold, char16_t nameUnit, char16_t patternUnit) {
     if (nameUnit == patternUnit) {
         return true;
     }
-    if constexpr (kIgnoreCase) {
-        return Fold(nameUnit) == Fold(patternUnit);
+    if constexpr (!std::is_same_v<TFold, CNoFold>) {
+        return fold(nameUnit) == fold(patternUnit);
     }
     return false;
 }
 
 // The first unit from n on that matches the ordinary unit, or the end.
-template <bool kIgnoreCase> const char16_t* SkipToUnit(const char16_t* n, char16_t unit) {
-    if constexpr (kIgnoreCase) {
-        const std::uint32_t fold = Fold(unit);
-        while (*n != u'\0' && *n != unit && Fold(*n) != fold) {
+template <class TFold>
+const char16_t* SkipToUnit(const TFold& fold, const char16_t* n, char16_t unit) {
+    if constexpr (!std::is_same_v<TFold, CNoFold>) {
+        const std::uint32_t folded = fold(unit);
+        while (*n != u'\0' && *n != unit && fold(*n) != folded) {
             ++n;
         }
     } else {
@@ -68,8 +82,9 @@ template <bool kIgnoreCase> const char16_t* SkipToUnit(const char16_t* n, char16
     return n;
 }
 
-// One instance per mode keeps the test for the mode out of the inner loop.
-template <bool kIgnoreCase> bool Match(const char16_t* name, const char16_t* pattern) {
+// One instance per fold keeps the test for the mode out of the inner loop.
+template <class TFold>
+bool Match(const TFold& fold, const char16_t* name, const char16_t* pattern) {
     const char16_t* n = name;
     const char16_t* p = pattern;
     const char16_t* starP = nullptr;
@@ -86,7 +101,7 @@ template <bool kIgnoreCase> bool Match(const char16_t* name, const char16_t* pat
         } else if (*p == u'?') {
             ++n;
             ++p;
-        } else if (*p != u'\0' && SameUnit<kIgnoreCase>(*n, *p)) {
+        } else if (*p != u'\0' && SameUnit(fold, *n, *p)) {
             ++n;
             ++p;
         } else {
@@ -99,7 +114,7 @@ template <bool kIgnoreCase> bool Match(const char16_t* name, const char16_t* pat
             n = starN;
             p = starP;
             if (*p != u'*' && *p != u'?') {
-                n = SkipToUnit<kIgnoreCase>(n, *p);
+                n = SkipToUnit(fold, n, *p);
             }
             starN = n + 1;
         }
@@ -113,7 +128,11 @@ template <bool kIgnoreCase> bool Match(const char16_t* name, const char16_t* pat
 } // namespace
 
 bool MatchWildcard(const char16_t* name, const char16_t* pattern, bool ignoreCase) {
-    return ignoreCase ? Match<true>(name, pattern) : Match<false>(name, pattern);
+    return ignoreCase ? Match(CProcessFold{}, name, pattern) : Match(CNoFold{}, name, pattern);
+}
+
+bool MatchWildcard(const char16_t* name, const char16_t* pattern, const CCaseFold* fold) {
+    return fold != nullptr ? Match(COwnFold{fold}, name, pattern) : Match(CNoFold{}, name, pattern);
 }
 
 bool MatchAny(const StringList& patterns, const std::u16string& name, bool ignoreCase) {
@@ -123,6 +142,28 @@ bool MatchAny(const StringList& patterns, const std::u16string& name, bool ignor
         }
     }
     return false;
+}
+
+bool MatchAny(const StringList& patterns, const std::u16string& name, const CCaseFold* fold) {
+    for (std::u16string_view pattern : patterns) {
+        if (MatchWildcard(name.c_str(), pattern.data(), fold)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+CCaseFold::CCaseFold() {
+    for (std::size_t unit = 0; unit < m_arrTable.size(); ++unit) {
+        m_arrTable[unit] = m_locale.FoldUnit(static_cast<char16_t>(unit));
+    }
+}
+
+std::uint32_t CCaseFold::Fold(char16_t unit) const {
+    if (unit < m_arrTable.size()) {
+        return m_arrTable[unit];
+    }
+    return IsSurrogate(unit) ? unit : m_locale.FoldUnit(unit);
 }
 
 void RefreshCaseFold() {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,12 +53,10 @@ private:
     };
 
     Row Store(std::u16string_view text);
-    char* Reserve(std::size_t nBytes, std::size_t nAlign);
 
     std::vector<Row> m_arrRows;
-    std::vector<std::unique_ptr<char[]>> m_arrBlocks;
-    char* m_pFree = nullptr;
-    std::size_t m_nFree = 0;
+    // Column 0's texts, in blocks of 1 MiB and up, all freed at once.
+    std::pmr::monotonic_buffer_resource m_textBlocks;
     std::string m_strScratch;
     std::vector<std::u16string> m_arrHeaders;
     // Texts of columns 1 and up, by (row, column).

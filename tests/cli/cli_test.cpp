@@ -21,9 +21,7 @@ using fixture::RunSetup;
 using fixture::Stdout;
 
 RunResult Scan(const std::vector<std::string>& arguments, const RunSetup& setup = {}) {
-    std::vector<std::string> argv = {fixture::ScanProgram()};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return fixture::RunProgram(argv, setup);
+    return fixture::RunScan(arguments, setup);
 }
 
 bool IsOneLine(const std::string& text) {

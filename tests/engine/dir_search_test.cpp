@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Zendrel developers
 // SPDX-License-Identifier: MIT
 // The directory-listing facade on its own: reuse across directories, and
-// opening below a kept directory.
+// opening below a kept base.
 #include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -40,20 +41,32 @@ TEST(DirSearchTest, ListsEachDirectoryWithoutDotEntries) {
     EXPECT_FALSE(search.Open(U16(tree.Path("missing") + "/")));
 }
 
-// A kept directory is only a base for paths below it, not for a sibling
-// whose name it happens to begin.
-TEST(DirSearchTest, OpensBelowAKeptDirectoryOnlyAtASeparator) {
+// A kept directory is a base for the paths below it: they open from it by
+// what follows its path, however long that is and however many links it
+// passes, so a rename of the base's own path does not matter once it is kept.
+TEST(DirSearchTest, OpensBelowAKeptBase) {
     fixture::CTempTree tree;
-    tree.Build({"a/", "a/inner", "ab/", "ab/other"});
+    tree.Build({"a/", "a/b/", "a/b/c/", "a/b/c/inner", "a/l1 -> b", "a/l1x -> l1/c"});
     CDirSearch search;
-    ASSERT_TRUE(search.Open(U16(tree.Path("a"))));
-    ListAll(search);
-    search.Descend();
-    ASSERT_TRUE(search.Open(U16(tree.Path("ab") + "/")));
-    EXPECT_EQ(ListAll(search), (std::vector<std::string>{"other"}));
-    ASSERT_TRUE(search.Open(U16(tree.Path("a") + "/")));
-    EXPECT_EQ(ListAll(search), (std::vector<std::string>{"inner"}));
-    search.Ascend();
+    CDirBase base;
+    ASSERT_EQ(search.OpenFrom(nullptr, U16(tree.Path("a") + "/")), DirOpen::Opened);
+    if (!search.KeepAsBase(base)) {
+        GTEST_SKIP() << "this platform opens every directory by its whole path";
+    }
+    EXPECT_TRUE(base.IsOpen());
+    std::filesystem::rename(tree.Path("a"), tree.Path("moved"));
+    const std::string below[] = {"/b/c/", "/l1/c", "/l1x/"};
+    for (const std::string& rest : below) {
+        SCOPED_TRACE(rest);
+        ASSERT_EQ(search.OpenFrom(&base, U16(tree.Path("a") + rest)), DirOpen::Opened)
+            << search.ErrorText();
+        EXPECT_EQ(ListAll(search), (std::vector<std::string>{"inner"}));
+    }
+    EXPECT_EQ(search.OpenFrom(&base, U16(tree.Path("a") + "/missing/")), DirOpen::Failed);
+    EXPECT_EQ(search.ErrorText(), "No such file or directory");
+    base.Close();
+    EXPECT_EQ(search.OpenFrom(&base, U16(tree.Path("a") + "/b/")), DirOpen::Failed)
+        << "a closed base opens the whole path, which is gone";
 }
 
 // The identity names the directory, however its path is spelled.

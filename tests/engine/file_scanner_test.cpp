@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -35,6 +36,7 @@ struct Options {
     bool fullPath = false;
     bool noCaseDirs = false;
     bool noCaseFiles = false;
+    unsigned threads = 1;
 };
 
 struct Listing {
@@ -50,8 +52,7 @@ Names Bytes(const StringList& list) {
     return names;
 }
 
-Listing Scan(const std::string& startDir, const Options& options = {}) {
-    CFileScanner scanner;
+void SetOptions(CFileScanner& scanner, const Options& options) {
     scanner.m_strExcludeDirs = Utf16FromFsBytes(options.excludeDirs);
     scanner.m_strExcludeFiles = Utf16FromFsBytes(options.excludeFiles);
     scanner.m_strIncludeDirs = Utf16FromFsBytes(options.includeDirs);
@@ -60,8 +61,18 @@ Listing Scan(const std::string& startDir, const Options& options = {}) {
     scanner.m_bFullPath = options.fullPath;
     scanner.m_bNoCaseDirs = options.noCaseDirs;
     scanner.m_bNoCaseFiles = options.noCaseFiles;
+    scanner.m_nThreads = options.threads;
+}
+
+Listing Enumerate(CFileScanner& scanner, const std::string& startDir) {
     scanner.Enumerate(Utf16FromFsBytes(startDir));
     return {Bytes(*scanner.m_pFiles), Bytes(*scanner.m_pDirs)};
+}
+
+Listing Scan(const std::string& startDir, const Options& options = {}) {
+    CFileScanner scanner;
+    SetOptions(scanner, options);
+    return Enumerate(scanner, startDir);
 }
 
 // Full paths below root, as paths relative to it; an entry outside root fails.
@@ -283,19 +294,24 @@ TEST_F(FileScannerTest, WalksATreeDeeperThanTheDescriptorLimit) {
     EXPECT_EQ(listing.dirs.size(), static_cast<std::size_t>(kDepth));
 }
 
-TEST_F(FileScannerTest, StopsQuietlyWherePathsOutgrowTheLimit) {
+// Each directory opens from its parent, so a path past the limit is listed
+// like any other, with every thread count.
+TEST_F(FileScannerTest, ListsPathsPastTheLimit) {
     m_tree.Build({"deep/"});
     // Two characters a level: deep enough to pass the limit by a margin.
     constexpr int kDepth = PATH_MAX / 2 + 100;
     fixture::BuildChain(m_tree.Path("deep"), kDepth);
-    Listing listing = Scan(m_tree.Path("deep"), {.recursive = true, .fullPath = true});
-    // Every directory whose path fits is read, none beyond.
-    const std::size_t start = m_tree.Path("deep").size();
-    const std::size_t fitting =
-        std::min<std::size_t>((fixture::kLongestDirectory - start - 1) / 2, kDepth);
-    EXPECT_EQ(listing.files.size(), fitting);
-    for (const std::string& file : listing.files) {
-        ASSERT_LE(file.size(), fixture::kLongestDirectory + 1);
+    for (const unsigned threads : {1U, 4U}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        Listing listing =
+            Scan(m_tree.Path("deep"), {.recursive = true, .fullPath = true, .threads = threads});
+        ASSERT_EQ(listing.files.size(), static_cast<std::size_t>(kDepth));
+        EXPECT_GT(listing.files.back().size(), static_cast<std::size_t>(PATH_MAX));
+        std::string deepest = m_tree.Path("deep");
+        for (int i = 0; i < kDepth; ++i) {
+            deepest.append(1, fixture::kSeparator).append("d");
+        }
+        EXPECT_EQ(listing.files.back(), deepest.append(1, fixture::kSeparator).append("f"));
     }
 }
 
@@ -423,6 +439,98 @@ TEST_F(FileScannerTest, IgnoringCaseFollowsTheUsersLocale) {
     fixture::SetEnvironment("LC_ALL", nullptr);
     EXPECT_EQ(listing.files, (Names{"I.txt", "\xC4\xB1.txt"}));
     EXPECT_EQ(plain.files, (Names{"I.txt", "i.txt"}));
+}
+
+// A scanner used again gives what a fresh one gives: nothing of the first
+// run's patterns, switches or case fold is left over.
+TEST_F(FileScannerTest, AScannerUsedAgainGivesWhatAFreshOneGives) {
+    m_tree.Build(
+        {"src/a.cpp", "src/a.h", "src/obj/o.cpp", "Doc/R.TXT", "doc/r.txt", "top.cpp", "top.H"});
+    struct Row {
+        const char* label;
+        Options first;
+        Options second;
+    };
+    const Row rows[] = {
+        {"include *.cpp, then *.h",
+         {.includeFiles = "*.cpp", .recursive = true},
+         {.includeFiles = "*.h", .recursive = true}},
+        {"exclude obj, then nothing",
+         {.excludeDirs = "obj", .recursive = true},
+         {.recursive = true}},
+        {"ignoring case, then not",
+         {.includeFiles = "*.h;*.txt", .noCaseFiles = true},
+         {.includeFiles = "*.h;*.txt"}},
+        {"include doc ignoring case, then exactly",
+         {.includeDirs = "doc", .recursive = true, .noCaseDirs = true},
+         {.includeDirs = "doc", .recursive = true}},
+        {"four threads and full paths, then one and names",
+         {.recursive = true, .fullPath = true, .threads = 4},
+         {.recursive = true}},
+        {"recursive, then not", {.recursive = true}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        CFileScanner scanner;
+        SetOptions(scanner, row.first);
+        Enumerate(scanner, m_tree.Root());
+        SetOptions(scanner, row.second);
+        const Listing again = Enumerate(scanner, m_tree.Root());
+        const Listing fresh = Scan(m_tree.Root(), row.second);
+        EXPECT_EQ(again.files, fresh.files);
+        EXPECT_EQ(again.dirs, fresh.dirs);
+    }
+}
+
+// Two scanners on two threads at once, each with workers and its own
+// patterns and case fold: each gives what it gives alone. Under
+// ThreadSanitizer this also shows that they share nothing unguarded.
+TEST_F(FileScannerTest, TwoScannersRunAtOnce) {
+    std::vector<std::string> entries;
+    for (int i = 0; i < 40; ++i) {
+        std::string dir = "d";
+        dir.append(std::to_string(i)).append(i % 2 == 0 ? "/Sub/" : "/sub/");
+        entries.push_back(dir);
+        entries.back().append("F").append(std::to_string(i)).append(".CPP");
+        entries.push_back(dir);
+        entries.back().append("f").append(std::to_string(i)).append(".h");
+    }
+    m_tree.Build(entries);
+    const Options options[] = {
+        {.includeDirs = "d1*;sub",
+         .includeFiles = "*.cpp",
+         .recursive = true,
+         .fullPath = true,
+         .noCaseDirs = true,
+         .noCaseFiles = true,
+         .threads = 4},
+        {.excludeFiles = "*.CPP", .recursive = true, .threads = 4},
+    };
+    const Listing alone[] = {Scan(m_tree.Root(), options[0]), Scan(m_tree.Root(), options[1])};
+    ASSERT_EQ(alone[0].files.size(), 11u);
+    ASSERT_EQ(alone[1].files.size(), 40u);
+    Listing together[2][5];
+    {
+        std::vector<std::thread> threads;
+        for (int which = 0; which < 2; ++which) {
+            threads.emplace_back([&, which] {
+                CFileScanner scanner;
+                SetOptions(scanner, options[which]);
+                for (Listing& listing : together[which]) {
+                    listing = Enumerate(scanner, m_tree.Root());
+                }
+            });
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+    }
+    for (int which = 0; which < 2; ++which) {
+        for (const Listing& listing : together[which]) {
+            EXPECT_EQ(listing.files, alone[which].files);
+            EXPECT_EQ(listing.dirs, alone[which].dirs);
+        }
+    }
 }
 
 TEST_F(FileScannerTest, FreesItsResultsWithItself) {

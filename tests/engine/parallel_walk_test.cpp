@@ -7,7 +7,9 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <mutex>
 #include <new>
 #include <random>
@@ -49,8 +51,12 @@ struct Result {
     Entries dirs;
 };
 
-Result Scan(const std::string& root, const Options& options, unsigned threads) {
+Result Scan(const std::string& root, const Options& options, unsigned threads,
+            std::size_t budget = 0) {
     CFileScanner scanner;
+    if (budget != 0) {
+        scanner.m_nReadAheadBytes = budget;
+    }
     scanner.m_strExcludeDirs = Utf16FromFsBytes(options.excludeDirs);
     scanner.m_strExcludeFiles = Utf16FromFsBytes(options.excludeFiles);
     scanner.m_strIncludeDirs = Utf16FromFsBytes(options.includeDirs);
@@ -148,8 +154,9 @@ TEST_F(ParallelWalkTest, UnreadableAndBrokenDirectoriesListAsWithOneThread) {
 
 // Random trees of a few hundred entries: directories and files, and with
 // links also links to directories anywhere in the tree (ancestors included),
-// to files, and to nothing.
-void ExpectRandomTreesAsWithOneThread(int rounds, bool links) {
+// to files, and to nothing. check(root, round) runs on each.
+void ForRandomTrees(int rounds, bool links,
+                    const std::function<void(const std::string&, int)>& check) {
     std::mt19937 random(20261222);
     const char* const kSuffixes[] = {".cpp", ".h", ".TXT", ".o", ""};
     const char* const kDirNames[] = {"src", "obj", ".svn", "a", "Doc", "d", "s"};
@@ -179,8 +186,110 @@ void ExpectRandomTreesAsWithOneThread(int rounds, bool links) {
             }
         }
         tree.Build(entries);
+        check(tree.Root(), round);
+    }
+}
+
+void ExpectRandomTreesAsWithOneThread(int rounds, bool links) {
+    ForRandomTrees(rounds, links, [](const std::string& root, int round) {
         const Options& options = kOptionSets[round % std::size(kOptionSets)];
-        ExpectAsWithOneThread(tree.Root(), options, round % 2 == 0 ? 3 : 8);
+        ExpectAsWithOneThread(root, options, round % 2 == 0 ? 3 : 8);
+    });
+}
+
+// The read-ahead's budget, from one byte (a worker reads only while nothing
+// else waits to be taken up) to none at all, with one worker and with many.
+TEST_F(ParallelWalkTest, EveryBudgetListsAsWithOneThread) {
+    struct Budget {
+        const char* name;
+        std::size_t bytes;
+    };
+    const Budget budgets[] = {
+        {"1 byte", 1}, {"4 KiB", 4096}, {"unlimited", std::numeric_limits<std::size_t>::max()}};
+    ForRandomTrees(12, true, [&budgets](const std::string& root, int round) {
+        const Options& options = kOptionSets[round % std::size(kOptionSets)];
+        const Result one = Scan(root, options, 1);
+        for (const Budget& budget : budgets) {
+            for (const unsigned workers : {1U, 3U, 8U}) {
+                SCOPED_TRACE(std::string(budget.name) + ", " + std::to_string(workers) +
+                             " workers");
+                const Result many = Scan(root, options, workers + 1, budget.bytes);
+                EXPECT_EQ(many.files, one.files);
+                EXPECT_EQ(many.dirs, one.dirs);
+            }
+        }
+    });
+}
+
+// A link changed between its listing and its opening: what counts is the
+// directory opened. One led to a directory the walk has entered (its own
+// start) and is not entered; one leads to a new directory and is.
+TEST_F(ParallelWalkTest, ALinkRepointedBeforeItOpensCountsAsWhatItOpens) {
+    struct Row {
+        const char* name;
+        const char* newTarget; // below the tree's root
+        Entries files;         // below the start
+    };
+    const Row rows[] = {
+        {"to the start", "start", {u"z/f"}},
+        {"to a directory not yet entered", "fresh", {u"l/fresh.h", u"z/f"}},
+    };
+    for (const Row& row : rows) {
+        for (const unsigned threads : {1U, 4U}) {
+            SCOPED_TRACE(std::string(row.name) + ", " + std::to_string(threads) + " threads");
+            CTempTree dir;
+            dir.Build({"start/z/f", "start/l -> ../old", "old/stale.h", "fresh/fresh.h"});
+            const std::string link = dir.Path("start/l");
+            const std::u16string linkPrefix = Utf16FromFsBytes(link) + Sep();
+            const std::string target = dir.Path(row.newTarget);
+            std::atomic<bool> repointed{false};
+            CDirSearch::SetFaultHookForTesting([&](const std::u16string& path, long entry) {
+                if (entry == -1 && path == linkPrefix && !repointed.exchange(true)) {
+                    std::filesystem::remove(link);
+                    std::filesystem::create_directory_symlink(target, link);
+                }
+                return false;
+            });
+            const Result result = Scan(dir.Path("start"), kOptionSets[1], threads);
+            CDirSearch::SetFaultHookForTesting(nullptr);
+            EXPECT_TRUE(repointed);
+            Entries expected;
+            for (const std::u16string& file : row.files) {
+                std::u16string path = Utf16FromFsBytes(dir.Path("start")) + Sep() + file;
+                std::replace(path.begin(), path.end(), u'/', kPathSeparator);
+                expected.push_back(path);
+            }
+            EXPECT_EQ(result.files, expected);
+        }
+    }
+}
+
+// A sink that says no ends the walk at once, with every worker joined.
+TEST_F(ParallelWalkTest, ASinkEndsTheWalk) {
+    CTempTree dir;
+    std::vector<std::string> entries = {"top.h"};
+    for (int i = 0; i < 30; ++i) {
+        entries.push_back("d" + std::to_string(i) + "/sub/f");
+    }
+    dir.Build(entries);
+    class CStopAtOnce final : public CWalkSink {
+    public:
+        bool OnDirectory(DirListing&) override {
+            ++m_nCalls;
+            return false;
+        }
+        int m_nCalls = 0;
+    };
+    ExpectAsWithOneThread(dir.Root(), kOptionSets[0], 8);
+    const std::size_t threadsBefore = fixture::ThreadsOfThisProcess();
+    for (const unsigned threads : {1U, 8U}) {
+        CFileScanner scanner;
+        scanner.m_bRecursive = true;
+        scanner.m_nThreads = threads;
+        CStopAtOnce sink;
+        EXPECT_FALSE(scanner.Enumerate(Utf16FromFsBytes(dir.Root()), sink));
+        EXPECT_EQ(sink.m_nCalls, 1);
+        EXPECT_EQ(fixture::ThreadsOfThisProcess(), threadsBefore);
     }
 }
 
@@ -243,7 +352,9 @@ TEST_F(ParallelWalkTest, TreeChangingUnderManyThreads) {
     EXPECT_EQ(keptDuring, kept);
 }
 
-TEST_F(ParallelWalkTest, RunningOutOfMemoryInAWorkerReachesTheCaller) {
+// A worker that runs out of memory leaves its directory to the walk and
+// stops; only the walk's own shortage reaches the caller.
+TEST_F(ParallelWalkTest, RunningOutOfMemoryInAWorkerLeavesItsWorkToTheWalk) {
     CTempTree dir;
     std::vector<std::string> entries;
     for (int i = 0; i < 40; ++i) {
@@ -254,13 +365,15 @@ TEST_F(ParallelWalkTest, RunningOutOfMemoryInAWorkerReachesTheCaller) {
     dir.Build(entries);
     // Counted after a walk with workers: a sanitizer may start a thread of
     // its own the first time there are several.
+    const Result one = Scan(dir.Root(), kOptionSets[1], 1);
     ExpectAsWithOneThread(dir.Root(), kOptionSets[1], 8);
     const std::size_t threadsBefore = fixture::ThreadsOfThisProcess();
     const std::thread::id caller = std::this_thread::get_id();
     const std::u16string root = Utf16FromFsBytes(dir.Root());
     std::atomic<bool> thrown{false};
+    std::atomic<bool> walkThrows{false};
     CDirSearch::SetFaultHookForTesting([&](const std::u16string& path, long entry) {
-        if (std::this_thread::get_id() != caller) {
+        if (std::this_thread::get_id() != caller || walkThrows) {
             thrown = true;
             throw std::bad_alloc();
         }
@@ -273,14 +386,19 @@ TEST_F(ParallelWalkTest, RunningOutOfMemoryInAWorkerReachesTheCaller) {
         }
         return false;
     });
+    const Result many = Scan(dir.Root(), kOptionSets[1], 8);
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(many.files, one.files);
+    EXPECT_EQ(many.dirs, one.dirs);
+    walkThrows = true;
     {
         CFileScanner scanner;
         scanner.m_bRecursive = true;
         scanner.m_nThreads = 8;
         EXPECT_THROW(scanner.Enumerate(root), std::bad_alloc);
+        EXPECT_TRUE(scanner.m_pFiles->IsEmpty());
     }
     CDirSearch::SetFaultHookForTesting(nullptr);
-    EXPECT_TRUE(thrown);
     EXPECT_EQ(fixture::ThreadsOfThisProcess(), threadsBefore) << "a worker was left running";
     // Nothing is left in a state that spoils the next walk.
     ExpectAsWithOneThread(dir.Root(), kOptionSets[1], 8);

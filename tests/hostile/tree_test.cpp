@@ -24,11 +24,13 @@ using namespace fixture;
 using Names = std::vector<std::string>;
 
 // Both front doors must give exactly the expected listing.
-void ExpectListing(const std::string& dir, const Listing& expected, bool fullPath = true) {
+// err: what zendrel-scan says on stderr about that walk.
+void ExpectListing(const std::string& dir, const Listing& expected, bool fullPath = true,
+                   const std::string& err = "") {
     const Listing engine = ListWithEngine(dir, fullPath);
     EXPECT_EQ(engine.files, expected.files) << "engine files";
     EXPECT_EQ(engine.dirs, expected.dirs) << "engine directories";
-    const Listing scan = ListWithScan(dir, fullPath);
+    const Listing scan = ListWithScan(dir, fullPath, err);
     EXPECT_EQ(scan.files, expected.files) << "zendrel-scan files";
     EXPECT_EQ(scan.dirs, expected.dirs) << "zendrel-scan directories";
 }
@@ -116,7 +118,7 @@ TEST(HostileTree, SharedLinksAreEnteredOnceEach) {
 
 // A chain of 3,000 directories "d", each holding a file "f": far past the
 // path limit, and with only 256 descriptors to go round.
-TEST(HostileTree, DeepTreeKeepsEverythingWithinThePathLimit) {
+TEST(HostileTree, DeepTreeIsListedWhole) {
     constexpr int kLevels = 3000;
     CTempTree tree;
     {
@@ -154,18 +156,12 @@ TEST(HostileTree, DeepTreeKeepsEverythingWithinThePathLimit) {
     EXPECT_EQ(threaded.files, engine.files);
     EXPECT_EQ(threaded.dirs, engine.dirs);
 
-    // Every file whose whole path fits the limit is there, in order; what
-    // lies beyond may be dropped, but only from the deep end.
-    const auto fits = std::count_if(files.begin(), files.end(),
-                                    [](const std::string& path) { return path.size() < PATH_MAX; });
+    // Every directory opens from its parent, so the path limit drops
+    // nothing.
     for (const Listing* listing : {&engine, &scan}) {
         SCOPED_TRACE(listing == &engine ? "engine" : "zendrel-scan");
-        ASSERT_GE(listing->files.size(), static_cast<std::size_t>(fits));
-        ASSERT_LE(listing->files.size(), files.size());
-        EXPECT_TRUE(std::equal(listing->files.begin(), listing->files.end(), files.begin()));
-        ASSERT_LE(listing->dirs.size(), dirs.size());
-        EXPECT_EQ(listing->dirs.size(), listing->files.size());
-        EXPECT_TRUE(std::equal(listing->dirs.begin(), listing->dirs.end(), dirs.begin()));
+        EXPECT_TRUE(listing->files == files) << listing->files.size() << " files";
+        EXPECT_TRUE(listing->dirs == dirs) << listing->dirs.size() << " directories";
     }
     EXPECT_EQ(scan.files, engine.files);
 }
@@ -352,15 +348,76 @@ TEST_F(ChangingTree, DirectoryMadeUnreadableDuringTheWalk) {
         GTEST_SKIP() << why;
 }
 
-TEST(HostileTree, UnreadableDirectoryIsListedAndContributesNothing) {
+// With no descriptor to be had the walk names what it cannot read; with one
+// it lists everything, a directory at a time.
+TEST(HostileTree, NoDescriptorLeftIsReportedAndOneIsEnough) {
+    if (IsSanitizerBuild()) {
+        GTEST_SKIP() << "the sanitizers' checks need descriptors of their own";
+    }
+    CTempTree tree;
+    tree.Build({"a/f", "a/deeper/g", "b/h", "top"});
+    class CSink final : public CWalkSink {
+    public:
+        bool OnDirectory(DirListing& listing) override {
+            for (std::u16string_view file : listing.fileViews) {
+                m_arrFiles.push_back(FsBytesFromUtf16(file));
+            }
+            return true;
+        }
+        void OnUnreadable(std::u16string_view path, const std::string& reason) override {
+            m_arrUnreadable.push_back(FsBytesFromUtf16(path) + ": " + reason);
+        }
+        Names m_arrFiles;
+        Names m_arrUnreadable;
+    };
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 256);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> held;
+    for (int fd = dup(0); fd >= 0; fd = dup(0)) {
+        held.push_back(fd);
+    }
+    std::vector<CSink> none(2);
+    std::vector<CSink> one(2);
+    for (const unsigned threads : {1U, 4U}) {
+        CFileScanner scanner;
+        scanner.m_bRecursive = true;
+        scanner.m_bFullPath = true;
+        scanner.m_nThreads = threads;
+        scanner.Enumerate(Utf16FromFsBytes(tree.Root()), none[threads == 1 ? 0 : 1]);
+        close(held.back());
+        scanner.Enumerate(Utf16FromFsBytes(tree.Root()), one[threads == 1 ? 0 : 1]);
+        held.back() = dup(0);
+    }
+    for (const int fd : held) {
+        close(fd);
+    }
+    setrlimit(RLIMIT_NOFILE, &saved);
+    for (const CSink& sink : none) {
+        EXPECT_EQ(sink.m_arrUnreadable, Names{tree.Root() + ": Too many open files"});
+        EXPECT_TRUE(sink.m_arrFiles.empty());
+    }
+    for (const CSink& sink : one) {
+        EXPECT_TRUE(sink.m_arrUnreadable.empty()) << sink.m_arrUnreadable.front();
+        EXPECT_EQ(sink.m_arrFiles, (Names{tree.Path("top"), tree.Path("a/f"),
+                                          tree.Path("a/deeper/g"), tree.Path("b/h")}));
+    }
+}
+
+TEST(HostileTree, UnreadableDirectoryIsListedNamedAndContributesNothing) {
     CTempTree tree;
     tree.Build({"locked/secret.txt", "locked/inner/deep.txt", "open/o.txt"});
     ASSERT_EQ(chmod(tree.Path("locked").c_str(), 0), 0);
     const std::string why = RunUnprivileged([&tree] {
+        // Named, and the walk goes on.
         ExpectListing(tree.Root(),
-                      {{tree.Path("open/o.txt")}, {tree.Path("locked"), tree.Path("open")}});
+                      {{tree.Path("open/o.txt")}, {tree.Path("locked"), tree.Path("open")}}, true,
+                      "zendrel-scan: cannot read directory '" + tree.Path("locked") +
+                          "': Permission denied\n");
 
-        // As the start directory it is a failure worth a word.
+        // As the start directory too.
         const RunResult run = RunProgram({ScanProgram(), "-r", tree.Path("locked")});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.out, "");

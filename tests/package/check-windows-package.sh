@@ -99,11 +99,20 @@ installed=$drive_c/Program\ Files/Zendrel
 (cd "$installed" && ls -A) >"$scratch/installed.txt"
 printf '%s\n' LICENSE README.txt test.txt zendrel-scan.exe zendrel.exe | diff -u - "$scratch/installed.txt" ||
     fail "Program Files\\Zendrel holds other files (- expected, + installed)"
+# The dialog's version resource, the installer and zendrel-scan's --version
+# (below) agree.
+strings -a -el "$installed/zendrel.exe" | grep -qxF "$version" ||
+    fail "the version resource of the installed zendrel.exe does not say $version"
 # Windows resolves the Start menu of a per-machine install to every user's
 # (ProgramData); Wine 8 to the installing user's, so either is taken here.
 shortcuts=("$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Zendrel.lnk"
     "$drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Zendrel.lnk")
-[ -f "${shortcuts[0]}" ] || [ -f "${shortcuts[1]}" ] || fail "no Start-menu shortcut Programs\\Zendrel.lnk"
+shortcut=$( (ls "${shortcuts[@]}" 2>/dev/null || true) | head -n 1)
+[ -n "$shortcut" ] || fail "no Start-menu shortcut Programs\\Zendrel.lnk"
+# It starts zendrel.exe in the install folder, where the self-test finds test.txt.
+grep -qaF 'C:\Program Files\Zendrel\zendrel.exe' "$shortcut" || fail "the shortcut does not start zendrel.exe"
+strings -a -el "$shortcut" | grep -qxF 'C:\Program Files\Zendrel\' ||
+    fail "the shortcut does not start Zendrel in its folder"
 registry "$uninstall_key" >"$scratch/arp.txt" || fail "no Add/Remove Programs entry $uninstall_key"
 for value in "DisplayName REG_SZ Zendrel" "DisplayVersion REG_SZ $version" \
     "Publisher REG_SZ The Zendrel developers"; do

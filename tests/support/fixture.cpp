@@ -70,7 +70,7 @@ Listing ListWithEngine(const std::string& dir, bool fullPath, unsigned threads) 
     return listing;
 }
 
-Listing ListWithScan(const std::string& dir, bool fullPath) {
+Listing ListWithScan(const std::string& dir, bool fullPath, const std::string& err) {
     std::vector<std::string> args = {ScanProgram(), "-r", "-0"};
     if (fullPath)
         args.push_back("-f");
@@ -81,8 +81,8 @@ Listing ListWithScan(const std::string& dir, bool fullPath) {
             argv.push_back("--dirs");
         argv.push_back(dir);
         const RunResult run = RunProgram(argv);
-        EXPECT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.exitCode, err.empty() ? 0 : 1) << run.err;
+        EXPECT_EQ(run.err, err);
         (dirs ? listing.dirs : listing.files) = SplitTerminated(run.out, '\0');
     }
     return listing;
@@ -100,6 +100,12 @@ std::vector<std::string> SplitTerminated(const std::string& text, char terminato
         parts.push_back(text.substr(start));
     }
     return parts;
+}
+
+RunResult RunScan(const std::vector<std::string>& arguments, const RunSetup& setup) {
+    std::vector<std::string> argv = {ScanProgram()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return RunProgram(argv, setup);
 }
 
 RunResult RunProgram(const std::vector<std::string>& argv) {

@@ -110,6 +110,11 @@ struct RunSetup {
     // rather than the kernel's out-of-memory killer stepping in; 0 for none.
     // See IsSanitizerBuild.
     unsigned long addressSpaceBytes = 0;
+    // RLIMIT_NOFILE for the program, 0 for none; and how many descriptors
+    // (on /dev/null) it inherits open beside the standard three, as from a
+    // parent that leaves them open. POSIX only.
+    unsigned long openFiles = 0;
+    int inheritedDescriptors = 0;
     // "NAME=value" entries added to the program's environment.
     std::vector<std::string> environment{};
 };
@@ -136,6 +141,8 @@ void SetEnvironment(const char* name, const char* value);
 
 // zendrel-scan's path in this build.
 std::string ScanProgram();
+// zendrel-scan run with arguments, e.g. RunScan({"-r", dir}, {.openFiles = 16}).
+RunResult RunScan(const std::vector<std::string>& arguments, const RunSetup& setup = {});
 
 // Entries as the file system's bytes, in result order.
 struct Listing {
@@ -147,8 +154,9 @@ struct Listing {
 // threads threads (0: the scanner's default).
 Listing ListWithEngine(const std::string& dir, bool fullPath = true, unsigned threads = 0);
 // The same walk by zendrel-scan -r with -0 (and -f), its files and then its
-// --dirs result; a run that does not end with status 0 fails the test.
-Listing ListWithScan(const std::string& dir, bool fullPath = true);
+// --dirs result. A run whose stderr is not err fails the test, and so does
+// one that does not end with status 0 (1 when err is not empty).
+Listing ListWithScan(const std::string& dir, bool fullPath = true, const std::string& err = "");
 
 // The parts of text between the terminators, each entry ending in one.
 std::vector<std::string> SplitTerminated(const std::string& text, char terminator);

@@ -358,6 +358,13 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunSetup& setup
             const rlimit limit{setup.addressSpaceBytes, setup.addressSpaceBytes};
             setrlimit(RLIMIT_AS, &limit);
         }
+        for (int i = 0; i < setup.inheritedDescriptors; ++i) {
+            open("/dev/null", O_RDONLY);
+        }
+        if (setup.openFiles != 0) {
+            const rlimit limit{setup.openFiles, setup.openFiles};
+            setrlimit(RLIMIT_NOFILE, &limit);
+        }
         execve(argv[0].c_str(), args.data(), env.data());
         _exit(127);
     }

@@ -146,6 +146,25 @@ TEST_F(ZendrelDlgWin32Test, TheSelfTestMarksEachCaseAndCountsThem) {
     EXPECT_EQ(Heading(List(), 0), u"Files found");
 }
 
+// A NUL in a case line stays in the row and shows by its name; a UTF-16 case
+// file, as Windows editors save one, reads as its text.
+TEST_F(ZendrelDlgWin32Test, ANulShowsByNameAndAUtf16CaseFileReads) {
+    m_tree.WriteFile("Zendrel/test.txt", std::string("\"a\0*\" \"a\0b\" true\r\n", 18));
+    Click(IDC_TEST_COMPARE);
+    EXPECT_EQ(Column(List(), 0), std::vector<std::u16string>{u"\"a<NUL>*\" \"a<NUL>b\" true"});
+    EXPECT_EQ(Status(), u"Passed: 1 tests. Failed: 0 tests.");
+
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : std::string_view("# c\r\n\"\xE9\" \"\xE9\" true\r\n")) {
+        utf16 += {c, '\0'};
+    }
+    m_tree.WriteFile("Zendrel/test.txt", utf16);
+    Click(IDC_TEST_COMPARE);
+    EXPECT_EQ(Column(List(), 0),
+              (std::vector<std::u16string>{u"# c", u"\"\u00E9\" \"\u00E9\" true"}));
+    EXPECT_EQ(Status(), u"Passed: 1 tests. Failed: 0 tests.");
+}
+
 TEST_F(ZendrelDlgWin32Test, AMissingCaseFileEndsInTheErrorBox) {
     ChangeDirectory(".");
     Click(IDC_TEST_COMPARE);

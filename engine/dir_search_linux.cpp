@@ -1,5 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Zendrel developers
 // SPDX-License-Identifier: MIT
+
+// The directory listing on Linux: openat from a kept base, getdents64, d_type,
+// and a stat only for links and for file systems that do not report types.
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -7,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "engine/dir_search.h"
@@ -17,33 +22,56 @@ namespace {
 
 // Large enough that a directory of a few hundred entries takes one call.
 constexpr std::size_t kBufferBytes = 64 * 1024;
-// How many levels of a walk keep their directory open as a base.
-constexpr std::size_t kMaxBases = 32;
 
 bool IsDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-// A directory kept open so that paths below it open relative to it.
-struct Base {
-    int fd = -1;      // -1 for a level that keeps none
-    std::string path; // ends in '/'
-};
+constexpr int kOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+// Opens relative, below the directory dirFd, one name at a time, so that
+// neither its length nor the links along it meet the limits of a single
+// lookup. -1 with errno set when a step fails.
+int OpenByNames(int dirFd, const std::string& relative) {
+    int at = dirFd;
+    if (relative.starts_with('/')) {
+        at = ::open("/", kOpenFlags);
+        if (at < 0) {
+            return -1;
+        }
+    }
+    std::size_t pos = 0;
+    std::string name;
+    for (;;) {
+        while (pos < relative.size() && relative[pos] == '/') {
+            ++pos;
+        }
+        const std::size_t end = std::min(relative.find('/', pos), relative.size());
+        name.assign(relative, pos, end - pos);
+        pos = end;
+        while (pos < relative.size() && relative[pos] == '/') {
+            ++pos;
+        }
+        const bool last = pos >= relative.size();
+        const int fd = ::openat(at, name.empty() ? "." : name.c_str(), kOpenFlags);
+        const int error = errno;
+        if (at != dirFd) {
+            ::close(at);
+        }
+        if (fd < 0) {
+            errno = error;
+            return -1;
+        }
+        if (last) {
+            return fd;
+        }
+        at = fd;
+    }
+}
 
 } // namespace
 
 struct CDirSearch::Impl {
-    // The innermost base that path lies below, or null. Base paths end in a
-    // separator, so "/a" never claims "/ab/".
-    const Base* BaseOf(const std::string& path) const {
-        for (auto it = m_arrBases.rbegin(); it != m_arrBases.rend(); ++it) {
-            if (it->fd >= 0 && path.size() > it->path.size() && path.starts_with(it->path)) {
-                return &*it;
-            }
-        }
-        return nullptr;
-    }
-
     int m_nFd = -1;
     DirIdentity m_identity;
     std::string m_strPath;
@@ -57,32 +85,36 @@ struct CDirSearch::Impl {
     bool m_bEnded = false;
     bool m_bLinkToDirectory = false;
     DirIdentity m_linkTarget;
-    std::vector<Base> m_arrBases;
-    std::size_t m_nOpenBases = 0;
+    std::size_t m_nPathUnits = 0;
+
+    void SetError(int error) {
+        // strerror's text may live in a buffer that another thread's call
+        // overwrites; the GNU _r form writes to ours when it needs one.
+        char buffer[256];
+        m_strError = ::strerror_r(error, buffer, sizeof buffer);
+    }
 };
+
+void CDirBase::Close() {
+    if (m_nHandle != -1) {
+        ::close(static_cast<int>(m_nHandle));
+        m_nHandle = -1;
+    }
+}
 
 CDirSearch::CDirSearch() : m_pImpl(std::make_unique<Impl>()) {}
 
 CDirSearch::~CDirSearch() {
     Close();
-    // Bases are left open when a walk ends by an exception.
-    for (const Base& base : m_pImpl->m_arrBases) {
-        if (base.fd >= 0) {
-            ::close(base.fd);
-        }
-    }
 }
 
-bool CDirSearch::Open(const std::u16string& path) {
+DirOpen CDirSearch::OpenFrom(const CDirBase* base, const std::u16string& path) {
     Close();
     Impl& impl = *m_pImpl;
     impl.m_strError.clear();
     const auto fail = [&impl](int error) {
-        // strerror's text may live in a buffer that another thread's call
-        // overwrites; the _r form writes to ours when it needs one.
-        char buffer[256];
-        impl.m_strError = ::strerror_r(error, buffer, sizeof buffer);
-        return false;
+        impl.SetError(error);
+        return error == EMFILE || error == ENFILE ? DirOpen::OutOfHandles : DirOpen::Failed;
     };
     impl.m_pHook = CurrentFaultHook();
     if (impl.m_pHook) {
@@ -91,21 +123,25 @@ bool CDirSearch::Open(const std::u16string& path) {
             return fail(EIO);
         }
     }
-    impl.m_strPath.clear();
-    AppendFsBytes(impl.m_strPath, path);
-    if (impl.m_strPath.size() >= PATH_MAX) {
-        return fail(ENAMETOOLONG);
-    }
-    if (impl.m_strPath.find('\0') != std::string::npos) {
+    if (path.find(u'\0') != std::u16string::npos) {
         return fail(EINVAL);
     }
     // A short relative lookup from a base is much cheaper than walking the
-    // whole path again for every directory of a large tree.
-    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-    const Base* base = impl.BaseOf(impl.m_strPath);
-    int fd = base != nullptr
-                 ? ::openat(base->fd, impl.m_strPath.c_str() + base->path.size(), kFlags)
-                 : ::open(impl.m_strPath.c_str(), kFlags);
+    // whole path again for every directory of a large tree; and only the
+    // part below the base meets the limits of one lookup.
+    const bool fromBase = base != nullptr && base->IsOpen() && base->m_nPathUnits <= path.size();
+    impl.m_strPath.clear();
+    AppendFsBytes(impl.m_strPath,
+                  fromBase ? std::u16string_view(path).substr(base->m_nPathUnits) : path);
+    impl.m_nPathUnits = path.size();
+    const int at = fromBase ? static_cast<int>(base->m_nHandle) : AT_FDCWD;
+    const char* relative = impl.m_strPath.empty() ? "." : impl.m_strPath.c_str();
+    int fd = impl.m_strPath.size() < PATH_MAX ? ::openat(at, relative, kOpenFlags) : -1;
+    if (fd < 0 && (impl.m_strPath.size() >= PATH_MAX || errno == ENAMETOOLONG || errno == ELOOP)) {
+        // Too long, or too many links, for one lookup: a name at a time. A
+        // true loop of links still ends, in the step that meets it.
+        fd = OpenByNames(at, impl.m_strPath);
+    }
     if (fd < 0) {
         return fail(errno);
     }
@@ -124,7 +160,7 @@ bool CDirSearch::Open(const std::u16string& path) {
     impl.m_nPos = impl.m_nEnd = 0;
     impl.m_nEntry = 0;
     impl.m_bEnded = false;
-    return true;
+    return DirOpen::Opened;
 }
 
 bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
@@ -138,7 +174,11 @@ bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
             ssize_t got =
                 ::getdents64(impl.m_nFd, impl.m_arrBuffer.data(), impl.m_arrBuffer.size());
             if (got <= 0) {
-                // The end, or a read that broke off: either way no more entries.
+                // The end, or a read that broke off: either way no more
+                // entries, and the reason for the second.
+                if (got < 0) {
+                    impl.SetError(errno);
+                }
                 impl.m_bEnded = true;
                 return false;
             }
@@ -152,6 +192,7 @@ bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
             continue;
         }
         if (impl.m_pHook && (*impl.m_pHook)(impl.m_strHookPath, impl.m_nEntry)) {
+            impl.SetError(EIO);
             impl.m_bEnded = true;
             return false;
         }
@@ -185,33 +226,18 @@ bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
     }
 }
 
-void CDirSearch::Descend() {
+bool CDirSearch::KeepAsBase(CDirBase& base) {
     Impl& impl = *m_pImpl;
-    // Allocate before the descriptor changes hands, so that a failed
-    // allocation leaves it with the search, which closes it.
-    Base& base = impl.m_arrBases.emplace_back();
-    if (impl.m_nFd >= 0 && impl.m_nOpenBases < kMaxBases) {
-        base.path = impl.m_strPath;
-        if (!base.path.ends_with('/')) {
-            base.path.push_back('/');
-        }
-        base.fd = impl.m_nFd;
-        impl.m_nFd = -1;
-        ++impl.m_nOpenBases;
+    base.Close();
+    if (impl.m_nFd < 0) {
+        Close();
+        return false;
     }
+    base.m_nHandle = impl.m_nFd;
+    base.m_nPathUnits = impl.m_nPathUnits;
+    impl.m_nFd = -1;
     Close();
-}
-
-void CDirSearch::Ascend() {
-    Impl& impl = *m_pImpl;
-    if (impl.m_arrBases.empty()) {
-        return;
-    }
-    if (impl.m_arrBases.back().fd >= 0) {
-        ::close(impl.m_arrBases.back().fd);
-        --impl.m_nOpenBases;
-    }
-    impl.m_arrBases.pop_back();
+    return true;
 }
 
 bool CDirSearch::LinkTarget(DirIdentity& target) const {

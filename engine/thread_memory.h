@@ -1,0 +1,14 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
+
+// How much address space the C library's allocator sets aside for each thread, behind one facade.
+#pragma once
+
+// Bounds the allocator's per-thread reservations before a walk starts its
+// workers, so that more threads do not multiply the address space a walk
+// needs: on Linux the C library gives each new thread an arena of its own,
+// 64 MiB of address space apiece, up to eight per processor. Safe to call
+// from any thread, any number of times; only the first call acts.
+//
+//   BoundThreadArenas();   // then start the workers
+void BoundThreadArenas();

@@ -1,0 +1,190 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
+
+// zendrel-scan under the system's limits: few descriptors, paths past the
+// path limit, directories reached through more links than one lookup
+// follows, an address-space limit, and a reader that goes away. Each run
+// gives the whole result, or fails with a message and status 1; never a
+// short list with status 0.
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "tests/support/fixture.h"
+
+namespace {
+
+using namespace fixture;
+
+// "" for the default count.
+const char* const kThreadCounts[] = {"1", "", "64"};
+
+// "what, -j N" for a trace.
+std::string WithThreads(std::string what, const char* threads) {
+    what.append(", -j '").append(threads).append("'");
+    return what;
+}
+
+std::vector<std::string> ScanArguments(const std::string& threads, const std::string& dir) {
+    std::vector<std::string> arguments = {"-r", "-f"};
+    if (!threads.empty()) {
+        arguments.push_back("-j" + threads);
+    }
+    arguments.push_back(dir);
+    return arguments;
+}
+
+// 120 files in 24 directories, three levels deep.
+void BuildSmallTree(const CTempTree& tree) {
+    std::vector<std::string> entries;
+    for (int top = 0; top < 4; ++top) {
+        for (int mid = 0; mid < 5; ++mid) {
+            std::string dir = "t";
+            dir.append(std::to_string(top)).append("/m").append(std::to_string(mid)).append("/");
+            for (int file = 0; file < 5; ++file) {
+                entries.push_back(dir);
+                entries.back().append("f").append(std::to_string(file));
+            }
+            entries.push_back(dir);
+            entries.back().append("leaf/f");
+        }
+    }
+    tree.Build(entries);
+}
+
+TEST(ZendrelScanLimits, FewDescriptorsLoseNothing) {
+    if (IsSanitizerBuild()) {
+        GTEST_SKIP() << "the sanitizers' checks need descriptors of their own";
+    }
+    CTempTree tree;
+    BuildSmallTree(tree);
+    const RunResult reference = RunScan(ScanArguments("1", tree.Root()));
+    ASSERT_EQ(reference.exitCode, 0) << reference.err;
+    ASSERT_EQ(std::count(reference.out.begin(), reference.out.end(), '\n'), 120);
+    struct Row {
+        const char* label;
+        RunSetup setup;
+    };
+    const Row rows[] = {
+        {"a limit of 16", {.openFiles = 16}},
+        {"a limit of 20", {.openFiles = 20}},
+        {"1,008 of 1,024 inherited", {.openFiles = 1024, .inheritedDescriptors = 1008}},
+    };
+    for (const Row& row : rows) {
+        for (const char* threads : kThreadCounts) {
+            SCOPED_TRACE(WithThreads(row.label, threads));
+            const RunResult run = RunScan(ScanArguments(threads, tree.Root()), row.setup);
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_EQ(run.err, "");
+            EXPECT_TRUE(run.out == reference.out) << run.out.size() << " bytes";
+        }
+    }
+}
+
+// Whatever the path's length and the links along it, the same full result
+// with one thread and with several.
+TEST(ZendrelScanLimits, LongPathsAndLongChainsOfLinks) {
+    CTempTree tree;
+    tree.Build({"start/", "out/"});
+    // start/l -> ../out/a1, and each out/aN holds f and l -> aN+1: the last
+    // directory is reached through 50 links.
+    constexpr int kLinks = 50;
+    std::vector<std::string> entries = {"start/l -> ../out/a1"};
+    std::vector<std::string> chainFiles;
+    std::string path = tree.Path("start");
+    for (int i = 1; i <= kLinks; ++i) {
+        std::string dir = "out/a";
+        dir.append(std::to_string(i));
+        entries.push_back(dir);
+        entries.back().append("/f");
+        if (i < kLinks) {
+            entries.push_back(dir);
+            entries.back().append("/l -> ../a").append(std::to_string(i + 1));
+        }
+        path += "/l";
+        chainFiles.push_back(path + "/f");
+    }
+    tree.Build(entries);
+    tree.Build({"deep/"});
+    constexpr int kLevels = 2100;
+    fixture::BuildChain(tree.Path("deep"), kLevels);
+
+    struct Row {
+        const char* label;
+        std::string dir;
+        std::size_t files;
+        std::string last;
+    };
+    std::string deepest = tree.Path("deep");
+    for (int level = 0; level < kLevels; ++level) {
+        deepest += "/d";
+    }
+    const Row rows[] = {
+        {"a chain of 50 links outside the start", tree.Path("start"), kLinks, chainFiles.back()},
+        {"a 2,100-level tree", tree.Path("deep"), kLevels, deepest + "/f"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        std::string first;
+        for (const char* threads : {"1", "4"}) {
+            SCOPED_TRACE(WithThreads("", threads));
+            const RunResult run = RunScan(ScanArguments(threads, row.dir));
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_EQ(run.err, "");
+            const std::vector<std::string> files = fixture::SplitTerminated(run.out, '\n');
+            ASSERT_EQ(files.size(), row.files);
+            EXPECT_EQ(files.back(), row.last);
+            if (first.empty()) {
+                first = run.out;
+            }
+            EXPECT_TRUE(run.out == first);
+        }
+    }
+}
+
+// Workers that cannot start, or cannot get memory, leave their work to the
+// walk: a limit that one thread fits in suits every thread count.
+TEST(ZendrelScanLimits, AnAddressSpaceLimitThatOneThreadFitsIn) {
+    if (fixture::IsSanitizerBuild()) {
+        GTEST_SKIP() << "the sanitizers reserve more address space than any limit allows";
+    }
+    CTempTree tree;
+    std::vector<std::string> entries;
+    for (int dir = 0; dir < 200; ++dir) {
+        for (int file = 0; file < 10; ++file) {
+            std::string entry = "d";
+            entry.append(std::to_string(dir)).append("/sub/f").append(std::to_string(file));
+            entries.push_back(entry);
+        }
+    }
+    tree.Build(entries);
+    constexpr unsigned long kLimit = 96ul << 20;
+    const RunResult one = RunScan(ScanArguments("1", tree.Root()), {.addressSpaceBytes = kLimit});
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    ASSERT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), 2000);
+    for (const char* threads : {"2", "4", "", "16", "64"}) {
+        SCOPED_TRACE(WithThreads("", threads));
+        const RunResult run =
+            RunScan(ScanArguments(threads, tree.Root()), {.addressSpaceBytes = kLimit});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(run.out == one.out) << run.out.size() << " bytes";
+    }
+}
+
+// A reader that is gone ends the walk at its first write, with every
+// thread count: the output's failure stops it, with one message.
+TEST(ZendrelScanLimits, AGoneReaderEndsTheWalk) {
+    CTempTree tree;
+    BuildSmallTree(tree);
+    for (const char* threads : kThreadCounts) {
+        SCOPED_TRACE(WithThreads("", threads));
+        const RunResult run =
+            RunScan(ScanArguments(threads, tree.Root()), {.output = Stdout::NoReader});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "zendrel-scan: cannot write the output: Broken pipe\n");
+    }
+}
+
+} // namespace
