@@ -531,12 +531,11 @@ void CDirSearch::Close() {
 bool CDirSearch::KeepAsBase(CDirBase& base) {
     base.Close();
     std::unique_ptr<Win32Base> kept = m_pImpl->TakeAsBase();
-    const std::size_t units = m_pImpl->m_strPath.size();
     Close();
     if (!kept) {
         return false;
     }
+    base.m_nPathUnits = kept->path.size();
     base.m_nHandle = reinterpret_cast<std::intptr_t>(kept.release());
-    base.m_nPathUnits = units;
     return true;
 }
