@@ -142,8 +142,7 @@ bool CFileScanner::Enumerate(std::u16string startDir, CWalkSink& sink) {
     std::u16string prefix;
     prefix.reserve(startDir.size() + 1);
     prefix.append(startDir).push_back(kPathSeparator);
-    const unsigned workers =
-        m_bRecursive ? std::min(std::max(m_nThreads, 1U), kMaxThreads) - 1 : 0;
+    const unsigned workers = m_bRecursive ? std::min(std::max(m_nThreads, 1U), kMaxThreads) - 1 : 0;
     CReadAhead ahead(
         std::move(prefix), workers,
         [this](CDirSearch& search, DirListing& listing, StringList& files, StringList& dirs) {
@@ -197,7 +196,9 @@ bool CFileScanner::ScanDirectory(CReadAhead& ahead, CReadAhead::Node& node,
 void CFileScanner::ReadListing(CDirSearch& search, DirListing& listing, StringList& files,
                                StringList& dirs) const {
     LinkAddresses links;
-    std::u16string entry;
+    // Kept from one directory to the next on each thread: most names fit
+    // the storage a longer one left.
+    thread_local std::u16string entry;
     bool isDirectory = false;
     DirIdentity target;
     while (search.Next(entry, isDirectory)) {
