@@ -196,9 +196,7 @@ bool CFileScanner::ScanDirectory(CReadAhead& ahead, CReadAhead::Node& node,
 void CFileScanner::ReadListing(CDirSearch& search, DirListing& listing, StringList& files,
                                StringList& dirs) const {
     LinkAddresses links;
-    // Kept from one directory to the next on each thread: most names fit
-    // the storage a longer one left.
-    thread_local std::u16string entry;
+    std::u16string entry;
     bool isDirectory = false;
     DirIdentity target;
     while (search.Next(entry, isDirectory)) {
