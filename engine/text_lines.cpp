@@ -138,9 +138,10 @@ CTextLineReader::Status CTextLineReader::ReadUtf16Line(std::string& line) {
             continue;
         }
         const auto first = static_cast<unsigned>(m_nHalfUnit);
+        const unsigned second = byte;
         m_nHalfUnit = -1;
         const auto unit =
-            static_cast<char16_t>(bLittle ? (byte << 8) | first : (first << 8) | byte);
+            static_cast<char16_t>(bLittle ? (second << 8) | first : (first << 8) | second);
         if (unit == u'\n') {
             if (!units.empty() && units.back() == u'\r') {
                 units.pop_back();
