@@ -12,7 +12,7 @@
 
 // What tells two directories apart however they were reached: on POSIX the
 // device and inode numbers; on Windows the volume serial number and the file
-// ID (the pair GetFileInformationByHandle reports).
+// ID, the pair GetFileInformationByHandle reports.
 struct DirIdentity {
     std::uint64_t device = 0;
     std::uint64_t node = 0;

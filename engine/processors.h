@@ -3,7 +3,6 @@
 // How many processors this process may run on, behind one small facade.
 #pragma once
 
-// The processors the process may be scheduled on (its affinity mask on
-// POSIX where the system keeps one, else the processors online), at least
-// 1. Under `taskset -c 0,1` this is 2 on any Linux machine.
+// The processors the process may be scheduled on (its affinity mask), at
+// least 1. Under `taskset -c 0,1` this is 2 on any machine.
 unsigned ProcessorsAvailable();
