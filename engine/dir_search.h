@@ -11,9 +11,8 @@
 #include <utility>
 
 // What tells two directories apart however they were reached: on POSIX the
-// device and inode numbers; on Windows a hash of the full path as the system
-// resolves it, a link's taken from the final path of its target (there, a
-// directory has another name only through a junction or a directory link).
+// device and inode numbers; on Windows the volume serial number and the file
+// ID, the pair GetFileInformationByHandle reports.
 struct DirIdentity {
     std::uint64_t device = 0;
     std::uint64_t node = 0;

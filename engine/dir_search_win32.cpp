@@ -361,8 +361,7 @@ CDirSearch::~CDirSearch() {
     Close();
 }
 
-// A kept base is a Win32Base: the directory's path, its long form and the
-// identities of its subdirectories as listed; no handle stays open.
+// A base holds no handle on Windows, only what its listing said.
 void CDirBase::Close() {
     if (m_nHandle != -1) {
         delete reinterpret_cast<Win32Base*>(m_nHandle);
@@ -531,12 +530,11 @@ void CDirSearch::Close() {
 bool CDirSearch::KeepAsBase(CDirBase& base) {
     base.Close();
     std::unique_ptr<Win32Base> kept = m_pImpl->TakeAsBase();
-    const std::size_t units = m_pImpl->m_strPath.size();
     Close();
     if (!kept) {
         return false;
     }
+    base.m_nPathUnits = kept->path.size();
     base.m_nHandle = reinterpret_cast<std::intptr_t>(kept.release());
-    base.m_nPathUnits = units;
     return true;
 }

@@ -9,7 +9,8 @@
 # only when the mount is refused) and links to an ancestor, a sibling and /.
 # Each tree is listed by -r, -r -f and --dirs -r -f, with -j 1 and with the
 # default threads, and the output must be the Linux build's byte for byte,
-# but for the separator and the Z: of the start directory.
+# but for the separator and the Z: of the start directory. Last, a directory
+# that cannot be opened is named and the rest listed.
 #   tests/cli/wine_paths_test.sh WINE_RUN PREFIX ZENDREL_SCAN_EXE LINUX_ZENDREL_SCAN
 set -euo pipefail
 run=$1
@@ -113,6 +114,33 @@ ln -s ../zw-b "$tree/top/zw-a/zw-sib"
 ln -s / "$tree/top/zw-a/zw-root"
 compare "links to an ancestor, a sibling and /" "$tree/top" "Z:${tree//\//\\}\\top" \
     --include-dirs "zw-*;tmp;${scratch##*/};links;top" --include-files "zw-*"
+
+# A directory that cannot be opened is named, and the walk goes on with the
+# rest, exit status 1 at the end. Wine cannot open a Unix path past 4,096
+# bytes (Windows itself goes to 32,767 characters), so a chain past that
+# serves: the Linux build lists it whole, the Windows build up to there.
+tree=$scratch/unreadable
+mkdir -p "$tree/top/zz"
+: >"$tree/top/zz/after"
+(
+    cd "$tree/top"
+    for ((level = 0; level < 45; level++)); do
+        mkdir "x-$level-$(printf '%.0sx' {1..90})"
+        cd "x-$level-"*
+    done
+    : >deepest
+)
+winstart="Z:${tree//\//\\}\\top"
+timeout 60 "$run" "$prefix" "$exe" -r -f "$winstart" >"$scratch/got" 2>"$scratch/err" &&
+    winstatus=0 || winstatus=$?
+if [ "$winstatus" != 1 ] || ! grep -q "^zendrel-scan: cannot read directory 'Z:.*x-[0-9]*-x*': " "$scratch/err" ||
+    ! grep -q 'zz\\after' "$scratch/got" || grep -q deepest "$scratch/got"; then
+    echo "FAILED an unreadable directory: exit status $winstatus"
+    cat "$scratch/err" "$scratch/got"
+    failed=1
+else
+    echo "ok an unreadable directory is named, the rest listed, exit status 1"
+fi
 
 # A bind mount of a directory into itself, and of one into a sibling.
 tree=$scratch/mounts

@@ -127,11 +127,6 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunSetup& setup
 // of address space at start, so that no RLIMIT_AS can be set for it.
 bool IsSanitizerBuild();
 
-// The length of the longest directory path, separator included, that the
-// engine opens: PATH_MAX - 1 bytes on POSIX; on Windows MAX_PATH - 2
-// characters, which leaves room for the "*" of the search and its NUL.
-extern const std::size_t kLongestDirectory;
-
 // A chain of depth directories "d" below dir, each holding a file "f", built
 // one level at a time so that it may outgrow the path limit.
 void BuildChain(const std::string& dir, int depth);

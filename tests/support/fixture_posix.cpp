@@ -388,8 +388,6 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunSetup& setup
     return result;
 }
 
-const std::size_t kLongestDirectory = PATH_MAX - 1;
-
 void BuildChain(const std::string& dir, int depth) {
     int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(fd, 0) << dir;

@@ -282,9 +282,6 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunSetup& setup
     return result;
 }
 
-// The long form's limit of 32,767 characters, less its "\\?\" and the NUL.
-const std::size_t kLongestDirectory = 32767 - 5;
-
 // Through the \\?\ form, which has no MAX_PATH limit.
 void BuildChain(const std::string& dir, int depth) {
     std::wstring path = LongForm(Wide(dir));
