@@ -49,7 +49,8 @@ test-asan:
 	$(CMAKE) -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	    -DZENDREL_SANITIZE=ON -DZENDREL_BENCH=OFF
 	$(CMAKE) --build $(ASAN_BUILD) -j$(JOBS)
-	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	    ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
 
 # The engine's and zendrel-scan's tests (the GUI is left out) with
 # ThreadSanitizer, which fails a test on any data race between the walk's

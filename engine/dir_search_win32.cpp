@@ -361,8 +361,7 @@ CDirSearch::~CDirSearch() {
     Close();
 }
 
-// A kept base is a Win32Base: the directory's path, its long form and the
-// identities of its subdirectories as listed; no handle stays open.
+// A base holds no handle on Windows, only what its listing said.
 void CDirBase::Close() {
     if (m_nHandle != -1) {
         delete reinterpret_cast<Win32Base*>(m_nHandle);

@@ -142,8 +142,7 @@ bool CFileScanner::Enumerate(std::u16string startDir, CWalkSink& sink) {
     std::u16string prefix;
     prefix.reserve(startDir.size() + 1);
     prefix.append(startDir).push_back(kPathSeparator);
-    const unsigned workers =
-        m_bRecursive ? std::min(std::max(m_nThreads, 1U), kMaxThreads) - 1 : 0;
+    const unsigned workers = m_bRecursive ? std::min(std::max(m_nThreads, 1U), kMaxThreads) - 1 : 0;
     CReadAhead ahead(
         std::move(prefix), workers,
         [this](CDirSearch& search, DirListing& listing, StringList& files, StringList& dirs) {
