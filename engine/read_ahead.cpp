@@ -34,9 +34,10 @@ struct CReadAhead::Node {
     CDirBase base;
     std::size_t baseUsers = 0;
     std::atomic<bool> based{false};
-    bool keepBase = false;      // read, and to keep its base once published
-    bool displacesBase = false; // and to close another\'s for it
-    Node* pNextDead = nullptr;  // in the list of nodes freed and not yet destroyed
+    bool keepBase = false;          // read, and to keep its base once published
+    bool displacesBase = false;     // and to close another\'s for it
+    Node* pNextDead = nullptr;      // in the list of nodes freed and not yet destroyed
+    ReaderState* pReader = nullptr; // who read it, and so allocated most of it
 };
 
 namespace {
@@ -151,14 +152,20 @@ CReadAhead::CReadAhead(std::u16string startPrefix, unsigned workers, Reader read
 
 CReadAhead::~CReadAhead() {
     Stop();
-    Bury();
+    BuryAll();
 }
 
-void CReadAhead::Bury() {
-    for (Node* dead = m_pDead.exchange(nullptr, std::memory_order_acquire); dead != nullptr;) {
+void CReadAhead::Bury(ReaderState& reader) {
+    for (Node* dead = reader.pDead.exchange(nullptr, std::memory_order_acquire); dead != nullptr;) {
         Node* next = dead->pNextDead;
         delete dead;
         dead = next;
+    }
+}
+
+void CReadAhead::BuryAll() {
+    for (const std::unique_ptr<ReaderState>& reader : m_arrReaders) {
+        Bury(*reader);
     }
 }
 
@@ -288,7 +295,7 @@ void CReadAhead::ReadHere(Node& node) {
         // goes on alone; only when it cannot is the shortage its caller's.
         Stop();
         m_bAlone = true;
-        Bury();
+        BuryAll();
         std::lock_guard lock(m_mutex);
         AcquireBase(reader, node);
     }
@@ -357,13 +364,16 @@ void CReadAhead::Free(Node& parent, std::size_t index) {
             child.reset();
             return;
         }
-        // The workers destroy it: the walk, which every thread waits for,
-        // would otherwise give most of its time to the allocator's locks,
-        // freeing what other threads allocated.
+        // The worker that read it destroys it: the walk, which every thread
+        // waits for, would otherwise give much of its time to the allocator,
+        // freeing what other threads allocated, and the worker frees into its
+        // own caches.
         Node* dead = child.release();
-        dead->pNextDead = m_pDead.load(std::memory_order_relaxed);
-        while (!m_pDead.compare_exchange_weak(dead->pNextDead, dead, std::memory_order_release,
-                                              std::memory_order_relaxed)) {
+        std::atomic<Node*>& graves =
+            (dead->pReader != nullptr ? *dead->pReader : *m_arrReaders.front()).pDead;
+        dead->pNextDead = graves.load(std::memory_order_relaxed);
+        while (!graves.compare_exchange_weak(dead->pNextDead, dead, std::memory_order_release,
+                                             std::memory_order_relaxed)) {
         }
         return;
     }
@@ -471,7 +481,7 @@ void CReadAhead::Work(ReaderState& reader) {
     std::size_t bytes = 0;
     for (;;) {
         bool retire = false;
-        Bury();
+        Bury(reader);
         if (node != nullptr) {
             try {
                 bytes = Read(reader, *node, false);
@@ -518,6 +528,7 @@ std::size_t CReadAhead::Read(ReaderState& reader, Node& node, bool walk) {
     node.shortage = false;
     node.keepBase = false;
     node.displacesBase = false;
+    node.pReader = walk ? nullptr : &reader;
     node.children.clear();
     node.expanded = false;
     const DirOpen how = Open(reader, node, walk);

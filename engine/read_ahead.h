@@ -129,6 +129,9 @@ private:
         std::vector<DirIdentity> path;
         // The node whose base the read opens from, or null.
         Node* pBased = nullptr;
+        // Nodes this thread read that the walk is done with, for it to
+        // destroy: a list linked through pNextDead.
+        std::atomic<Node*> pDead{nullptr};
     };
 
     struct WalkOrder {
@@ -155,8 +158,9 @@ private:
     // Whether no ancestor near the node keeps a base.
     static bool FarFromABase(const Node& node);
     void Stop();
-    // Destroys the nodes that Free left to the workers.
-    void Bury();
+    // Destroys the nodes that Free left to the reader, or to every reader.
+    static void Bury(ReaderState& reader);
+    void BuryAll();
     // The earliest queued node, taken off the queue, or null.
     Node* ClaimNext();
     // Takes the earliest queued node off the queue; with the lock held.
@@ -195,9 +199,6 @@ private:
     std::vector<Node*> m_arrBased;
     std::atomic<std::size_t> m_nBases{0};
     std::atomic<std::size_t> m_nMostBases;
-    // Nodes freed by the walk, for a worker to destroy: a list linked
-    // through pNextDead.
-    std::atomic<Node*> m_pDead{nullptr};
     // Outside the lock too: the walk gives back bytes without taking it.
     std::atomic<std::size_t> m_nUnconsumed{0};
 

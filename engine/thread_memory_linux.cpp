@@ -9,10 +9,13 @@
 
 namespace {
 
-// Enough that workers seldom wait for one another's arena (each thread
-// also keeps a cache of its own small blocks), few enough that a walk under
-// an address-space limit that fits one thread fits any number.
-constexpr int kMostArenas = 8;
+// One a thread up to the default thread count of most machines, so that
+// workers seldom wait for one another's arena (on the benchmark tree 8 cost
+// 15% of the walk's time); beyond that threads share them, so that -j 64
+// sets aside a quarter of the address space it would, and a walk under an
+// address-space limit that fits one thread fits any number (a thread that
+// finds no arena to make shares one).
+constexpr int kMostArenas = 16;
 
 } // namespace
 
