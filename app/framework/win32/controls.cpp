@@ -57,14 +57,6 @@ void CListView::RedrawItem(int nItem) const {
 }
 
 void CListView::SetExtendedStyle(DWORD dwExStyle) const {
-    // A mask of 0 sets every extended style bit as given. The info tip is
-    // always on: it shows a row that its column cuts short.
-    Send(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, static_cast<LPARAM>(dwExStyle | LVS_EX_INFOTIP));
-    // A tip wraps, anywhere in a word too long for a line, within half the
-    // screen's work area, so that its end is on the screen.
-    if (const auto hTip = reinterpret_cast<HWND>(Send(LVM_GETTOOLTIPS))) {
-        RECT work{};
-        ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-        ::SendMessageW(hTip, TTM_SETMAXTIPWIDTH, 0, (work.right - work.left) / 2);
-    }
+    // A mask of 0 sets every extended style bit as given.
+    Send(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, static_cast<LPARAM>(dwExStyle));
 }

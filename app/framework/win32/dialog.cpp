@@ -175,6 +175,11 @@ INT_PTR CALLBACK CDialogWindow::DialogProc(HWND hDlg, UINT message, WPARAM wPara
     }
     case WM_NOTIFY: {
         const auto* pHeader = reinterpret_cast<const tagNMHDR*>(lParam);
+        if (OnRowTipNotify(pHeader, [pDlg](HWND hList) {
+                return dynamic_cast<CListCtrl*>(pDlg->GetDlgItem(::GetDlgCtrlID(hList)));
+            })) {
+            return TRUE;
+        }
         const int nId = static_cast<int>(pHeader->idFrom);
         if (auto* pList = dynamic_cast<CListCtrl*>(pDlg->GetDlgItem(nId))) {
             std::intptr_t result = 0;
@@ -385,6 +390,7 @@ BOOL CDialogWindow::OnCreated(CDialog& dlg, HWND hDlg) {
         dlg.m_mapControls[item.nId] = std::move(pWnd);
         if (item.kind == ControlKind::ListView) {
             dlg.m_pWindow->m_mapViews[item.nId] = std::make_unique<CListView>(hControl);
+            AttachRowTip(hDlg, hControl);
         }
     }
 

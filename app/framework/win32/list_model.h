@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+#include "app/framework/afx_types.h"
 #include "app/framework/list_rows.h"
 
 class CListCtrl;
@@ -29,8 +31,18 @@ public:
 inline constexpr unsigned kSyncListMessage = 0x8000 + 0x5A; // WM_APP + 0x5A
 
 // Answers the list view's notifications about its rows, sent to the dialog:
-// the texts it paints (LVN_GETDISPINFOW) and shows in its info tip
-// (LVN_GETINFOTIPW), the row its type-ahead looks for (LVN_ODFINDITEMW),
-// Ctrl+A, Ctrl+C and Ctrl+Insert (LVN_KEYDOWN), and a drag of the selected
-// rows (LVN_BEGINDRAG). False for any other; result is the notification's answer.
+// the texts it paints (LVN_GETDISPINFOW), the row its type-ahead looks for
+// (LVN_ODFINDITEMW), Ctrl+A, Ctrl+C and Ctrl+Insert (LVN_KEYDOWN), and a drag
+// of the selected rows (LVN_BEGINDRAG). False for any other; result is the
+// notification's answer.
 bool OnListNotify(CListCtrl& list, const tagNMHDR* pHeader, std::intptr_t& result);
+
+// The row tip: a tool tip of the dialog's own over the list hList, showing
+// the whole text of the cell under the pointer as the list shows it, wrapped
+// within half the screen's width, so a row its column cuts short can be read.
+// (The list view's own info tip is not used: it shows nowhere under Wine,
+// whose list view never asks for one.) The tip goes with the dialog.
+void AttachRowTip(HWND hDlg, HWND hList);
+// Answers the row tip's TTN_GETDISPINFOW; listOf finds the list of a list
+// view's handle. False for any other notification.
+bool OnRowTipNotify(const tagNMHDR* pHeader, const std::function<CListCtrl*(HWND)>& listOf);

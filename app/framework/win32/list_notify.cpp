@@ -1,5 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Zendrel developers
 // SPDX-License-Identifier: MIT
+#include <algorithm>
 #include <cstring>
 
 #include "app/framework/display_text.h"
@@ -59,13 +60,6 @@ bool OnListNotify(CListCtrl& list, const tagNMHDR* pHeader, std::intptr_t& resul
         }
         return true;
     }
-    case LVN_GETINFOTIPW: {
-        // The whole text, also where the column cuts it short; the control's
-        // buffer bounds it.
-        const auto* pTip = reinterpret_cast<const NMLVGETINFOTIPW*>(pHeader);
-        CopyText(Shown(list, pTip->iItem, pTip->iSubItem), pTip->pszText, pTip->cchTextMax);
-        return true;
-    }
     case LVN_ODFINDITEMW: {
         // Without an answer the control takes the 0 as "found row 0".
         const auto* pFind = reinterpret_cast<const NMLVFINDITEMW*>(pHeader);
@@ -112,4 +106,148 @@ bool OnListNotify(CListCtrl& list, const tagNMHDR* pHeader, std::intptr_t& resul
     default:
         return false;
     }
+}
+
+namespace {
+
+constexpr UINT_PTR kRowTipSubclass = 0x5A71;
+// The window property of a list view that holds its RowTip.
+constexpr wchar_t kRowTipProperty[] = L"ZendrelRowTip";
+
+// What the row tip of one list knows: its window, the cell the pointer was
+// last over, and the text it shows (which must outlive the notification).
+struct RowTip {
+    HWND hTip;
+    int nRow = -1;
+    int nCol = -1;
+    std::u16string strText;
+};
+
+// The cell under the pointer, as row and column, -1 for none.
+std::pair<int, int> CellUnder(HWND hList, POINT pt) {
+    LVHITTESTINFO hit{};
+    hit.pt = pt;
+    ::SendMessageW(hList, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+    if ((hit.flags & LVHT_ONITEM) == 0 || hit.iItem < 0) {
+        return {-1, -1};
+    }
+    return {hit.iItem, hit.iSubItem};
+}
+
+// Half the work area's width: the widest a tip's line gets.
+int TipWidth() {
+    RECT work{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return (work.right - work.left) / 2;
+}
+
+// text in lines that each fit within the tip, broken anywhere (but never
+// inside a surrogate pair): the tip itself breaks only between words, and a
+// path is often one long word whose end would be off the screen.
+std::u16string WrapForTip(HWND hTip, const std::u16string& text) {
+    const HDC hdc = ::GetDC(hTip);
+    if (hdc == nullptr) {
+        return text;
+    }
+    const auto hFont = reinterpret_cast<HFONT>(::SendMessageW(hTip, WM_GETFONT, 0, 0));
+    const HGDIOBJ hPrevious = hFont ? ::SelectObject(hdc, hFont) : nullptr;
+    // What the tip's margins leave of its width.
+    const int cxLine = std::max(TipWidth() - 16, 32);
+    std::u16string wrapped;
+    std::size_t nStart = 0;
+    while (nStart < text.size()) {
+        const std::size_t nLeft = text.size() - nStart;
+        INT nFit = 0;
+        SIZE size{};
+        ::GetTextExtentExPointW(hdc, Wide(text.data() + nStart), static_cast<int>(nLeft), cxLine,
+                                &nFit, nullptr, &size);
+        auto nTake = static_cast<std::size_t>(std::max(nFit, 1));
+        if (nTake < nLeft && (text[nStart + nTake - 1] & 0xFC00) == 0xD800) {
+            nTake = nTake > 1 ? nTake - 1 : 2;
+        }
+        wrapped.append(text, nStart, nTake);
+        nStart += nTake;
+        if (nStart < text.size()) {
+            wrapped += u'\n';
+        }
+    }
+    if (hPrevious != nullptr) {
+        ::SelectObject(hdc, hPrevious);
+    }
+    ::ReleaseDC(hTip, hdc);
+    return wrapped;
+}
+
+LRESULT CALLBACK RowTipProc(HWND hList, UINT message, WPARAM wParam, LPARAM lParam,
+                            UINT_PTR /*nId*/, DWORD_PTR pData) {
+    auto* pTip = reinterpret_cast<RowTip*>(pData);
+    if (message == WM_MOUSEMOVE) {
+        const POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        const auto [nRow, nCol] = CellUnder(hList, pt);
+        if (nRow != pTip->nRow || nCol != pTip->nCol) {
+            // Another cell: the tip goes, and asks for the new text when it
+            // shows again.
+            pTip->nRow = nRow;
+            pTip->nCol = nCol;
+            ::SendMessageW(pTip->hTip, TTM_POP, 0, 0);
+        }
+    } else if (message == WM_NCDESTROY) {
+        ::RemoveWindowSubclass(hList, &RowTipProc, kRowTipSubclass);
+        ::RemovePropW(hList, kRowTipProperty);
+        delete pTip;
+    }
+    return ::DefSubclassProc(hList, message, wParam, lParam);
+}
+
+} // namespace
+
+void AttachRowTip(HWND hDlg, HWND hList) {
+    const HWND hTip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                        WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hDlg, nullptr,
+                                        ::GetModuleHandleW(nullptr), nullptr);
+    if (hTip == nullptr) {
+        return;
+    }
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof(tool);
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = hDlg;
+    tool.uId = reinterpret_cast<UINT_PTR>(hList);
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    ::SendMessageW(hTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    // A tip of several lines needs a width to keep them to.
+    ::SendMessageW(hTip, TTM_SETMAXTIPWIDTH, 0, TipWidth());
+    auto* pTip = new RowTip{hTip, -1, -1, {}};
+    ::SetPropW(hList, kRowTipProperty, pTip);
+    ::SetWindowSubclass(hList, &RowTipProc, kRowTipSubclass, reinterpret_cast<DWORD_PTR>(pTip));
+}
+
+bool OnRowTipNotify(const tagNMHDR* pHeader, const std::function<CListCtrl*(HWND)>& listOf) {
+    if (pHeader->code != TTN_GETDISPINFOW) {
+        return false;
+    }
+    auto* pInfo = reinterpret_cast<NMTTDISPINFOW*>(const_cast<tagNMHDR*>(pHeader));
+    const auto hList = reinterpret_cast<HWND>(pInfo->hdr.idFrom);
+    if ((pInfo->uFlags & TTF_IDISHWND) == 0) {
+        return false;
+    }
+    CListCtrl* pList = listOf(hList);
+    auto* pTip = static_cast<RowTip*>(::GetPropW(hList, kRowTipProperty));
+    if (pList == nullptr || pTip == nullptr) {
+        return false;
+    }
+    POINT pt{};
+    ::GetCursorPos(&pt);
+    ::ScreenToClient(hList, &pt);
+    const auto [nRow, nCol] = CellUnder(hList, pt);
+    pTip->nRow = nRow;
+    pTip->nCol = nCol;
+    // No cell, no tip: an empty text shows none.
+    pTip->strText =
+        nRow >= 0 ? WrapForTip(pTip->hTip, Shown(*pList, nRow, nCol)) : std::u16string();
+    pInfo->lpszText = Wide(pTip->strText.data());
+    pInfo->szText[0] = L'\0';
+    pInfo->hinst = nullptr;
+    return true;
 }

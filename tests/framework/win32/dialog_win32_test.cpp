@@ -279,27 +279,37 @@ TEST_F(DialogWin32Test, RowsShowStandInsTheTipShowsThemWholeAndADragCarriesThemE
     EXPECT_EQ(ItemText(Item(kList), 0, 0), u"C:\\t\\a<HT>b<RLO>");
     EXPECT_EQ(list.GetItemText(0, 0).Std(), tabbed);
 
-    // The tip the list asks for when the pointer rests on a row.
-    EXPECT_NE(::SendMessageW(Item(kList), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_INFOTIP, 0);
-    for (const auto& [nItem, shown] :
-         {std::pair{0, std::u16string(u"C:\\t\\a<HT>b<RLO>")}, std::pair{1, longRow}}) {
-        char16_t buffer[INFOTIPSIZE] = {};
-        NMLVGETINFOTIPW tip{};
-        tip.hdr.hwndFrom = Item(kList);
-        tip.hdr.idFrom = kList;
-        tip.hdr.code = LVN_GETINFOTIPW;
-        tip.pszText = Wide(buffer);
-        tip.cchTextMax = INFOTIPSIZE;
-        tip.iItem = nItem;
-        ::SendMessageW(Dlg(), WM_NOTIFY, kList, reinterpret_cast<LPARAM>(&tip));
-        EXPECT_EQ(std::u16string(buffer), shown);
+    // The pointer resting on the long row: the row tip shows it whole, in
+    // lines that fit within half the screen.
+    RECT cell{};
+    cell.left = LVIR_LABEL;
+    ::SendMessageW(Item(kList), LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&cell));
+    POINT at{cell.left + 20, (cell.top + cell.bottom) / 2};
+    ::ClientToScreen(Item(kList), &at);
+    ::SetCursorPos(at.x, at.y);
+    ::SendMessageW(Item(kList), WM_MOUSEMOVE, 0, MAKELPARAM(cell.left + 20, at.y - cell.top));
+    HWND hTip = nullptr;
+    for (int nWait = 0; nWait < 60 && hTip == nullptr; ++nWait) {
+        ::Sleep(50);
+        Pump(Dlg());
+        hTip = ::FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr);
+        while (hTip != nullptr &&
+               !(::GetWindow(hTip, GW_OWNER) == Dlg() && ::IsWindowVisible(hTip))) {
+            hTip = ::FindWindowExW(nullptr, hTip, TOOLTIPS_CLASSW, nullptr);
+        }
     }
-    const auto hTip = reinterpret_cast<HWND>(::SendMessageW(Item(kList), LVM_GETTOOLTIPS, 0, 0));
-    ASSERT_NE(hTip, nullptr);
+    ASSERT_NE(hTip, nullptr) << "the row tip shows";
+    std::u16string lines = Text(hTip);
     RECT work{};
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    EXPECT_EQ(::SendMessageW(hTip, TTM_GETMAXTIPWIDTH, 0, 0), (work.right - work.left) / 2)
-        << "a long tip wraps within the screen";
+    RECT tipRect{};
+    ::GetWindowRect(hTip, &tipRect);
+    EXPECT_LE(tipRect.right - tipRect.left, (work.right - work.left) / 2 + 16);
+    EXPECT_GE(tipRect.left, work.left);
+    EXPECT_LE(tipRect.right, work.right) << "its end is on the screen";
+    EXPECT_NE(lines.find(u'\n'), std::u16string::npos) << "in several lines";
+    std::erase(lines, u'\n');
+    EXPECT_EQ(lines, longRow);
 
     // Both rows selected, then the mouse pressed on one and moved away with
     // the button held: the list starts a drag.
