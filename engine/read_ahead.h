@@ -158,6 +158,8 @@ private:
     // Whether no ancestor near the node keeps a base.
     static bool FarFromABase(const Node& node);
     void Stop();
+    // Stops the workers after the walk ran out of memory, to go on alone.
+    void GoAlone();
     // Destroys the nodes that Free left to the reader, or to every reader.
     static void Bury(ReaderState& reader);
     void BuryAll();
@@ -203,7 +205,7 @@ private:
     std::atomic<std::size_t> m_nUnconsumed{0};
 
     std::unique_ptr<Node> m_pRoot;
-    // One a worker, and the last for the walk's own reads.
+    // The first for the walk's own reads, then one a worker.
     std::vector<std::unique_ptr<ReaderState>> m_arrReaders;
     std::vector<std::thread> m_arrWorkers;
 };

@@ -4,6 +4,7 @@
 // The allocator's per-thread arenas on Linux: a few, shared, rather than one a thread.
 #include <malloc.h>
 #include <mutex>
+#include <sys/resource.h>
 
 #include "engine/thread_memory.h"
 
@@ -17,7 +18,36 @@ namespace {
 // finds no arena to make shares one).
 constexpr int kMostArenas = 16;
 
+// The address space an arena of the C library sets aside.
+constexpr rlim_t kArenaBytes = rlim_t{64} << 20;
+// A thread's stack where the stack limit is unlimited.
+constexpr rlim_t kDefaultStackBytes = rlim_t{8} << 20;
+
 } // namespace
+
+unsigned WorkersThatFit(unsigned workers) {
+    rlimit space{};
+    if (::getrlimit(RLIMIT_AS, &space) != 0 || space.rlim_cur == RLIM_INFINITY) {
+        return workers;
+    }
+    rlimit stack{};
+    const rlim_t stackBytes =
+        ::getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY
+            ? stack.rlim_cur
+            : kDefaultStackBytes;
+    rlim_t left = space.rlim_cur / 2;
+    unsigned fit = 0;
+    // The walk's thread has the main arena; each worker up to the bound
+    // makes one of its own.
+    for (; fit < workers; ++fit) {
+        const rlim_t cost = stackBytes + (fit + 1 < kMostArenas ? kArenaBytes : 0);
+        if (cost > left) {
+            break;
+        }
+        left -= cost;
+    }
+    return fit;
+}
 
 void BoundThreadArenas() {
     static std::once_flag once;

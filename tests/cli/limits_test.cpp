@@ -160,16 +160,20 @@ TEST(ZendrelScanLimits, AnAddressSpaceLimitThatOneThreadFitsIn) {
         }
     }
     tree.Build(entries);
-    constexpr unsigned long kLimit = 96ul << 20;
-    const RunResult one = RunScan(ScanArguments("1", tree.Root()), {.addressSpaceBytes = kLimit});
-    ASSERT_EQ(one.exitCode, 0) << one.err;
-    ASSERT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), 2000);
-    for (const char* threads : {"2", "4", "", "16", "64"}) {
-        SCOPED_TRACE(WithThreads("", threads));
-        const RunResult run =
-            RunScan(ScanArguments(threads, tree.Root()), {.addressSpaceBytes = kLimit});
-        EXPECT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_TRUE(run.out == one.out) << run.out.size() << " bytes";
+    // One that leaves room for no worker, and one for a few.
+    for (const unsigned long limit : {96ul << 20, 512ul << 20}) {
+        SCOPED_TRACE(std::to_string(limit >> 20) + " MiB");
+        const RunResult one =
+            RunScan(ScanArguments("1", tree.Root()), {.addressSpaceBytes = limit});
+        ASSERT_EQ(one.exitCode, 0) << one.err;
+        ASSERT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), 2000);
+        for (const char* threads : {"2", "4", "", "16", "64"}) {
+            SCOPED_TRACE(WithThreads("", threads));
+            const RunResult run =
+                RunScan(ScanArguments(threads, tree.Root()), {.addressSpaceBytes = limit});
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_TRUE(run.out == one.out) << run.out.size() << " bytes";
+        }
     }
 }
 
