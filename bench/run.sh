@@ -14,6 +14,8 @@
 #   ZENDREL_BENCH_ROUNDS interleaved rounds of the thread comparisons (11)
 #   ZENDREL_BENCH_PREVIOUS  a zendrel-scan built before the walk had threads, for
 #                        the --threads 1 row (left out when unset)
+#   ZENDREL_BENCH_ALSO_J thread counts to time beside the default, e.g. "12"
+#                        (each a row "-j N" of the thread comparisons)
 set -euo pipefail
 
 build=${1:?usage: bench/run.sh BUILD_DIR}
@@ -24,6 +26,7 @@ dirs=${ZENDREL_BENCH_DIRS:-100000}
 runs=${ZENDREL_BENCH_RUNS:-10}
 rounds=${ZENDREL_BENCH_ROUNDS:-11}
 previous=${ZENDREL_BENCH_PREVIOUS:-}
+read -r -a also_j <<<"${ZENDREL_BENCH_ALSO_J:-}"
 skip=" ${ZENDREL_BENCH_SKIP:-} "
 tree=$scratch/tree-$files-$dirs
 scan=$bin/zendrel-scan
@@ -368,6 +371,7 @@ if wanted threads || wanted pinned || wanted cold; then
                   -- bare_walk "$bin/bare_walk" -j "$threads" "$tree")
             [ -z "$fd" ] || cmds+=(-- fd "$fd" -j "$threads" "${fargs[@]}")
             [ -z "$previous" ] || cmds+=(-- previous "$previous" "${zargs[@]}" "$tree")
+            for j in "${also_j[@]}"; do cmds+=(-- "-j$j" "$scan" -j "$j" "${zargs[@]}" "$tree"); done
             interleave "threads-$set" "$rounds" "" "${cmds[@]}"
             summary+=("$set listing, $threads threads (warm cache, medians of $rounds interleaved rounds; load $load_span):")
             med_ratio "threads-$set" zendrel-scan bfs 2 "<= 0.20"
@@ -376,6 +380,10 @@ if wanted threads || wanted pinned || wanted cold; then
             med_ratio "threads-$set" bare_walk bfs 2 "the floor: all files, $threads threads on one stack"
             med_ratio "threads-$set" zendrel-scan fd 2 "<= 0.33"
             med_ratio "threads-$set" one-thread previous 2 "<= 1.0"
+            for j in "${also_j[@]}"; do
+                med_ratio "threads-$set" "-j$j" bfs 2 "for reference"
+                med_ratio "threads-$set" "-j$j" bfs 5 "for reference" "CPU time"
+            done
             summary+=("   peak zendrel-scan / bfs = $(ratio "${peak[threads-$set/zendrel-scan]}" "${peak[threads-$set/bfs]}") (${peak[threads-$set/zendrel-scan]} MB / ${peak[threads-$set/bfs]} MB; target <= 3)")
             summary+=("   peak zendrel-scan / one-thread = $(ratio "${peak[threads-$set/zendrel-scan]}" "${peak[threads-$set/one-thread]}") (${peak[threads-$set/zendrel-scan]} MB / ${peak[threads-$set/one-thread]} MB; target <= 1.1)")
         fi
