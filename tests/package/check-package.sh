@@ -5,7 +5,8 @@
 # its name, every entry and mode against expected-files.txt, the control
 # fields (the dependencies found by dpkg-shlibdeps among them), the stripped
 # programs, the compressed documents, the licence text, the desktop entry and
-# the metainfo by their validators, that the packaged zendrel-scan runs, and
+# the metainfo by their validators, the desktop entry's start directory
+# reaching the packaged cases, that the packaged zendrel-scan runs, and
 # that its manual page names every option its --help does.
 #   tests/package/check-package.sh BUILD_DIR VERSION
 # Exits 77 (skipped) when the packaging tools are not installed.
@@ -72,6 +73,12 @@ head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-
 diff -u <(sed -n '/^Permission/,$p' "$here/../../LICENSE") \
     <(sed -n '/^License: MIT$/,$p' "$copyright" | sed -n '/^ Permission/,$p' | sed 's/^ //; s/^\.$//') ||
     fail "the copyright file's MIT text differs from LICENSE's (- LICENSE, + copyright)"
+# Started from the menu, the dialog's self-test reads ../Zendrel/test.txt from
+# the desktop entry's Path: that must be the packaged cases.
+start=$(sed -n 's/^Path=//p' "$scratch/root/usr/share/applications/example.zendrel.zendrel.desktop")
+[ "$start" = /usr/share/zendrel/Zendrel ] || fail "the desktop entry starts in '$start'"
+cmp "$here/../../app/res/test.txt" "$scratch/root$start/../Zendrel/test.txt" ||
+    fail "the desktop entry's start directory does not reach the packaged cases"
 [ "$("$scratch/root/usr/bin/zendrel-scan" --version)" = "zendrel-scan $version" ] ||
     fail "the packaged zendrel-scan does not run"
 # The manual page keeps up with the program: every option --help names.
