@@ -29,9 +29,10 @@ constexpr const char* kVersion = ZENDREL_VERSION;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 // Output leaves in large writes; a million paths are a few dozen of them.
-// The first leaves early, for whoever reads the first lines as they come.
+// The first leaves with the first entry, for whoever reads the first lines
+// as they come, and each later one is twice as large, up to the buffer.
 constexpr std::size_t kBufferBytes = 1 << 20;
-constexpr std::size_t kFirstFlushBytes = 1 << 12;
+constexpr std::size_t kFirstFlushBytes = 1;
 // A case line's bytes are kept for the next line up to this size.
 constexpr std::size_t kKeptLineBytes = 1 << 16;
 

@@ -34,9 +34,10 @@ struct CReadAhead::Node {
     CDirBase base;
     std::size_t baseUsers = 0;
     std::atomic<bool> based{false};
-    bool keepBase = false;      // read, and to keep its base once published
-    bool displacesBase = false; // and to close another\'s for it
-    Node* pNextDead = nullptr;  // in the list of nodes freed and not yet destroyed
+    bool keepBase = false;          // read, and to keep its base once published
+    bool displacesBase = false;     // and to close another\'s for it
+    Node* pNextDead = nullptr;      // in the list of nodes freed and not yet destroyed
+    ReaderState* pReader = nullptr; // who read it, and so allocated most of it
 };
 
 namespace {
@@ -124,9 +125,8 @@ CReadAhead::CReadAhead(std::u16string startPrefix, unsigned workers, Reader read
     m_pRoot->listing.prefix = std::move(startPrefix);
     m_arrBased.reserve(2 * kMostBases);
     m_arrReaders.reserve(workers + 1);
-    for (unsigned i = 0; i <= workers; ++i) {
-        m_arrReaders.push_back(std::make_unique<ReaderState>());
-    }
+    m_arrReaders.push_back(std::make_unique<ReaderState>());
+    workers = WorkersThatFit(workers);
     if (workers == 0) {
         return;
     }
@@ -134,16 +134,16 @@ CReadAhead::CReadAhead(std::u16string startPrefix, unsigned workers, Reader read
     m_arrWorkers.reserve(workers);
     for (unsigned i = 0; i < workers; ++i) {
         try {
-            ReaderState* state = m_arrReaders[i].get();
+            m_arrReaders.push_back(std::make_unique<ReaderState>());
+            ReaderState* state = m_arrReaders.back().get();
             m_arrWorkers.emplace_back([this, state] { Work(*state); });
         } catch (const std::system_error&) {
             // The walk reads whatever no worker takes up, so fewer workers
-            // only make it slower.
+            // (the system refused a thread, or the memory for one) only make
+            // it slower.
             break;
-        } catch (...) {
-            // A thread left joinable would end the process.
-            Stop();
-            throw;
+        } catch (const std::bad_alloc&) {
+            break;
         }
     }
     m_bAlone = m_arrWorkers.empty();
@@ -151,14 +151,20 @@ CReadAhead::CReadAhead(std::u16string startPrefix, unsigned workers, Reader read
 
 CReadAhead::~CReadAhead() {
     Stop();
-    Bury();
+    BuryAll();
 }
 
-void CReadAhead::Bury() {
-    for (Node* dead = m_pDead.exchange(nullptr, std::memory_order_acquire); dead != nullptr;) {
+void CReadAhead::Bury(ReaderState& reader) {
+    for (Node* dead = reader.pDead.exchange(nullptr, std::memory_order_acquire); dead != nullptr;) {
         Node* next = dead->pNextDead;
         delete dead;
         dead = next;
+    }
+}
+
+void CReadAhead::BuryAll() {
+    for (const std::unique_ptr<ReaderState>& reader : m_arrReaders) {
+        Bury(*reader);
     }
 }
 
@@ -180,7 +186,7 @@ CReadAhead::Node& CReadAhead::Start() {
 }
 
 DirListing& CReadAhead::Take(Node& node) {
-    ReaderState& reader = *m_arrReaders.back();
+    ReaderState& reader = *m_arrReaders.front();
     for (;;) {
         const Node::State state = node.state.load(std::memory_order_acquire);
         if (state == Node::State::Done) {
@@ -237,7 +243,7 @@ CReadAhead::Node* CReadAhead::ClaimNext() {
         return nullptr;
     }
     Node* node = PopEarliest();
-    AcquireBase(*m_arrReaders.back(), *node);
+    AcquireBase(*m_arrReaders.front(), *node);
     return node;
 }
 
@@ -268,7 +274,7 @@ void CReadAhead::EndUse(ReaderState& reader) {
 
 void CReadAhead::ReadHere(Node& node) {
     node.readByWalk = true;
-    ReaderState& reader = *m_arrReaders.back();
+    ReaderState& reader = *m_arrReaders.front();
     std::size_t bytes = 0;
     for (;;) {
         try {
@@ -284,11 +290,7 @@ void CReadAhead::ReadHere(Node& node) {
                 throw;
             }
         }
-        // The workers go, with their stacks and what they hold, and the walk
-        // goes on alone; only when it cannot is the shortage its caller's.
-        Stop();
-        m_bAlone = true;
-        Bury();
+        GoAlone();
         std::lock_guard lock(m_mutex);
         AcquireBase(reader, node);
     }
@@ -308,9 +310,25 @@ void CReadAhead::Expand(Node& node) {
     if (node.expanded || !m_bDescend) {
         return;
     }
-    MakeChildren(node);
+    try {
+        MakeChildren(node);
+    } catch (const std::bad_alloc&) {
+        if (m_bAlone) {
+            throw;
+        }
+        GoAlone();
+        MakeChildren(node);
+    }
     std::lock_guard lock(m_mutex);
     Publish(node);
+}
+
+void CReadAhead::GoAlone() {
+    // The workers go, with their stacks and what they hold, and the walk
+    // goes on alone; only when it cannot is the shortage its caller's.
+    Stop();
+    m_bAlone = true;
+    BuryAll();
 }
 
 void CReadAhead::Release(Node& node) {
@@ -357,13 +375,19 @@ void CReadAhead::Free(Node& parent, std::size_t index) {
             child.reset();
             return;
         }
-        // The workers destroy it: the walk, which every thread waits for,
-        // would otherwise give most of its time to the allocator's locks,
-        // freeing what other threads allocated.
+        // The worker that read it destroys it: the walk, which every thread
+        // waits for, would otherwise give much of its time to the allocator,
+        // freeing what other threads allocated, and the worker frees into its
+        // own caches.
+        if (child->pReader == nullptr) {
+            child.reset();
+            return;
+        }
         Node* dead = child.release();
-        dead->pNextDead = m_pDead.load(std::memory_order_relaxed);
-        while (!m_pDead.compare_exchange_weak(dead->pNextDead, dead, std::memory_order_release,
-                                              std::memory_order_relaxed)) {
+        std::atomic<Node*>& graves = dead->pReader->pDead;
+        dead->pNextDead = graves.load(std::memory_order_relaxed);
+        while (!graves.compare_exchange_weak(dead->pNextDead, dead, std::memory_order_release,
+                                             std::memory_order_relaxed)) {
         }
         return;
     }
@@ -471,7 +495,7 @@ void CReadAhead::Work(ReaderState& reader) {
     std::size_t bytes = 0;
     for (;;) {
         bool retire = false;
-        Bury();
+        Bury(reader);
         if (node != nullptr) {
             try {
                 bytes = Read(reader, *node, false);
@@ -518,6 +542,7 @@ std::size_t CReadAhead::Read(ReaderState& reader, Node& node, bool walk) {
     node.shortage = false;
     node.keepBase = false;
     node.displacesBase = false;
+    node.pReader = walk ? nullptr : &reader;
     node.children.clear();
     node.expanded = false;
     const DirOpen how = Open(reader, node, walk);

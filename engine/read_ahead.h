@@ -129,6 +129,9 @@ private:
         std::vector<DirIdentity> path;
         // The node whose base the read opens from, or null.
         Node* pBased = nullptr;
+        // Nodes this thread read that the walk is done with, for it to
+        // destroy: a list linked through pNextDead.
+        std::atomic<Node*> pDead{nullptr};
     };
 
     struct WalkOrder {
@@ -155,8 +158,11 @@ private:
     // Whether no ancestor near the node keeps a base.
     static bool FarFromABase(const Node& node);
     void Stop();
-    // Destroys the nodes that Free left to the workers.
-    void Bury();
+    // Stops the workers after the walk ran out of memory, to go on alone.
+    void GoAlone();
+    // Destroys the nodes that Free left to the reader, or to every reader.
+    static void Bury(ReaderState& reader);
+    void BuryAll();
     // The earliest queued node, taken off the queue, or null.
     Node* ClaimNext();
     // Takes the earliest queued node off the queue; with the lock held.
@@ -195,14 +201,11 @@ private:
     std::vector<Node*> m_arrBased;
     std::atomic<std::size_t> m_nBases{0};
     std::atomic<std::size_t> m_nMostBases;
-    // Nodes freed by the walk, for a worker to destroy: a list linked
-    // through pNextDead.
-    std::atomic<Node*> m_pDead{nullptr};
     // Outside the lock too: the walk gives back bytes without taking it.
     std::atomic<std::size_t> m_nUnconsumed{0};
 
     std::unique_ptr<Node> m_pRoot;
-    // One a worker, and the last for the walk's own reads.
+    // The first for the walk's own reads, then one a worker.
     std::vector<std::unique_ptr<ReaderState>> m_arrReaders;
     std::vector<std::thread> m_arrWorkers;
 };

@@ -12,3 +12,11 @@
 //
 //   BoundThreadArenas();   // then start the workers
 void BoundThreadArenas();
+
+// How many of workers to start so that their stacks and arenas take at most
+// half of an address-space limit (RLIMIT_AS), leaving the rest to the walk,
+// which goes on alone when even one would not fit; workers itself when no
+// limit is set (or on Windows, where a thread reserves only its stack).
+//
+//   WorkersThatFit(14) == 14 without a limit, 0 under `ulimit -v 98304`
+unsigned WorkersThatFit(unsigned workers);

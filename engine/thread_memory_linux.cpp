@@ -4,17 +4,50 @@
 // The allocator's per-thread arenas on Linux: a few, shared, rather than one a thread.
 #include <malloc.h>
 #include <mutex>
+#include <sys/resource.h>
 
 #include "engine/thread_memory.h"
 
 namespace {
 
-// Enough that workers seldom wait for one another's arena (each thread
-// also keeps a cache of its own small blocks), few enough that a walk under
-// an address-space limit that fits one thread fits any number.
-constexpr int kMostArenas = 8;
+// One a thread up to the default thread count of most machines, so that
+// workers seldom wait for one another's arena (on the benchmark tree 8 cost
+// 15% of the walk's time); beyond that threads share them, so that -j 64
+// sets aside a quarter of the address space it would, and a walk under an
+// address-space limit that fits one thread fits any number (a thread that
+// finds no arena to make shares one).
+constexpr int kMostArenas = 16;
+
+// The address space an arena of the C library sets aside.
+constexpr rlim_t kArenaBytes = rlim_t{64} << 20;
+// A thread's stack where the stack limit is unlimited.
+constexpr rlim_t kDefaultStackBytes = rlim_t{8} << 20;
 
 } // namespace
+
+unsigned WorkersThatFit(unsigned workers) {
+    rlimit space{};
+    if (::getrlimit(RLIMIT_AS, &space) != 0 || space.rlim_cur == RLIM_INFINITY) {
+        return workers;
+    }
+    rlimit stack{};
+    const rlim_t stackBytes =
+        ::getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY
+            ? stack.rlim_cur
+            : kDefaultStackBytes;
+    rlim_t left = space.rlim_cur / 2;
+    unsigned fit = 0;
+    // The walk's thread has the main arena; each worker up to the bound
+    // makes one of its own.
+    for (; fit < workers; ++fit) {
+        const rlim_t cost = stackBytes + (fit + 1 < kMostArenas ? kArenaBytes : 0);
+        if (cost > left) {
+            break;
+        }
+        left -= cost;
+    }
+    return fit;
+}
 
 void BoundThreadArenas() {
     static std::once_flag once;

@@ -6,3 +6,7 @@
 
 // The heap is one for the process; a thread adds only its stack.
 void BoundThreadArenas() {}
+
+unsigned WorkersThatFit(unsigned workers) {
+    return workers;
+}

@@ -160,30 +160,50 @@ TEST(ZendrelScanLimits, AnAddressSpaceLimitThatOneThreadFitsIn) {
         }
     }
     tree.Build(entries);
-    constexpr unsigned long kLimit = 96ul << 20;
-    const RunResult one = RunScan(ScanArguments("1", tree.Root()), {.addressSpaceBytes = kLimit});
-    ASSERT_EQ(one.exitCode, 0) << one.err;
-    ASSERT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), 2000);
-    for (const char* threads : {"2", "4", "", "16", "64"}) {
-        SCOPED_TRACE(WithThreads("", threads));
-        const RunResult run =
-            RunScan(ScanArguments(threads, tree.Root()), {.addressSpaceBytes = kLimit});
-        EXPECT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_TRUE(run.out == one.out) << run.out.size() << " bytes";
+    // One that leaves room for no worker, and one for a few.
+    for (const unsigned long limit : {96ul << 20, 512ul << 20}) {
+        SCOPED_TRACE(std::to_string(limit >> 20) + " MiB");
+        const RunResult one =
+            RunScan(ScanArguments("1", tree.Root()), {.addressSpaceBytes = limit});
+        ASSERT_EQ(one.exitCode, 0) << one.err;
+        ASSERT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), 2000);
+        for (const char* threads : {"2", "4", "", "16", "64"}) {
+            SCOPED_TRACE(WithThreads("", threads));
+            const RunResult run =
+                RunScan(ScanArguments(threads, tree.Root()), {.addressSpaceBytes = limit});
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_TRUE(run.out == one.out) << run.out.size() << " bytes";
+        }
     }
 }
 
-// A reader that is gone ends the walk at its first write, with every
-// thread count: the output's failure stops it, with one message.
+// A reader that goes away ends the walk at the next write, with every
+// thread count: one that was never there, and one that reads the first line
+// and closes the pipe, as `| head -1` does. The output's failure stops the
+// walk, with one message.
 TEST(ZendrelScanLimits, AGoneReaderEndsTheWalk) {
     CTempTree tree;
     BuildSmallTree(tree);
-    for (const char* threads : kThreadCounts) {
-        SCOPED_TRACE(WithThreads("", threads));
-        const RunResult run =
-            RunScan(ScanArguments(threads, tree.Root()), {.output = Stdout::NoReader});
-        EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err, "zendrel-scan: cannot write the output: Broken pipe\n");
+    // Output enough for more than one write.
+    std::vector<std::string> more;
+    for (int file = 0; file < 2000; ++file) {
+        more.push_back("wide/f");
+        more.back().append(std::to_string(file));
+    }
+    tree.Build(more);
+    const RunResult reference = RunScan(ScanArguments("1", tree.Root()));
+    const std::string first = reference.out.substr(0, reference.out.find('\n') + 1);
+    for (const Stdout output : {Stdout::NoReader, Stdout::FirstLine}) {
+        for (const char* threads : kThreadCounts) {
+            SCOPED_TRACE(
+                WithThreads(output == Stdout::NoReader ? "no reader" : "first line", threads));
+            const RunResult run = RunScan(ScanArguments(threads, tree.Root()), {.output = output});
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.err, "zendrel-scan: cannot write the output: Broken pipe\n");
+            if (output == Stdout::FirstLine) {
+                EXPECT_EQ(run.out, first);
+            }
+        }
     }
 }
 

@@ -102,6 +102,9 @@ enum class Stdout {
     DevFull,  // /dev/full: every write fails with ENOSPC
     Closed,   // no descriptor 1 at all: EBADF
     NoReader, // a pipe nobody reads, SIGPIPE ignored: EPIPE
+    // a pipe read up to its first newline (which RunResult::out gets) and
+    // then closed, as `| head -1` does; SIGPIPE ignored, so EPIPE after it.
+    FirstLine,
 };
 
 struct RunSetup {

@@ -323,12 +323,15 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunSetup& setup
     // A pipe whose only reader is gone before the child starts, so its
     // first write fails however quickly it comes.
     int pipeFds[2] = {-1, -1};
-    if (setup.output == Stdout::NoReader) {
+    if (setup.output == Stdout::NoReader || setup.output == Stdout::FirstLine) {
         if (pipe2(pipeFds, O_CLOEXEC) != 0) {
             ADD_FAILURE() << "cannot make a pipe";
             return result;
         }
-        close(pipeFds[0]);
+        if (setup.output == Stdout::NoReader) {
+            close(pipeFds[0]);
+            pipeFds[0] = -1;
+        }
     }
     const pid_t pid = fork();
     if (pid == 0) {
@@ -344,7 +347,8 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunSetup& setup
         case Stdout::Closed:
             close(1);
             break;
-        case Stdout::NoReader: {
+        case Stdout::NoReader:
+        case Stdout::FirstLine: {
             dup2(pipeFds[1], 1);
             // An ignored signal stays ignored across exec.
             struct sigaction ignore {};
@@ -370,6 +374,15 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunSetup& setup
     }
     if (pipeFds[1] >= 0)
         close(pipeFds[1]);
+    std::string firstLine;
+    if (pipeFds[0] >= 0) {
+        // Up to the first newline, or the end, a byte at a time, so that
+        // nothing after the line is taken from the pipe.
+        char ch = '\0';
+        while (ch != '\n' && read(pipeFds[0], &ch, 1) == 1)
+            firstLine.push_back(ch);
+        close(pipeFds[0]);
+    }
     if (pid > 0) {
         const int status = WaitOrKill(pid);
         if (status == -1) {
@@ -378,7 +391,7 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunSetup& setup
         } else {
             result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         }
-        result.out = ReadAll(out);
+        result.out = setup.output == Stdout::FirstLine ? firstLine : ReadAll(out);
         result.err = ReadAll(err);
     } else {
         ADD_FAILURE() << "cannot start " << argv[0];
