@@ -22,7 +22,14 @@ wine_session_start() {
     root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
     export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     mkdir -p "$WINEPREFIX"
-    "$wine_session_server" -p
+    # -p refuses when a server already runs for the prefix: one left by a run
+    # that was killed, perhaps with its services on a display that is gone.
+    # It is stopped, and the session gets a server of its own.
+    if ! "$wine_session_server" -p 2>/dev/null; then
+        "$wine_session_server" -k 2>/dev/null || true
+        "$wine_session_server" -w
+        "$wine_session_server" -p
+    fi
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         echo "wine-session: creating the Wine prefix $WINEPREFIX"
         "$root/scripts/wine-run.sh" "$WINEPREFIX" wineboot --init </dev/null >/dev/null 2>&1

@@ -43,6 +43,36 @@ CopiedRows SelectedRows(const CListCtrl& list) {
     return CopyRows(list.Rows(), MergeRowSpans(std::move(spans)), u"\r\n");
 }
 
+// The row that LVN_ODFINDITEM asks for, as a list that holds its own rows
+// finds it: from iStart on, the first whose text as shown starts with psz
+// (LVFI_PARTIAL) or is psz (LVFI_STRING alone), compared without regard to
+// case, going on from row 0 only with LVFI_WRAP; -1 when none is.
+int FindRequestedRow(const CListCtrl& list, const NMLVFINDITEMW& request) {
+    const LVFINDINFOW& find = request.lvfi;
+    const int nCount = list.GetItemCount();
+    if ((find.flags & (LVFI_STRING | LVFI_PARTIAL)) == 0 || find.psz == nullptr || nCount == 0) {
+        return -1;
+    }
+    const std::u16string text = Utf16(find.psz);
+    const bool bExact = (find.flags & LVFI_PARTIAL) == 0;
+    const int nStart = request.iStart < 0 || request.iStart >= nCount ? 0 : request.iStart;
+    // An exact search goes on past the rows that only start with the text;
+    // each step lies further round from nStart, so it ends within one round.
+    int nDistance = -1;
+    for (int nFrom = nStart;;) {
+        const int nRow = FindRowByPrefix(list.Rows(), text, nFrom);
+        const int nAhead = (nRow - nStart + nCount) % nCount;
+        if (nRow < 0 || nAhead <= nDistance || (nRow < nStart && (find.flags & LVFI_WRAP) == 0)) {
+            return -1;
+        }
+        if (!bExact || Shown(list, nRow, 0).size() == text.size()) {
+            return nRow;
+        }
+        nDistance = nAhead;
+        nFrom = (nRow + 1) % nCount;
+    }
+}
+
 bool IsHeld(int vk) {
     return ::GetKeyState(vk) < 0;
 }
@@ -60,23 +90,10 @@ bool OnListNotify(CListCtrl& list, const tagNMHDR* pHeader, std::intptr_t& resul
         }
         return true;
     }
-    case LVN_ODFINDITEMW: {
+    case LVN_ODFINDITEMW:
         // Without an answer the control takes the 0 as "found row 0".
-        const auto* pFind = reinterpret_cast<const NMLVFINDITEMW*>(pHeader);
-        const LVFINDINFOW& find = pFind->lvfi;
-        result = -1;
-        if ((find.flags & (LVFI_STRING | LVFI_PARTIAL)) != 0 && find.psz != nullptr) {
-            const int nRow = FindRowByPrefix(list.Rows(), Utf16(find.psz), pFind->iStart);
-            const bool bWrapped = nRow >= 0 && nRow < pFind->iStart;
-            const bool bExact = (find.flags & LVFI_PARTIAL) == 0;
-            if (nRow >= 0 && !(bWrapped && (find.flags & LVFI_WRAP) == 0) &&
-                !(bExact && list.GetItemText(nRow, 0).GetLength() !=
-                                static_cast<int>(std::char_traits<wchar_t>::length(find.psz)))) {
-                result = nRow;
-            }
-        }
+        result = FindRequestedRow(list, *reinterpret_cast<const NMLVFINDITEMW*>(pHeader));
         return true;
-    }
     case LVN_KEYDOWN: {
         const auto* pKey = reinterpret_cast<const NMLVKEYDOWN*>(pHeader);
         if (!IsHeld(VK_CONTROL) || IsHeld(VK_MENU)) {

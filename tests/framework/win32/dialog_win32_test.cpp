@@ -252,6 +252,49 @@ TEST_F(DialogWin32Test, TheListShowsItsRowsThroughTheOwnerDataControl) {
     EXPECT_EQ(::SendMessageW(Item(kList), LVM_GETTOPINDEX, 0, 0), 0);
 }
 
+// LVN_ODFINDITEM, by which the owner-data list asks for a row by its text
+// (type-ahead, LVM_FINDITEM), answered as a list that holds its own rows
+// would: from iStart on, case ignored, an exact search passing over the rows
+// that only start with the text, round to the top only with LVFI_WRAP.
+TEST_F(DialogWin32Test, TheListsFindRequestIsAnsweredFromTheRows) {
+    CListCtrl& list = m_dlg.m_list;
+    list.InsertColumn(0, u"Name", LVCFMT_LEFT, 100);
+    for (const char16_t* row : {u"ab", u"a", u"B", u"b"}) {
+        list.InsertItem(list.GetItemCount(), row);
+    }
+    Pump(Dlg());
+    struct Row {
+        const char* name;
+        const char16_t* text;
+        UINT flags;
+        int nStart;
+        int nFound;
+    };
+    const Row rows[] = {
+        {"exact, past a longer row", u"a", LVFI_STRING, 0, 1},
+        {"exact, ignoring case", u"b", LVFI_STRING, 0, 2},
+        {"exact, none from the start on", u"ab", LVFI_STRING, 1, -1},
+        {"exact, wrapping", u"ab", LVFI_STRING | LVFI_WRAP, 1, 0},
+        {"exact, wrapping past a longer row", u"A", LVFI_STRING | LVFI_WRAP, 2, 1},
+        {"exact, none at all", u"c", LVFI_STRING | LVFI_WRAP, 0, -1},
+        {"partial, at the start", u"b", LVFI_PARTIAL, 3, 3},
+        {"partial, none without wrapping", u"a", LVFI_PARTIAL, 2, -1},
+        {"partial, wrapping", u"a", LVFI_PARTIAL | LVFI_WRAP, 2, 0},
+    };
+    for (const Row& row : rows) {
+        NMLVFINDITEMW request{};
+        request.hdr.hwndFrom = Item(kList);
+        request.hdr.idFrom = kList;
+        request.hdr.code = LVN_ODFINDITEMW;
+        request.iStart = row.nStart;
+        request.lvfi.flags = row.flags;
+        request.lvfi.psz = reinterpret_cast<LPCWSTR>(row.text);
+        EXPECT_EQ(::SendMessageW(Dlg(), WM_NOTIFY, kList, reinterpret_cast<LPARAM>(&request)),
+                  row.nFound)
+            << row.name;
+    }
+}
+
 TEST_F(DialogWin32Test, AClickSetsTheSelectionMarkAndADoubleClickNotifies) {
     CListCtrl& list = m_dlg.m_list;
     list.InsertColumn(0, u"Name", LVCFMT_LEFT, 100);
