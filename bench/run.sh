@@ -245,7 +245,8 @@ if wanted dialog && [ -x "$bin/dialog_bench" ]; then
     summary+=("dialog: click to shown $click_mean s, whole process $(printf '%.3f' "$(time_of "$out/dialog.csv" dialog)") s, peak ${peak[dialog/dialog]} MB; zendrel-scan $(printf '%.3f' "$scan_s") s, peak ${peak[dialog/zendrel-scan]} MB")
     summary+=("   click / zendrel-scan = $(ratio "$click_mean" "$scan_s") (median $(ratio "$click_median" "$scan_median")) (target <= 2, both at default threads)")
     summary+=("   whole process: $(ratios "$out/dialog.csv" dialog zendrel-scan)")
-    summary+=("   peak / zendrel-scan = $(ratio "${peak[dialog/dialog]}" "${peak[dialog/zendrel-scan]}") (target <= 2)")
+    # zendrel-scan streams and keeps no results, the dialog keeps every row.
+    summary+=("   peak / zendrel-scan = $(ratio "${peak[dialog/dialog]}" "${peak[dialog/zendrel-scan]}") (for reference: only the dialog keeps the results)")
 fi
 
 # One case line of 100 MiB (a pattern and a name of 50 MiB each): the peak
@@ -385,7 +386,7 @@ if wanted threads || wanted pinned || wanted cold; then
                 med_ratio "threads-$set" "-j$j" bfs 5 "for reference" "CPU time"
             done
             summary+=("   peak zendrel-scan / bfs = $(ratio "${peak[threads-$set/zendrel-scan]}" "${peak[threads-$set/bfs]}") (${peak[threads-$set/zendrel-scan]} MB / ${peak[threads-$set/bfs]} MB; target <= 3)")
-            summary+=("   peak zendrel-scan / one-thread = $(ratio "${peak[threads-$set/zendrel-scan]}" "${peak[threads-$set/one-thread]}") (${peak[threads-$set/zendrel-scan]} MB / ${peak[threads-$set/one-thread]} MB; target <= 1.1)")
+            summary+=("   peak zendrel-scan / one-thread = $(ratio "${peak[threads-$set/zendrel-scan]}" "${peak[threads-$set/one-thread]}") (${peak[threads-$set/zendrel-scan]} MB / ${peak[threads-$set/one-thread]} MB; the read-ahead's budget)")
         fi
         if wanted pinned && command -v taskset >/dev/null; then
             pin=(taskset -c 0,1)

@@ -33,6 +33,9 @@ xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$win
 sleep 2
 # "Include subdirectories" is the first check box: Tab from the five fields.
 xdotool key Tab Tab Tab Tab Tab space alt+e
+# The pointer starts in the middle of the screen, over the list, where it
+# would bring up a row's tip: it goes to a corner outside the window.
+xdotool mousemove 1023 767
 sleep 2
 import -window "$window" -frame "$out"
 echo "saved $out"
