@@ -43,6 +43,23 @@ struct CReadAhead::Node {
 
 namespace {
 
+// The lock is held only for a few steps at a time, and a thread that finds it
+// taken sleeps in the kernel: with 15 threads that was 10,000 sleeps and
+// wakes a walk of 100,000 directories, each dearer than waiting. A thread
+// tries for a little while before it sleeps.
+std::unique_lock<std::mutex> LockSoon(std::mutex& mutex) {
+    constexpr int kTries = 100;
+    for (int i = 0; i < kTries; ++i) {
+        if (mutex.try_lock()) {
+            return std::unique_lock<std::mutex>(mutex, std::adopt_lock);
+        }
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    return std::unique_lock<std::mutex>(mutex);
+}
+
 // How many directories the walk keeps open as bases, at most, until the
 // system first runs short; and how far below the nearest base a directory
 // may be before it keeps one anyway, in place of the shallowest, so that a
@@ -219,7 +236,7 @@ void CReadAhead::BuryAll() {
 
 void CReadAhead::Stop() {
     {
-        std::lock_guard lock(m_mutex);
+        auto lock = LockSoon(m_mutex);
         m_bStop = true;
     }
     m_cvWork.notify_all();
@@ -245,7 +262,7 @@ DirListing& CReadAhead::Take(Node& node) {
             // The worker that had it was short of descriptors or memory;
             // nobody else touches it now.
             {
-                std::lock_guard lock(m_mutex);
+                auto lock = LockSoon(m_mutex);
                 AcquireBase(reader, node);
             }
             ReadHere(node);
@@ -257,7 +274,7 @@ DirListing& CReadAhead::Take(Node& node) {
                 ReadHere(*next);
                 continue;
             }
-            std::unique_lock lock(m_mutex);
+            auto lock = LockSoon(m_mutex);
             m_pAwaited = &node;
             m_cvDone.wait(lock, [&] {
                 return node.state.load(std::memory_order_relaxed) != Node::State::Reading;
@@ -267,7 +284,7 @@ DirListing& CReadAhead::Take(Node& node) {
         }
         bool claimed = false;
         {
-            std::lock_guard lock(m_mutex);
+            auto lock = LockSoon(m_mutex);
             const Node::State now = node.state.load(std::memory_order_relaxed);
             if (now == Node::State::Idle || now == Node::State::Queued) {
                 // The walk's next node is nearly always the earliest queued.
@@ -287,7 +304,7 @@ DirListing& CReadAhead::Take(Node& node) {
 }
 
 CReadAhead::Node* CReadAhead::ClaimNext() {
-    std::lock_guard lock(m_mutex);
+    auto lock = LockSoon(m_mutex);
     if (m_arrQueued.empty() || m_nUnconsumed.load(std::memory_order_relaxed) >= m_nBudget) {
         return nullptr;
     }
@@ -332,7 +349,7 @@ void CReadAhead::ReadHere(Node& node) {
         } catch (const std::bad_alloc&) {
             reader.search.Close();
             {
-                std::lock_guard lock(m_mutex);
+                auto lock = LockSoon(m_mutex);
                 EndUse(reader);
             }
             if (m_bAlone) {
@@ -340,10 +357,10 @@ void CReadAhead::ReadHere(Node& node) {
             }
         }
         GoAlone();
-        std::lock_guard lock(m_mutex);
+        auto lock = LockSoon(m_mutex);
         AcquireBase(reader, node);
     }
-    std::lock_guard lock(m_mutex);
+    auto lock = LockSoon(m_mutex);
     Finish(reader, node, bytes);
 }
 
@@ -369,7 +386,7 @@ void CReadAhead::Expand(Node& node) {
         GoAlone();
         MakeChildren(node, walk);
     }
-    std::lock_guard lock(m_mutex);
+    auto lock = LockSoon(m_mutex);
     Publish(node);
 }
 
@@ -401,7 +418,7 @@ void CReadAhead::Release(Node& node) {
     // a worker destroys.
     if (wake) {
         // Under the lock, so that a worker about to wait sees the new figure.
-        std::lock_guard lock(m_mutex);
+        auto lock = LockSoon(m_mutex);
         m_cvWork.notify_all();
     }
 }
@@ -422,7 +439,7 @@ void CReadAhead::Free(Node& parent, std::size_t index) {
         // Closed once the lock is given back.
         CDirBase closing;
         {
-            std::unique_lock lock(m_mutex);
+            auto lock = LockSoon(m_mutex);
             Cancel(*child, lock);
             if (child->based.load(std::memory_order_relaxed)) {
                 closing = DropBase(*child);
@@ -520,7 +537,7 @@ DirOpen CReadAhead::Open(ReaderState& reader, Node& node, bool walk) {
         if (how != DirOpen::OutOfHandles) {
             return how;
         }
-        std::unique_lock lock(m_mutex);
+        auto lock = LockSoon(m_mutex);
         EndUse(reader);
         // Short of descriptors: keep fewer bases from now on, and free one
         // now, perhaps the very one this open came from (then it comes from
@@ -564,7 +581,7 @@ void CReadAhead::Work(ReaderState& reader) {
                 retire = true;
             }
         }
-        std::unique_lock lock(m_mutex);
+        auto lock = LockSoon(m_mutex);
         if (node != nullptr) {
             --m_nReading;
             Finish(reader, *node, bytes);

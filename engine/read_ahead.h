@@ -74,7 +74,8 @@ struct DirListing {
 // kept bases (which node holds one, and how many threads open from it), the
 // idle and reading counts, and the error; a node's listing is written only by
 // the thread that reads it (its state Reading) and read by the walk once it
-// is Done.
+// is Done. Every thread takes m_mutex by trying for a moment before it
+// sleeps (LockSoon): it is held only for a few steps at a time.
 //
 //   CReadAhead ahead(prefix, workers, read, fullPath, descend, budget);
 //   Node& root = ahead.Start();
