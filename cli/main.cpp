@@ -102,19 +102,24 @@ public:
             Flush();
         }
     }
-    // Appends text as the file system's bytes, then the terminator.
-    void AppendEntry(std::u16string_view text, char terminator) {
-        const std::size_t most = text.size() * kMaxBytesPerUnit + 1;
+    // Appends head (bytes already), then text as the file system's bytes,
+    // then the terminator.
+    void AppendEntry(std::string_view head, std::u16string_view text, char terminator) {
+        const std::size_t most = head.size() + text.size() * kMaxBytesPerUnit + 1;
         if (most > kBufferBytes - m_nUsed) {
             Flush();
         }
         if (most > kBufferBytes) {
-            std::string bytes = FsBytesFromUtf16(text);
+            std::string bytes(head);
+            AppendFsBytes(bytes, text);
             bytes.push_back(terminator);
             Append(bytes);
             return;
         }
-        char* end = EncodeFsBytes(text, m_pBuffer.get() + m_nUsed);
+        if (!head.empty()) {
+            std::memcpy(m_pBuffer.get() + m_nUsed, head.data(), head.size());
+        }
+        char* end = EncodeFsBytes(text, m_pBuffer.get() + m_nUsed + head.size());
         *end++ = terminator;
         m_nUsed = static_cast<std::size_t>(end - m_pBuffer.get());
         if (m_nUsed >= m_nFlushAt) {
@@ -343,8 +348,8 @@ int RunSelfTest(const std::string& path) {
 // on stderr as they are met.
 class CScanSink final : public CWalkSink {
 public:
-    CScanSink(COutput& output, const Options& options)
-        : m_output(output), m_bDirs(options.dirs), m_bCount(options.count),
+    CScanSink(COutput& output, const Options& options, bool fullPath)
+        : m_output(output), m_bDirs(options.dirs), m_bCount(options.count), m_bFullPath(fullPath),
           m_chTerminator(options.null ? '\0' : '\n') {}
 
     bool OnDirectory(DirListing& listing) override {
@@ -352,8 +357,16 @@ public:
             m_nFiles += listing.fileViews.size();
             return true;
         }
+        // Full paths all begin with the directory's path and a separator,
+        // which ends any surrogate pair: that part is encoded once, not once
+        // an entry (it was most of the encoding).
+        const std::size_t shared = m_bFullPath ? listing.prefix.size() : 0;
+        m_strPrefixBytes.clear();
+        if (shared != 0) {
+            AppendFsBytes(m_strPrefixBytes, listing.prefix);
+        }
         for (std::u16string_view entry : m_bDirs ? listing.dirViews : listing.fileViews) {
-            m_output.AppendEntry(entry, m_chTerminator);
+            m_output.AppendEntry(m_strPrefixBytes, entry.substr(shared), m_chTerminator);
         }
         return !m_output.Failed();
     }
@@ -372,12 +385,14 @@ private:
     COutput& m_output;
     bool m_bDirs;
     bool m_bCount;
+    bool m_bFullPath;
     char m_chTerminator;
+    std::string m_strPrefixBytes; // the directory's path as bytes, with full paths
 };
 
 int RunScan(CFileScanner& scanner, const Options& options) {
     COutput output;
-    CScanSink sink(output, options);
+    CScanSink sink(output, options, scanner.m_bFullPath);
     if (options.dir.empty()) {
         // The walk takes an empty start for no walk at all; on the command
         // line it is a directory that cannot be read, as other tools say.

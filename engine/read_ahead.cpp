@@ -36,8 +36,9 @@ struct CReadAhead::Node {
     std::atomic<bool> based{false};
     bool keepBase = false;          // read, and to keep its base once published
     bool displacesBase = false;     // and to close another\'s for it
-    Node* pNextDead = nullptr;      // in the list of nodes freed and not yet destroyed
-    ReaderState* pReader = nullptr; // who read it, and so allocated most of it
+    Node* pNextDead = nullptr;      // in a list of nodes freed and not yet destroyed
+    ReaderState* pReader = nullptr; // who read it, and so allocated its listing; null: the walk
+    ReaderState* pMaker = nullptr;  // who made it, and so allocated the node and its prefix
 };
 
 namespace {
@@ -154,8 +155,46 @@ CReadAhead::~CReadAhead() {
     BuryAll();
 }
 
+namespace {
+
+void PushDead(std::atomic<CReadAhead::Node*>& list, CReadAhead::Node* dead,
+              CReadAhead::Node*& link) {
+    link = list.load(std::memory_order_relaxed);
+    while (!list.compare_exchange_weak(link, dead, std::memory_order_release,
+                                       std::memory_order_relaxed)) {
+    }
+}
+
+} // namespace
+
+void CReadAhead::StripListing(Node& node) {
+    DirListing& listing = node.listing;
+    std::vector<std::u16string_view>().swap(listing.fileViews);
+    std::vector<std::u16string_view>().swap(listing.dirViews);
+    listing.fileText.reset();
+    listing.dirText.reset();
+    std::vector<std::pair<std::size_t, DirIdentity>>().swap(listing.links);
+    std::string().swap(listing.error);
+    std::vector<std::unique_ptr<Node>>().swap(node.children);
+}
+
+void CReadAhead::ToMaker(ReaderState& here, Node* dead) {
+    if (dead->pMaker == nullptr || dead->pMaker == &here) {
+        delete dead;
+        return;
+    }
+    PushDead(dead->pMaker->pShells, dead, dead->pNextDead);
+}
+
 void CReadAhead::Bury(ReaderState& reader) {
     for (Node* dead = reader.pDead.exchange(nullptr, std::memory_order_acquire); dead != nullptr;) {
+        Node* next = dead->pNextDead;
+        StripListing(*dead);
+        ToMaker(reader, dead);
+        dead = next;
+    }
+    for (Node* dead = reader.pShells.exchange(nullptr, std::memory_order_acquire);
+         dead != nullptr;) {
         Node* next = dead->pNextDead;
         delete dead;
         dead = next;
@@ -163,6 +202,16 @@ void CReadAhead::Bury(ReaderState& reader) {
 }
 
 void CReadAhead::BuryAll() {
+    // No worker runs: every list is destroyed here, the listings first, as
+    // they move a node to its maker's list.
+    for (const std::unique_ptr<ReaderState>& reader : m_arrReaders) {
+        for (Node* dead = reader->pDead.exchange(nullptr, std::memory_order_acquire);
+             dead != nullptr;) {
+            Node* next = dead->pNextDead;
+            delete dead;
+            dead = next;
+        }
+    }
     for (const std::unique_ptr<ReaderState>& reader : m_arrReaders) {
         Bury(*reader);
     }
@@ -310,14 +359,15 @@ void CReadAhead::Expand(Node& node) {
     if (node.expanded || !m_bDescend) {
         return;
     }
+    ReaderState& walk = *m_arrReaders.front();
     try {
-        MakeChildren(node);
+        MakeChildren(node, walk);
     } catch (const std::bad_alloc&) {
         if (m_bAlone) {
             throw;
         }
         GoAlone();
-        MakeChildren(node);
+        MakeChildren(node, walk);
     }
     std::lock_guard lock(m_mutex);
     Publish(node);
@@ -361,46 +411,49 @@ void CReadAhead::Free(Node& parent, std::size_t index) {
     if (!child) {
         return;
     }
+    const auto spent = [](const std::unique_ptr<Node>& below) { return below == nullptr; };
     // Nearly always the walk went through all of it: nothing below is left,
     // and nobody else can reach it.
     const Node::State state = child->state.load(std::memory_order_acquire);
-    const bool settled =
-        (state == Node::State::Done || state == Node::State::Idle) &&
-        !child->based.load(std::memory_order_acquire) &&
-        std::all_of(child->children.begin(), child->children.end(),
-                    [](const std::unique_ptr<Node>& below) { return below == nullptr; });
-    if (settled) {
-        m_nUnconsumed.fetch_sub(child->bytes, std::memory_order_relaxed);
-        if (m_bAlone) {
+    const bool settled = (state == Node::State::Done || state == Node::State::Idle) &&
+                         !child->based.load(std::memory_order_acquire) &&
+                         std::all_of(child->children.begin(), child->children.end(), spent);
+    if (!settled) {
+        // Closed once the lock is given back.
+        CDirBase closing;
+        {
+            std::unique_lock lock(m_mutex);
+            Cancel(*child, lock);
+            if (child->based.load(std::memory_order_relaxed)) {
+                closing = DropBase(*child);
+            }
+        }
+        // Usually only its base held it, and it is settled now.
+        if (!std::all_of(child->children.begin(), child->children.end(), spent)) {
             child.reset();
             return;
         }
-        // The worker that read it destroys it: the walk, which every thread
-        // waits for, would otherwise give much of its time to the allocator,
-        // freeing what other threads allocated, and the worker frees into its
-        // own caches.
-        if (child->pReader == nullptr) {
-            child.reset();
-            return;
-        }
-        Node* dead = child.release();
-        std::atomic<Node*>& graves = dead->pReader->pDead;
-        dead->pNextDead = graves.load(std::memory_order_relaxed);
-        while (!graves.compare_exchange_weak(dead->pNextDead, dead, std::memory_order_release,
-                                             std::memory_order_relaxed)) {
-        }
+    }
+    m_nUnconsumed.fetch_sub(child->bytes, std::memory_order_relaxed);
+    if (m_bAlone) {
+        child.reset();
         return;
     }
-    // Closed once the lock is given back.
-    CDirBase closing;
-    {
-        std::unique_lock lock(m_mutex);
-        Cancel(*child, lock);
-        if (child->based.load(std::memory_order_relaxed)) {
-            closing = DropBase(*child);
-        }
+    // Each thread frees only what it allocated: the reader the listing,
+    // then the maker the node and its prefix. The walk, which every thread
+    // waits for, would otherwise give much of its time to the allocator,
+    // waiting on the lock of the heap another thread allocates from (most
+    // of its waits, pinned to two processors), and make the others wait on
+    // it.
+    ReaderState& walk = *m_arrReaders.front();
+    Bury(walk);
+    Node* dead = child.release();
+    if (dead->pReader != nullptr) {
+        PushDead(dead->pReader->pDead, dead, dead->pNextDead);
+        return;
     }
-    child.reset();
+    StripListing(*dead);
+    ToMaker(walk, dead);
 }
 
 void CReadAhead::Cancel(Node& node, std::unique_lock<std::mutex>& lock) {
@@ -569,7 +622,7 @@ std::size_t CReadAhead::Read(ReaderState& reader, Node& node, bool walk) {
             reader.path.push_back(above->listing.identity);
         }
         if (CWalkGuard::EntersByOwnName(listing.identity, reader.path)) {
-            MakeChildren(node);
+            MakeChildren(node, reader);
         }
     }
     // Kept for the children's opens while there is room, the room taken
@@ -640,7 +693,7 @@ void CReadAhead::Finish(ReaderState& reader, Node& node, std::size_t bytes) {
     }
 }
 
-void CReadAhead::MakeChildren(Node& node) {
+void CReadAhead::MakeChildren(Node& node, ReaderState& maker) {
     const DirListing& listing = node.listing;
     std::vector<std::unique_ptr<Node>> children;
     children.reserve(listing.dirViews.size());
@@ -649,6 +702,7 @@ void CReadAhead::MakeChildren(Node& node) {
         child->parent = &node;
         child->depth = node.depth + 1;
         child->index = i;
+        child->pMaker = &maker;
         child->throughLink = listing.LinkTargetOf(i) != nullptr;
         std::u16string& prefix = child->listing.prefix;
         const std::u16string_view entry = listing.dirViews[i];

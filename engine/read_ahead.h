@@ -129,9 +129,11 @@ private:
         std::vector<DirIdentity> path;
         // The node whose base the read opens from, or null.
         Node* pBased = nullptr;
-        // Nodes this thread read that the walk is done with, for it to
-        // destroy: a list linked through pNextDead.
+        // Nodes this thread read that the walk is done with, for it to free
+        // their listings, and nodes it made whose listings are freed, for it
+        // to destroy: lists linked through pNextDead.
         std::atomic<Node*> pDead{nullptr};
+        std::atomic<Node*> pShells{nullptr};
     };
 
     struct WalkOrder {
@@ -160,8 +162,13 @@ private:
     void Stop();
     // Stops the workers after the walk ran out of memory, to go on alone.
     void GoAlone();
-    // Destroys the nodes that Free left to the reader, or to every reader.
+    // Frees what Free left to the reader, or to every reader: the listings
+    // it read, handing each node on to the reader that made it, and the
+    // nodes it made.
     static void Bury(ReaderState& reader);
+    static void StripListing(Node& node);
+    // Destroys the node here when reader made it, else hands it to its maker.
+    static void ToMaker(ReaderState& reader, Node* dead);
     void BuryAll();
     // The earliest queued node, taken off the queue, or null.
     Node* ClaimNext();
@@ -172,7 +179,8 @@ private:
     // Publishes a node read by reader: its base, its bytes, its children,
     // its state. With the lock held.
     void Finish(ReaderState& reader, Node& node, std::size_t bytes);
-    void MakeChildren(Node& node);
+    // Makes the node's children on the thread whose reader is maker.
+    void MakeChildren(Node& node, ReaderState& maker);
     // Queues the children that are read ahead; with the lock held.
     void Publish(Node& node);
     // Takes the node and what lies below it off the queue, waiting for those
