@@ -12,6 +12,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/command_line.h"
@@ -72,6 +73,8 @@ struct Options {
     bool version = false;
     bool selfTest = false;
     std::string selfTestFile;
+    // The first option given that only a scan reads, e.g. "count".
+    std::string_view scanOption;
     std::string dir;
 };
 
@@ -228,7 +231,7 @@ std::vector<COptionSpec> OptionTable(Options& options, CFileScanner& scanner) {
         options.selfTestFile = value;
         return std::string();
     };
-    return {
+    std::vector<COptionSpec> table = {
         {'\0', "exclude-dirs", true, patterns(scanner.m_strExcludeDirs)},
         {'\0', "exclude-files", true, patterns(scanner.m_strExcludeFiles)},
         {'\0', "include-dirs", true, patterns(scanner.m_strIncludeDirs)},
@@ -245,6 +248,20 @@ std::vector<COptionSpec> OptionTable(Options& options, CFileScanner& scanner) {
         {'h', "help", false, flag(options.help), true},
         {'\0', "version", false, flag(options.version), true},
     };
+    // Every other option shapes a scan alone; the self-test would pass over
+    // it unseen, so the first one given is kept by name for it to refuse.
+    for (COptionSpec& spec : table) {
+        if (spec.longName != "self-test" && !spec.stops) {
+            spec.apply = [&options, name = spec.longName,
+                          apply = std::move(spec.apply)](std::string_view value) {
+                if (options.scanOption.empty()) {
+                    options.scanOption = name;
+                }
+                return apply(value);
+            };
+        }
+    }
+    return table;
 }
 
 // Returns -1 when the arguments are sound, else the exit code to end with.
@@ -262,6 +279,9 @@ int ParseArguments(int argc, const char* const* argv, Options& options, CFileSca
     }
     if (options.selfTest && !operands.empty()) {
         return Usage("--self-test takes no directory: " + operands[0]);
+    }
+    if (options.selfTest && !options.scanOption.empty()) {
+        return Usage("--self-test takes no scan option: --" + std::string(options.scanOption));
     }
     if (!options.selfTest && operands.empty()) {
         return Usage("no directory given");
@@ -373,7 +393,13 @@ private:
 int RunScan(CFileScanner& scanner, const Options& options) {
     COutput output;
     CScanSink sink(output, options, scanner.m_bFullPath);
-    scanner.Enumerate(Utf16FromFsBytes(options.dir), sink);
+    if (options.dir.empty()) {
+        // The walk takes an empty start for no walk at all; on the command
+        // line it is a directory that cannot be read, as other tools say.
+        sink.OnUnreadable(u"", EmptyPathReason());
+    } else {
+        scanner.Enumerate(Utf16FromFsBytes(options.dir), sink);
+    }
     if (options.count) {
         char line[64];
         std::snprintf(line, sizeof line, "Found %zu files.\n", sink.m_nFiles);

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Zendrel developers
 // SPDX-License-Identifier: MIT
-// The system calls behind zendrel-scan's input and output: its arguments, and whole writes to
-// the standard streams.
+// The system calls behind zendrel-scan's input and output: its arguments, whole writes to
+// the standard streams, and the words for a start directory that names none.
 #pragma once
 
 #include <string>
@@ -20,8 +20,14 @@ enum class StdStream { Out, Err };
 //                                      ignored; else the signal ends the process)
 //
 // On Windows a console takes the text as UTF-16, decoded from the bytes;
-// pipes and files get the bytes themselves.
+// pipes and files get the bytes themselves; and reason is the system's own
+// error in its own wording, such as "The pipe is being closed" for a reader
+// that went away (there is no signal to end the process there).
 bool WriteStream(StdStream stream, std::string_view bytes, std::string& reason);
+
+// The system's reason for refusing an empty path, from trying one:
+// "No such file or directory" on POSIX, as the Linux build words it.
+std::string EmptyPathReason();
 
 // The arguments after the program's name, as the file system's bytes
 // (engine/utf.h): on POSIX argv itself; on Windows the UTF-16 command line,

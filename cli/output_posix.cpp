@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "cli/output.h"
@@ -20,6 +21,15 @@ bool WriteStream(StdStream stream, std::string_view bytes, std::string& reason) 
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
+}
+
+std::string EmptyPathReason() {
+    const int fd = ::open("", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::strerror(errno);
+    }
+    ::close(fd);
+    return std::strerror(ENOENT);
 }
 
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {

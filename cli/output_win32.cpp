@@ -2,13 +2,10 @@
 // SPDX-License-Identifier: MIT
 #include <windows.h>
 // windows.h first: shellapi.h builds on it.
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <io.h>
 #include <shellapi.h>
 
 #include "cli/output.h"
+#include "engine/system_error_win32.h"
 #include "engine/utf.h"
 
 namespace {
@@ -28,9 +25,13 @@ bool WriteConsole(HANDLE console, std::string_view bytes, std::string& reason) {
             --chunk;
         }
         DWORD written = 0;
-        if (::WriteConsoleW(console, left.data(), chunk, &written, nullptr) == FALSE ||
-            written == 0) {
-            reason = "cannot write to the console (error " + std::to_string(::GetLastError()) + ")";
+        if (::WriteConsoleW(console, left.data(), chunk, &written, nullptr) == FALSE) {
+            reason = SystemErrorText(::GetLastError());
+            return false;
+        }
+        if (written == 0) {
+            // Success with nothing taken would loop for ever.
+            reason = SystemErrorText(ERROR_WRITE_FAULT);
             return false;
         }
         left.remove_prefix(written);
@@ -40,27 +41,39 @@ bool WriteConsole(HANDLE console, std::string_view bytes, std::string& reason) {
 
 } // namespace
 
-// Pipes and files through the C runtime, whose errno texts match those of
-// the other platforms; binary mode, so that the bytes go out exactly as given.
+// Pipes and files by WriteFile itself, in binary, so that the bytes go out
+// exactly as given and a failure is the system's own error: the C runtime
+// would map it to an errno first, and a reader that went away
+// (ERROR_NO_DATA) would read "Invalid argument". With no signal to end the
+// process, that reader is an error like any other, as on Linux where SIGPIPE
+// is ignored: one line, status 1.
 bool WriteStream(StdStream stream, std::string_view bytes, std::string& reason) {
-    const int fd = stream == StdStream::Out ? 1 : 2;
     HANDLE handle = ::GetStdHandle(stream == StdStream::Out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+        // No stream at all; INVALID_HANDLE_VALUE would name the process.
+        reason = SystemErrorText(ERROR_INVALID_HANDLE);
+        return false;
+    }
     DWORD mode = 0;
-    if (handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode)) {
+    if (::GetConsoleMode(handle, &mode)) {
         return WriteConsole(handle, bytes, reason);
     }
-    ::_setmode(fd, _O_BINARY);
     while (!bytes.empty()) {
-        const unsigned chunk =
-            bytes.size() > (1u << 30) ? 1u << 30 : static_cast<unsigned>(bytes.size());
-        const int written = ::_write(fd, bytes.data(), chunk);
-        if (written < 0) {
-            reason = std::strerror(errno);
+        const DWORD chunk = bytes.size() > (1u << 30) ? 1u << 30 : static_cast<DWORD>(bytes.size());
+        DWORD written = 0;
+        if (::WriteFile(handle, bytes.data(), chunk, &written, nullptr) == FALSE) {
+            reason = SystemErrorText(::GetLastError());
             return false;
         }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
+        bytes.remove_prefix(written);
     }
     return true;
+}
+
+std::string EmptyPathReason() {
+    const DWORD attributes = ::GetFileAttributesW(L"");
+    return SystemErrorText(attributes == INVALID_FILE_ATTRIBUTES ? ::GetLastError()
+                                                                 : ERROR_PATH_NOT_FOUND);
 }
 
 // argv holds the arguments in the ANSI code page, which loses what it cannot

@@ -9,6 +9,7 @@
 #include "engine/dir_entry_win32.h"
 #include "engine/dir_search.h"
 #include "engine/fault_hook.h"
+#include "engine/system_error_win32.h"
 
 // Every directory is opened through the \\?\ form of its absolute path, so no
 // length limit applies and the system changes nothing in the names: a name is
@@ -39,34 +40,6 @@ bool IsSeparator(wchar_t ch) {
 
 bool IsDotOrDotDot(std::wstring_view name) {
     return name == L"." || name == L"..";
-}
-
-std::string Utf8(std::wstring_view text) {
-    std::string bytes;
-    if (text.empty()) {
-        return bytes;
-    }
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                           nullptr, 0, nullptr, nullptr);
-    bytes.resize(static_cast<std::size_t>(size));
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(),
-                          size, nullptr, nullptr);
-    return bytes;
-}
-
-// The system's wording for an error code, as UTF-8, without its line break.
-std::string ErrorMessage(DWORD code) {
-    wchar_t* text = nullptr;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string message = length != 0 ? Utf8(std::wstring_view(text, length)) : std::string();
-    ::LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                                message.back() == ' ' || message.back() == '.')) {
-        message.pop_back();
-    }
-    return message.empty() ? "Error " + std::to_string(code) : message;
 }
 
 // Whether path is absolute and in the system's own spelling already, drive
@@ -277,7 +250,7 @@ struct CDirSearch::Impl {
     std::vector<ListedDirectory> m_arrSubdirectories;
 
     DirOpen Fail(DWORD code) {
-        m_strError = ErrorMessage(code);
+        m_strError = SystemErrorText(code);
         return code == ERROR_TOO_MANY_OPEN_FILES || code == ERROR_NO_SYSTEM_RESOURCES
                    ? DirOpen::OutOfHandles
                    : DirOpen::Failed;
@@ -461,7 +434,7 @@ bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
             const DWORD error = impl.m_bMore ? impl.ReadBatch() : 0;
             if (!impl.m_bInBatch) {
                 if (error != 0) {
-                    impl.m_strError = ErrorMessage(error);
+                    impl.m_strError = SystemErrorText(error);
                 }
                 impl.CloseHandleOnly();
                 return false;
@@ -479,7 +452,7 @@ bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
             continue;
         }
         if (impl.m_pHook && (*impl.m_pHook)(impl.m_strPath, impl.m_nEntry)) {
-            impl.m_strError = ErrorMessage(ERROR_READ_FAULT);
+            impl.m_strError = SystemErrorText(ERROR_READ_FAULT);
             impl.m_bInBatch = false;
             impl.m_bMore = false;
             return false;

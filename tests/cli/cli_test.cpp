@@ -53,24 +53,49 @@ TEST(ZendrelScan, RejectsBadUsageWithOneLine) {
         {"-j", "", "."},
         {"-j", "+4", "."},
         {"-j", "4 ", "."},
+        // A scan's options have nothing to change in a self-test.
+        {"--self-test", "cases.txt", "--count"},
+        {"--self-test", "cases.txt", "-0"},
+        {"-r", "--self-test", "cases.txt"},
+        {"--self-test", "cases.txt", "--nocase-files"},
+        {"--self-test", "cases.txt", "--include-files="},
+        {"--self-test", "cases.txt", "-j", "2"},
+        // The arguments before --version are read.
+        {"--bogus", "--version"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row));
         RunResult result = Scan(row);
         EXPECT_EQ(result.exitCode, 2);
         EXPECT_TRUE(IsOneLine(result.err)) << result.err;
+        EXPECT_TRUE(result.err.ends_with(" (try --help)\n")) << result.err;
         EXPECT_EQ(result.out, "");
     }
+    EXPECT_EQ(Scan({"--self-test", "cases.txt", "-rf"}).err,
+              "zendrel-scan: --self-test takes no scan option: --recursive (try --help)\n");
 }
 
+// --help and --version answer where they stand, as the usual conventions
+// have it: what follows them is not read.
 TEST(ZendrelScan, HelpAndVersion) {
     RunResult help = Scan({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("--self-test FILE"), std::string::npos);
-    EXPECT_EQ(Scan({"-h"}).out, help.out);
-    RunResult version = Scan({"--version"});
-    EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, "zendrel-scan " ZENDREL_VERSION "\n");
+    const std::vector<std::pair<std::vector<std::string>, std::string>> rows = {
+        {{"-h"}, help.out},
+        {{"--help", "--bogus", "a", "b"}, help.out},
+        {{"--version"}, "zendrel-scan " ZENDREL_VERSION "\n"},
+        {{"--version", "extra"}, "zendrel-scan " ZENDREL_VERSION "\n"},
+        {{"--self-test", "cases.txt", "--count", "--version"},
+         "zendrel-scan " ZENDREL_VERSION "\n"},
+    };
+    for (const auto& [arguments, out] : rows) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        RunResult result = Scan(arguments);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.out, out);
+        EXPECT_EQ(result.err, "");
+    }
 }
 
 // The help, the manual page and the README say what a -j above the walk's
@@ -185,6 +210,12 @@ TEST(ZendrelScan, ReportsAnUnreadableDirectoryWithTheReason) {
         {{"--count", missing},
          "Found 0 files.\n",
          "zendrel-scan: cannot read directory '" + missing + "': No such file or directory\n"},
+        // An empty DIR names no directory; the walk's own rule (nothing to
+        // list) is not the command line's.
+        {{""}, "", "zendrel-scan: cannot read directory '': No such file or directory\n"},
+        {{"--count", "-r", ""},
+         "Found 0 files.\n",
+         "zendrel-scan: cannot read directory '': No such file or directory\n"},
         // A control character in the name is shown escaped: one line.
         {{tree.Path("two\nlines\x01")},
          "",
