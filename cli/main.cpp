@@ -250,10 +250,10 @@ std::vector<COptionSpec> OptionTable(Options& options, CFileScanner& scanner) {
     };
     // Every other option shapes a scan alone; the self-test would pass over
     // it unseen, so the first one given is kept by name for it to refuse.
-    for (COptionSpec& spec : table) {
-        if (spec.longName != "self-test" && !spec.stops) {
-            spec.apply = [&options, name = spec.longName,
-                          apply = std::move(spec.apply)](std::string_view value) {
+    for (COptionSpec& option : table) {
+        if (option.longName != "self-test" && !option.stops) {
+            option.apply = [&options, name = option.longName,
+                            apply = std::move(option.apply)](std::string_view value) {
                 if (options.scanOption.empty()) {
                     options.scanOption = name;
                 }
