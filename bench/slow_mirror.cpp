@@ -54,6 +54,7 @@ struct Mirror {
     std::string peakFile;
     std::atomic<unsigned> inFlight{0};
     std::atomic<unsigned> peak{0};
+    std::atomic<unsigned long> served{0};
     std::mutex peakFileMutex;
 };
 
@@ -83,6 +84,7 @@ void WritePeak(Mirror& mirror, unsigned peak) {
 class CRequest {
 public:
     CRequest() : m_mirror(TheMirror()) {
+        m_mirror.served.fetch_add(1, std::memory_order_relaxed);
         const unsigned now = m_mirror.inFlight.fetch_add(1) + 1;
         unsigned peak = m_mirror.peak.load();
         while (now > peak && !m_mirror.peak.compare_exchange_weak(peak, now)) {
@@ -116,7 +118,11 @@ struct OpenDir {
     std::vector<Entry> entries;
 };
 
-void* Init(fuse_conn_info*, fuse_config* config) {
+void* Init(fuse_conn_info* connection, fuse_config* config) {
+    // A share's server answers many requests at once; the kernel's default
+    // keeps a dozen of the asynchronous ones (a directory's release) going.
+    connection->max_background = 1024;
+    connection->congestion_threshold = 1024;
     config->entry_timeout = 0;
     config->attr_timeout = 0;
     config->negative_timeout = 0;
@@ -282,6 +288,8 @@ int main(int argc, char** argv) {
             fuse_loop_config* loop = fuse_loop_cfg_create();
             fuse_loop_cfg_set_max_threads(loop, static_cast<unsigned>(threads));
             fuse_loop_cfg_set_idle_threads(loop, static_cast<unsigned>(threads));
+            // Each thread reads requests through a descriptor of its own.
+            fuse_loop_cfg_set_clone_fd(loop, 1);
             status = fuse_loop_mt(server, loop) == 0 ? 0 : 1;
             fuse_loop_cfg_destroy(loop);
             fuse_remove_signal_handlers(session);
@@ -292,6 +300,6 @@ int main(int argc, char** argv) {
     fuse_opt_free_args(&args);
     const unsigned peak = mirror.peak.load();
     WritePeak(mirror, peak);
-    std::printf("peak concurrent requests: %u\n", peak);
+    std::printf("peak concurrent requests: %u of %lu served\n", peak, mirror.served.load());
     return status;
 }
