@@ -120,8 +120,8 @@ DirOpen CDirSearch::OpenFrom(const CDirBase* base, const std::u16string& path) {
     impl.m_pHook = CurrentFaultHook();
     if (impl.m_pHook) {
         impl.m_strHookPath = path;
-        if ((*impl.m_pHook)(path, -1)) {
-            return fail(EIO);
+        if (const FaultAnswer answer = (*impl.m_pHook)(path, -1)) {
+            return fail(answer.fault == Fault::OutOfHandles ? EMFILE : EIO);
         }
     }
     if (path.find(u'\0') != std::u16string::npos) {
@@ -233,7 +233,7 @@ bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
 bool CDirSearch::KeepAsBase(CDirBase& base) {
     Impl& impl = *m_pImpl;
     base.Close();
-    if (impl.m_nFd < 0) {
+    if (impl.m_nFd < 0 || (impl.m_pHook && (*impl.m_pHook)(impl.m_strHookPath, kKeepingAsBase))) {
         Close();
         return false;
     }

@@ -75,9 +75,14 @@ constexpr std::size_t kBaseDistance = 16;
 // and never fewer than these, so that one slow read decides nothing.
 constexpr std::size_t kReadsWeighed = 16;
 // Reads that wait: their wall time is at least this many times their
-// processor time; reads that compute: under the second figure.
+// processor time; reads that compute: under the second figure. Threads that
+// outnumber the processors wait their turn to run too, which a read's wall
+// time cannot tell from waiting on the file system, so reads that keep at
+// least half the processors busy count as computing whatever their wall
+// time.
 constexpr std::int64_t kWaitingFactor = 4;
 constexpr std::int64_t kComputingFactor = 2;
+constexpr std::int64_t kBusyShare = 2; // a half
 
 // What a listing and the nodes made for it hold, roughly: the text, a view a
 // string, and each child's path.
@@ -154,7 +159,8 @@ CReadAhead::CReadAhead(std::u16string startPrefix, unsigned startWorkers, unsign
       m_nBudget(budgetBytes), // One worker at least, also on one processor: only a worker's
       // reads tell whether the file system rewards more.
       m_nStartWorkers(std::min(std::max(startWorkers, 1U), mostWorkers)),
-      m_nMostWorkers(WorkersThatFit(mostWorkers)), m_nNextWeighing(kReadsWeighed),
+      m_nMostWorkers(WorkersThatFit(mostWorkers)), m_nProcessors(ProcessorsAvailable()),
+      m_nNextWeighing(kReadsWeighed), m_tLastWeighing(std::chrono::steady_clock::now()),
       m_nMostBases(kMostBases), m_pRoot(std::make_unique<Node>()) {
     m_pRoot->listing.prefix = std::move(startPrefix);
     m_arrBased.reserve(2 * kMostBases);
@@ -219,8 +225,13 @@ void CReadAhead::AdjustWorkers() {
         if (m_bStop) {
             return;
         }
-        const bool waiting = wall >= kWaitingFactor * cpu;
-        const bool computing = wall < kComputingFactor * cpu;
+        const auto now = std::chrono::steady_clock::now();
+        const std::int64_t elapsed =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(now - m_tLastWeighing).count();
+        m_tLastWeighing = now;
+        const bool busy = kBusyShare * cpu >= elapsed * m_nProcessors;
+        const bool waiting = !busy && wall >= kWaitingFactor * cpu;
+        const bool computing = busy || wall < kComputingFactor * cpu;
         const unsigned staying = m_nWorkers - m_nRetiring;
         if (waiting && m_nIdle == 0 && !m_arrQueued.empty() &&
             m_nUnconsumed.load(std::memory_order_relaxed) < m_nBudget && staying < m_nMostWorkers) {

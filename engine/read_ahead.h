@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -74,10 +75,11 @@ struct DirListing {
 // startWorkers (one fewer than the processors) and, each time the workers
 // have finished about a read apiece, weighs their reads' wall time against
 // their processor time (ThreadCpuTime). While reads mostly wait (wall at
-// least four times the processor time) and requests are queued with no
-// worker idle, it starts half as many workers again, up to mostWorkers;
-// while they mostly compute (wall under twice the processor time) it retires
-// half of those above startWorkers. A thread or its memory refused ends the
+// least four times the processor time, and the processors not half busy
+// with them) and requests are queued with no worker idle, it starts half as
+// many workers again, up to mostWorkers; while they mostly compute (wall
+// under twice the processor time, or the processors half busy with them) it
+// retires half of those above startWorkers. A thread or its memory refused ends the
 // growing, and WorkersThatFit bounds it under an address-space limit.
 //
 // Locking: m_mutex guards the queue (m_arrQueued and the nodes' states as
@@ -244,7 +246,10 @@ private:
     std::int64_t m_nReadWallNs = 0;
     std::int64_t m_nReadCpuNs = 0;
     std::atomic<std::size_t> m_nReadsFinished{0};
-    std::size_t m_nNextWeighing = 0; // the walk's
+    const std::int64_t m_nProcessors;
+    // The walk's: when it weighs the reads next, and when it did last.
+    std::size_t m_nNextWeighing;
+    std::chrono::steady_clock::time_point m_tLastWeighing;
     bool m_bStop = false;
     // No worker runs (none started, or all stopped); the walk's alone.
     bool m_bAlone = true;
