@@ -12,7 +12,9 @@ unsigned ProcessorsAvailable();
 
 // The processor time, user and system, that the calling thread has used so
 // far. Against a clock around the same work it tells a read that waited on
-// the file system (wall time far above this) from one that computed. On
-// Windows it advances by the scheduler's tick, so it is meant for sums over
-// many reads.
+// the file system (wall time far above this) from one that computed.
 std::chrono::nanoseconds ThreadCpuTime();
+// The step by which ThreadCpuTime advances: next to nothing on Linux, the
+// scheduler's tick (15.625 ms) on Windows, where only sums over many reads
+// tell anything.
+std::chrono::nanoseconds ThreadCpuTimeGrain();

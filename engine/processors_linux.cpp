@@ -26,3 +26,7 @@ std::chrono::nanoseconds ThreadCpuTime() {
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
+
+std::chrono::nanoseconds ThreadCpuTimeGrain() {
+    return std::chrono::microseconds(1);
+}

@@ -33,3 +33,7 @@ std::chrono::nanoseconds ThreadCpuTime() {
     // In units of 100 ns.
     return std::chrono::nanoseconds((ticks(kernel) + ticks(user)) * 100);
 }
+
+std::chrono::nanoseconds ThreadCpuTimeGrain() {
+    return std::chrono::microseconds(15625);
+}

@@ -83,6 +83,8 @@ constexpr std::size_t kReadsWeighed = 16;
 constexpr std::int64_t kWaitingFactor = 4;
 constexpr std::int64_t kComputingFactor = 2;
 constexpr std::int64_t kBusyShare = 2; // a half
+// The reads weighed took at least this many grains of the processor clock.
+constexpr std::int64_t kGrainsWeighed = 16;
 
 // What a listing and the nodes made for it hold, roughly: the text, a view a
 // string, and each child's path.
@@ -160,8 +162,9 @@ CReadAhead::CReadAhead(std::u16string startPrefix, unsigned startWorkers, unsign
       // reads tell whether the file system rewards more.
       m_nStartWorkers(std::min(std::max(startWorkers, 1U), mostWorkers)),
       m_nMostWorkers(WorkersThatFit(mostWorkers)), m_nProcessors(ProcessorsAvailable()),
-      m_nNextWeighing(kReadsWeighed), m_tLastWeighing(std::chrono::steady_clock::now()),
-      m_nMostBases(kMostBases), m_pRoot(std::make_unique<Node>()) {
+      m_nCpuGrainNs(ThreadCpuTimeGrain().count()), m_nNextWeighing(kReadsWeighed),
+      m_tLastWeighing(std::chrono::steady_clock::now()), m_nMostBases(kMostBases),
+      m_pRoot(std::make_unique<Node>()) {
     m_pRoot->listing.prefix = std::move(startPrefix);
     m_arrBased.reserve(2 * kMostBases);
     m_arrReaders.reserve(m_nMostWorkers + 1);
@@ -220,6 +223,10 @@ void CReadAhead::AdjustWorkers() {
         auto lock = LockSoon(m_mutex);
         const std::size_t finished = m_nReadsFinished.load(std::memory_order_relaxed);
         m_nNextWeighing = finished + std::max<std::size_t>(kReadsWeighed, m_nWorkers);
+        // A processor time of a few grains of its clock says nothing yet.
+        if (m_nReadWallNs < kGrainsWeighed * m_nCpuGrainNs) {
+            return;
+        }
         const std::int64_t wall = std::exchange(m_nReadWallNs, 0);
         const std::int64_t cpu = std::exchange(m_nReadCpuNs, 0);
         if (m_bStop) {

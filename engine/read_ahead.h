@@ -247,6 +247,7 @@ private:
     std::int64_t m_nReadCpuNs = 0;
     std::atomic<std::size_t> m_nReadsFinished{0};
     const std::int64_t m_nProcessors;
+    const std::int64_t m_nCpuGrainNs;
     // The walk's: when it weighs the reads next, and when it did last.
     std::size_t m_nNextWeighing;
     std::chrono::steady_clock::time_point m_tLastWeighing;

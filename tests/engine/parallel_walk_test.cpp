@@ -612,7 +612,11 @@ TEST_F(ParallelWalkTest, WorkersGrowWhileReadsWaitAndShrinkWhileTheyCompute) {
         EXPECT_LE(peak, cap);
         if (row.grows) {
             EXPECT_GT(peak, processors);
-            EXPECT_LT(fewestLate, mostThreads) << "no worker retired";
+            // Windows's processor clock ticks too coarsely to weigh reads
+            // this short and this few.
+            if (ThreadCpuTimeGrain() < std::chrono::milliseconds(1)) {
+                EXPECT_LT(fewestLate, mostThreads) << "no worker retired";
+            }
         }
     }
 }
