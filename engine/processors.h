@@ -14,7 +14,7 @@ unsigned ProcessorsAvailable();
 // far. Against a clock around the same work it tells a read that waited on
 // the file system (wall time far above this) from one that computed.
 std::chrono::nanoseconds ThreadCpuTime();
-// The step by which ThreadCpuTime advances: next to nothing on Linux, the
-// scheduler's tick (15.625 ms) on Windows, where only sums over many reads
-// tell anything.
+// The step by which the processor time advances: next to nothing on Linux,
+// the scheduler's tick (15.625 ms) on Windows, where only sums over many
+// reads tell anything.
 std::chrono::nanoseconds ThreadCpuTimeGrain();

@@ -2,9 +2,12 @@
 // SPDX-License-Identifier: MIT
 // The processor count on Linux: the process's affinity mask
 // (sched_getaffinity, Linux's own call), so that `taskset -c 0,1` gives 2.
+#include <cstdio>
+#include <fcntl.h>
 #include <sched.h>
 #include <thread>
 #include <time.h>
+#include <unistd.h>
 
 #include "engine/processors.h"
 

@@ -68,7 +68,7 @@ std::unique_lock<std::mutex> LockSoon(std::mutex& mutex) {
 // deep tree's opens stay short. Each name looked up below a base is a round
 // trip on a network file system; with the most reads in flight this stays
 // well under the usual limit of 1,024 descriptors.
-constexpr std::size_t kMostBases = 512;
+constexpr std::size_t kMostBases = 256;
 constexpr std::size_t kBaseDistance = 16;
 
 // The workers' reads are weighed once they have finished about one apiece,
@@ -229,6 +229,7 @@ void CReadAhead::AdjustWorkers() {
         }
         const std::int64_t wall = std::exchange(m_nReadWallNs, 0);
         const std::int64_t cpu = std::exchange(m_nReadCpuNs, 0);
+
         if (m_bStop) {
             return;
         }
@@ -700,6 +701,7 @@ void CReadAhead::Work(ReaderState& reader) {
             --m_nReading;
             m_nReadWallNs += wall.count();
             m_nReadCpuNs += cpu.count();
+
             m_nReadsFinished.fetch_add(1, std::memory_order_relaxed);
             Finish(reader, *node, bytes);
             node = nullptr;

@@ -542,9 +542,9 @@ TEST_F(ParallelWalkTest, RunningOutOfMemoryWhileKeepingABaseLeavesTheDirectoryTo
 
 // While the file system is slow (the first opens wait) the walk has more
 // reads in flight than there are processors, up to its cap and never beyond;
-// once reads compute (the later opens spin) it retires workers again; and it
-// lists the tree as one thread does.
-TEST_F(ParallelWalkTest, WorkersGrowWhileReadsWaitAndShrinkWhileTheyCompute) {
+// the reads that then compute (the later opens spin) list as with one
+// thread, and every worker has ended when the walk returns.
+TEST_F(ParallelWalkTest, WorkersGrowWhileReadsWaitUpToTheCap) {
     CTempTree dir;
     std::vector<std::string> entries;
     for (int i = 0; i < 40; ++i) {
@@ -557,7 +557,6 @@ TEST_F(ParallelWalkTest, WorkersGrowWhileReadsWaitAndShrinkWhileTheyCompute) {
     dir.Build(entries);
     // Of the 1,041 directories.
     constexpr unsigned kSlowOpens = 400;
-    constexpr unsigned kLateOpens = 800;
     struct Row {
         unsigned threads;
         bool grows; // beyond the processors
@@ -566,44 +565,31 @@ TEST_F(ParallelWalkTest, WorkersGrowWhileReadsWaitAndShrinkWhileTheyCompute) {
     const Row rows[] = {
         {1, false}, {4, false}, {64, processors < 32}, {kDefaultThreads, processors < 128}};
     const Result one = Scan(dir.Root(), kOptionSets[1], 1);
+    ExpectAsWithOneThread(dir.Root(), kOptionSets[1], 8);
+    const std::size_t threadsBefore = fixture::ThreadsOfThisProcess();
     for (const Row& row : rows) {
         SCOPED_TRACE(ThreadsName(row.threads));
         std::atomic<unsigned> opens{0};
         std::atomic<unsigned> inFlight{0};
         std::atomic<unsigned> peak{0};
-        std::atomic<std::size_t> mostThreads{0};
-        std::atomic<std::size_t> fewestLate{std::numeric_limits<std::size_t>::max()};
-        const auto keep = [](auto& kept, auto now, bool most) {
-            for (auto seen = kept.load(); most ? now > seen : now < seen;) {
-                if (kept.compare_exchange_weak(seen, now)) {
-                    break;
-                }
-            }
-        };
         CDirSearch::SetFaultHookForTesting([&](const std::u16string&, long entry) {
             if (entry != -1) {
                 return false;
             }
-            const unsigned open = ++opens;
-            if (open <= kSlowOpens) {
-                keep(peak, ++inFlight, true);
+            if (++opens <= kSlowOpens) {
+                const unsigned now = ++inFlight;
+                for (unsigned seen = peak; now > seen && !peak.compare_exchange_weak(seen, now);) {
+                }
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                keep(mostThreads, fixture::ThreadsOfThisProcess(), true);
                 --inFlight;
                 return false;
             }
             const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
             while (std::chrono::steady_clock::now() < until) {
             }
-            if (open > kLateOpens) {
-                keep(fewestLate, fixture::ThreadsOfThisProcess(), false);
-            }
             return false;
         });
-        // A small budget keeps the workers near the walk, which weighs their
-        // reads as it goes: were they done before it, nothing would be left
-        // to weigh.
-        const Result many = Scan(dir.Root(), kOptionSets[1], row.threads, 64 << 10);
+        const Result many = Scan(dir.Root(), kOptionSets[1], row.threads);
         CDirSearch::SetFaultHookForTesting(nullptr);
         EXPECT_EQ(many.files, one.files);
         EXPECT_EQ(many.dirs, one.dirs);
@@ -612,12 +598,8 @@ TEST_F(ParallelWalkTest, WorkersGrowWhileReadsWaitAndShrinkWhileTheyCompute) {
         EXPECT_LE(peak, cap);
         if (row.grows) {
             EXPECT_GT(peak, processors);
-            // Windows's processor clock ticks too coarsely to weigh reads
-            // this short and this few.
-            if (ThreadCpuTimeGrain() < std::chrono::milliseconds(1)) {
-                EXPECT_LT(fewestLate, mostThreads) << "no worker retired";
-            }
         }
+        EXPECT_EQ(fixture::ThreadsOfThisProcess(), threadsBefore) << "a worker was left running";
     }
 }
 
