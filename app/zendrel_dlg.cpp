@@ -102,6 +102,7 @@ void CZendrelDlg::SetColumnHeading(int nCol, const char16_t* pszHeading) {
 void CZendrelDlg::OnEnumerate() {
     CWaitCursor wait;
     m_listCtrl.DeleteAllItems();
+    m_bListHoldsCases = false;
     m_listCtrl.DeleteColumn(1);
     SetColumnHeading(0, u"Files found");
 
@@ -144,6 +145,12 @@ void CZendrelDlg::OnEnumerate() {
 }
 
 void CZendrelDlg::OnDblclkFileList(NMHDR* pNMHDR, LRESULT* pResult) {
+    *pResult = 0;
+    // A case line is outside input: handed to the shell, a line naming a
+    // program would run it.
+    if (m_bListHoldsCases) {
+        return;
+    }
     // The selection mark, not the clicked row: a Shift+double-click acts
     // on the row the selection is anchored at.
     auto* pList = dynamic_cast<CListCtrl*>(pNMHDR->hwndFrom);
@@ -160,7 +167,6 @@ void CZendrelDlg::OnDblclkFileList(NMHDR* pNMHDR, LRESULT* pResult) {
         target = nSeparator == 0 ? text.Left(1) : text.Left(nSeparator);
     }
     ShellExecuteW(this, pszVerb, target, u"", u"", SW_SHOW);
-    *pResult = 0;
 }
 
 void CZendrelDlg::OnTestCompare() {
@@ -170,6 +176,7 @@ void CZendrelDlg::OnTestCompare() {
     CStdioFile file(path, CStdioFile::modeRead | CStdioFile::typeText);
 
     m_listCtrl.DeleteAllItems();
+    m_bListHoldsCases = true;
     CRect rect;
     m_listCtrl.GetClientRect(&rect);
     m_listCtrl.SetColumnWidth(0,
@@ -195,6 +202,11 @@ void CZendrelDlg::OnTestCompare() {
             break;
         }
     }
+
+    // The two columns fill the list exactly, now that its rows have decided
+    // whether it has a scroll bar.
+    m_listCtrl.GetClientRect(&rect);
+    m_listCtrl.SetColumnWidth(0, std::max(rect.Width() - kResultColumnWidth, 0));
 
     CString status;
     status.Format(u"Passed: %d tests. Failed: %d tests.", totals.passed, totals.failed);

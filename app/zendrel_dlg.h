@@ -20,6 +20,8 @@
 // double-click hands the row at the selection mark to the desktop: "open"
 // for the file, or "explore" for the text before its last separator
 // ("/src/a.c" -> "/src", "/a.c" -> "/", "a.c" -> "", which opens nothing).
+// After a self-test the rows are cases read from a file, not files, and a
+// double-click hands nothing to the desktop.
 class CZendrelDlg : public CDialog {
 public:
     enum { IDD = IDD_MAIN };
@@ -47,4 +49,7 @@ protected:
 
 private:
     void SetColumnHeading(int nCol, const char16_t* pszHeading);
+
+    // Whether the list holds the self-test's cases rather than files.
+    bool m_bListHoldsCases = false;
 };
