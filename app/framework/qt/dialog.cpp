@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QScreen>
 
+#include "app/framework/dialog_access.h"
 #include "app/framework/dialog_keys.h"
 #include "app/framework/list_ctrl.h"
 #include "app/framework/qt/list_view.h"
@@ -319,6 +320,7 @@ void CDialog::BuildWindow() {
 
     QWidget* pPreviousFocusable = nullptr;
     QButtonGroup* pRadioGroup = nullptr;
+    std::vector<QWidget*> arrWidgets;
     for (const DialogItemTemplate& item : m_template.items) {
         const QString text = QStringFromUtf16(item.pszText);
         QWidget* pWidget = nullptr;
@@ -397,6 +399,12 @@ void CDialog::BuildWindow() {
             pPreviousFocusable = pWidget;
         }
         m_pWindow->AddItem(item, pWidget);
+        arrWidgets.push_back(pWidget);
+        // Its label names an edit field for a screen reader, and relates
+        // the two (label-for, labelled-by).
+        if (const int nLabel = NamingLabel(m_template.items, arrWidgets.size() - 1); nLabel >= 0) {
+            static_cast<QLabel*>(arrWidgets[nLabel])->setBuddy(pWidget);
+        }
         if (item.nId != IDC_STATIC) {
             auto pWnd = std::make_unique<CWnd>();
             pWnd->Attach(HwndFromWidget(pWidget));
