@@ -25,7 +25,7 @@ constexpr int kHeadingBufferSize = 256;
 
 CZendrelDlg::CZendrelDlg(CWnd* pParent)
     : CDialog(g_tmplMainDialog, pParent), m_hIcon(LoadIconResource(IDI_MAIN)),
-      m_wakeUp([this] { OnWalkProgress(); }), m_batchTimer([this] { OnWalkProgress(); }),
+      m_wakeUp([this] { OnWalkProgress(false); }), m_batchTimer([this] { OnWalkProgress(true); }),
       m_walk([this] { m_wakeUp.Post(); }) {}
 
 CZendrelDlg::~CZendrelDlg() {
@@ -128,11 +128,12 @@ void CZendrelDlg::OnEnumerate() {
     m_strPreviousStatus = GetDlgItemText(IDC_STATUS);
     m_walk.Start(std::move(pScanner), m_strDirectory.Std());
     BeginWalkInput();
-    ShowStatus(m_walk.StatusText());
+    // The count first shows with the first tick: a walk done sooner goes
+    // straight to its result, which is all a screen reader then speaks.
     m_batchTimer.Start(CListingWalk::kBatchMs);
 }
 
-void CZendrelDlg::OnWalkProgress() {
+void CZendrelDlg::OnWalkProgress(bool bTick) {
     // A wake-up that comes after the walk's end (or in its error box) has
     // nothing to do.
     if (!m_pBusy) {
@@ -149,7 +150,9 @@ void CZendrelDlg::OnWalkProgress() {
         ShowStatus(m_strPreviousStatus);
         throw;
     }
-    ShowStatus(m_walk.StatusText());
+    if (bTick || !m_walk.IsBusy()) {
+        ShowStatus(m_walk.StatusText());
+    }
     if (!m_walk.IsBusy()) {
         EndWalkInput();
         UpdateData(FALSE);

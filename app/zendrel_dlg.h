@@ -66,8 +66,9 @@ private:
     void FitColumn();
     // Every status text goes here.
     void ShowStatus(const CString& text);
-    // The timer's and the wake-up's: the walk's files since, and its count.
-    void OnWalkProgress();
+    // The timer's (bTick) and the wake-up's: the walk's files since, and
+    // with each tick and at the end the status line.
+    void OnWalkProgress(bool bTick);
     void AppendFiles(const StringList& files);
     // The form closed to input but the list, for the walk, and opened again.
     void BeginWalkInput();

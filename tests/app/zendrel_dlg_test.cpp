@@ -11,7 +11,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <string>
 #include <thread>
@@ -563,19 +562,34 @@ TEST_F(EnumerateTest, RunningOutOfMemoryLeavesAnEmptyListAndTheOldStatus) {
     EXPECT_TRUE(Window()->isVisible());
 }
 
-std::size_t DescriptorsOfThisProcess() {
-    std::error_code error;
-    return static_cast<std::size_t>(
-        std::distance(fs::directory_iterator("/proc/self/fd", error), fs::directory_iterator()));
+// Qt's thread pool starts threads, each with an event descriptor, and ends
+// them on its own time; the rest are ours.
+std::size_t ThreadsBesidesQtsPool() {
+    std::size_t n = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/task")) {
+        std::string name;
+        std::getline(std::ifstream(entry.path() / "comm"), name);
+        n += name != "Thread (pooled)";
+    }
+    return n;
 }
 
-// A walk slowed by the listing's fault hook to some seconds: every call,
-// from whichever thread, waits its turn and then a few milliseconds.
+std::size_t DescriptorsBesidesEvents() {
+    std::size_t n = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        n += fs::read_symlink(entry.path(), error).string() != "anon_inode:[eventfd]";
+    }
+    return n;
+}
+
+// A walk slowed by the listing's fault hook to some seconds: each directory
+// takes 100 ms to open, so that the rows come a few at a time.
 class SlowWalkTest : public ZendrelDlgTest {
 protected:
     void SetUp() override {
         ZendrelDlgTest::SetUp();
-        for (int nDir = 0; nDir < 200; ++nDir) {
+        for (int nDir = 0; nDir < 400; ++nDir) {
             const fs::path dir = m_tree.Path() / std::to_string(1000 + nDir);
             fs::create_directory(dir);
             std::ofstream(dir / "a.txt") << "x";
@@ -583,13 +597,16 @@ protected:
         }
         Type(IDC_DIRECTORY, m_tree.Path().string());
         Click(IDC_RECURSIVE);
-        // Qt starts some threads of its own on first use; those count before.
-        m_nThreads = fixture::ThreadsOfThisProcess();
-        m_nDescriptors = DescriptorsOfThisProcess();
-        CDirSearch::SetFaultHookForTesting([](const std::u16string&, long) {
-            static std::mutex s_turn;
-            const std::lock_guard lock(s_turn);
-            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        // Qt starts threads of its own on first use (the accessibility
+        // bridge's among them): one walk first, and those count before.
+        Click(IDC_ENUMERATE);
+        QTest::qWait(200);
+        m_nThreads = ThreadsBesidesQtsPool();
+        m_nDescriptors = DescriptorsBesidesEvents();
+        CDirSearch::SetFaultHookForTesting([](const std::u16string&, long entry) {
+            if (entry == -1) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
             return false;
         });
     }
@@ -597,12 +614,13 @@ protected:
         CDirSearch::SetFaultHookForTesting(nullptr);
         ZendrelDlgTest::TearDown();
     }
-    bool Walking() const { return Status().starts_with(u"Listing... "); }
+    // The walk runs: the form is closed to input.
+    bool Walking() const { return !Control(IDC_ENUMERATE)->isEnabled(); }
     void KeyOnList(Qt::Key key) const { QTest::keyClick(View(), key); }
     // What a stopped or closed walk leaves: its threads and descriptors gone.
     void ExpectNothingLeft() const {
-        EXPECT_EQ(fixture::ThreadsOfThisProcess(), m_nThreads);
-        EXPECT_EQ(DescriptorsOfThisProcess(), m_nDescriptors);
+        EXPECT_EQ(ThreadsBesidesQtsPool(), m_nThreads);
+        EXPECT_EQ(DescriptorsBesidesEvents(), m_nDescriptors);
     }
 
     ScratchDir m_tree;
@@ -647,13 +665,14 @@ TEST_F(SlowWalkTest, TheDialogAnswersAndTheRowsGrowThenEscapeStopsAndEnds) {
     // Enter neither stops the walk nor ends the dialog.
     KeyOnList(Qt::Key_Return);
     EXPECT_TRUE(Walking());
+    EXPECT_TRUE(Status().starts_with(u"Listing... "));
     EXPECT_TRUE(Window()->isVisible());
 
     KeyOnList(Qt::Key_Escape);
     const int nStopped = List().GetItemCount();
     const std::u16string stopped = Joined({u"Stopped: found ", Count(nStopped), u" files."});
     EXPECT_EQ(Status(), stopped);
-    EXPECT_LT(nStopped, 400) << "the walk was stopped before its end";
+    EXPECT_LT(nStopped, 800) << "the walk was stopped before its end";
     EXPECT_TRUE(Window()->isVisible());
     WaitForWalk();
     ExpectNothingLeft();
@@ -685,8 +704,8 @@ TEST_F(SlowWalkTest, AStopThenANewWalkListsItAllAfresh) {
     WaitForWalk();
     CDirSearch::SetFaultHookForTesting(nullptr);
     Click(IDC_ENUMERATE);
-    EXPECT_EQ(Status(), u"Found 400 files.");
-    EXPECT_EQ(List().GetItemCount(), 400);
+    EXPECT_EQ(Status(), u"Found 800 files.");
+    EXPECT_EQ(List().GetItemCount(), 800);
     EXPECT_EQ(List().GetItemText(0, 0), CString(u"a.txt"));
     ExpectNothingLeft();
 }

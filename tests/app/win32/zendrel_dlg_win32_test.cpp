@@ -4,7 +4,6 @@
 // manager: its start state, Enumerate, the self-test, the double-click, and the keys.
 #include <functional>
 #include <gtest/gtest.h>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -435,14 +434,14 @@ TEST_F(ZendrelDlgWin32Test, TheEndSaysWhatCouldNotBeRead) {
     }
 }
 
-// A walk slowed by the listing's fault hook to some seconds: every call, from
-// whichever thread, waits its turn and then a few milliseconds.
+// A walk slowed by the listing's fault hook to some seconds: each directory
+// takes 100 ms to open, so that the rows come a few at a time.
 class SlowWalkWin32Test : public ZendrelDlgWin32Test {
 protected:
     void SetUp() override {
         ZendrelDlgWin32Test::SetUp();
         std::vector<std::string> paths;
-        for (int nDir = 0; nDir < 200; ++nDir) {
+        for (int nDir = 0; nDir < 400; ++nDir) {
             const std::string dir = "run/slow/" + std::to_string(1000 + nDir);
             paths.push_back(dir + "/a.txt");
             paths.push_back(dir + "/b.txt");
@@ -451,10 +450,10 @@ protected:
         SetText(Item(IDC_DIRECTORY), Utf16FromGeneralisedUtf8(m_tree.Path("run/slow")).c_str());
         Click(IDC_RECURSIVE);
         m_nThreads = fixture::ThreadsOfThisProcess();
-        CDirSearch::SetFaultHookForTesting([](const std::u16string&, long) {
-            static std::mutex s_turn;
-            const std::lock_guard lock(s_turn);
-            ::Sleep(3);
+        CDirSearch::SetFaultHookForTesting([](const std::u16string&, long entry) {
+            if (entry == -1) {
+                ::Sleep(100);
+            }
             return false;
         });
     }
@@ -462,7 +461,8 @@ protected:
         CDirSearch::SetFaultHookForTesting(nullptr);
         ZendrelDlgWin32Test::TearDown();
     }
-    bool Walking() const { return Status().starts_with(u"Listing... "); }
+    // The walk runs: the form is closed to input.
+    bool Walking() const { return !::IsWindowEnabled(Item(IDC_ENUMERATE)); }
     // What another program asks a window that may hang, from a thread of
     // its own while this one runs the queue: whether it was answered.
     bool AnswersFromAnotherThread(UINT message) {
@@ -508,6 +508,10 @@ TEST_F(SlowWalkWin32Test, TheDialogAnswersAndTheRowsGrowThenEscapeStopsAndEnds) 
     const int nFirst = ItemCount(List());
     ASSERT_TRUE(PumpUntil(Dlg(), [&] { return ItemCount(List()) > nFirst; }));
     EXPECT_EQ(::SendMessageW(List(), LVM_GETTOPINDEX, 0, 0), 0) << "the list stays at its top";
+    ASSERT_TRUE(PumpUntil(Dlg(), [&] {
+        return Status() == u"Listing... " + Utf16FromFsBytes(std::to_string(ItemCount(List()))) +
+                               u" files so far.";
+    }));
 
     // Enter neither stops the walk nor ends the dialog.
     PressKey(Dlg(), VK_RETURN);
@@ -519,7 +523,7 @@ TEST_F(SlowWalkWin32Test, TheDialogAnswersAndTheRowsGrowThenEscapeStopsAndEnds) 
     const std::u16string stopped =
         u"Stopped: found " + Utf16FromFsBytes(std::to_string(nStopped)) + u" files.";
     EXPECT_EQ(Status(), stopped);
-    EXPECT_LT(nStopped, 400) << "the walk was stopped before its end";
+    EXPECT_LT(nStopped, 800) << "the walk was stopped before its end";
     EXPECT_TRUE(::IsWindowVisible(Dlg()));
     WaitForWalk();
     EXPECT_EQ(fixture::ThreadsOfThisProcess(), m_nThreads);
