@@ -75,8 +75,10 @@ protected:
         return WidgetFromHwnd(m_pDlg->GetDlgItem(nId)->GetSafeHwnd());
     }
     CListView* View() const { return static_cast<CListView*>(Control(IDC_FILE_LIST)); }
+    // A click, and the walk it may start run to its end.
     void Click(int nId) const {
         QTest::mouseClick(static_cast<QAbstractButton*>(Control(nId)), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Control(IDC_ENUMERATE)->isEnabled(); }));
     }
     static QAccessibleInterface* Accessible(QObject* pObject) {
         return QAccessible::queryAccessibleInterface(pObject);

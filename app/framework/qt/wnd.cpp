@@ -60,6 +60,16 @@ void CWnd::SetFocus() {
     }
 }
 
+void CWnd::EnableWindow(BOOL bEnable) {
+    if (WidgetFromHwnd(m_hWnd)) {
+        WidgetFromHwnd(m_hWnd)->setEnabled(bEnable != FALSE);
+    }
+}
+
+BOOL CWnd::IsWindowEnabled() const {
+    return WidgetFromHwnd(m_hWnd) && WidgetFromHwnd(m_hWnd)->isEnabled();
+}
+
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_SETICON: {

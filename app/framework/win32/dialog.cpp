@@ -210,6 +210,11 @@ INT_PTR CALLBACK CDialogWindow::DialogProc(HWND hDlg, UINT message, WPARAM wPara
         }
         return FALSE;
     }
+    case WM_CLOSE:
+        // The close box and Alt+F4, which the dialog manager would turn into
+        // IDCANCEL, as Escape.
+        pDlg->DispatchClose();
+        return TRUE;
     case WM_PAINT:
         return pDlg->DispatchPaint();
     case WM_QUERYDRAGICON:

@@ -88,9 +88,10 @@ protected:
 
     HWND Dlg() const { return m_dlg.GetSafeHwnd(); }
     HWND Item(int nId) const { return ::GetDlgItem(Dlg(), nId); }
+    // A click, and the walk it may start run to its end.
     void Click(int nId) {
         ::SendMessageW(Item(nId), BM_CLICK, 0, 0);
-        Pump(Dlg());
+        ASSERT_TRUE(PumpUntil(Dlg(), [this] { return ::IsWindowEnabled(Item(IDC_ENUMERATE)); }));
     }
 
     fixture::CTempTree m_tree;
