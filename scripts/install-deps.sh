@@ -10,7 +10,9 @@ declare -A groups=(
     [build]="make cmake ninja-build g++ pkg-config"
     # reuse: the licence check (scripts/reuse-lint.sh) is one of the tests.
     [test]="libgtest-dev libgmock-dev valgrind reuse"
-    [gui]="qt6-base-dev fonts-dejavu-core"
+    # qt6-base-private-dev: the accessibility test switches the platform's
+    # accessibility on through QPA, as a listening screen reader would.
+    [gui]="qt6-base-dev qt6-base-private-dev fonts-dejavu-core"
     [run]="xvfb xauth xdotool imagemagick"
     [benchlib]="libbenchmark-dev"
     [bench]="hyperfine bfs fd-find findutils time util-linux"

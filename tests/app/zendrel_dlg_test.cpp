@@ -3,13 +3,17 @@
 // The main dialog through its real controls: the start state, the form's
 // layout and keys, Enumerate, the self-test and the double-click.
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QAbstractButton>
@@ -47,6 +51,18 @@ constexpr int kCheckIds[] = {IDC_RECURSIVE, IDC_FULL_PATH, IDC_NOCASE_DIRS, IDC_
 
 std::u16string U16(const QString& text) {
     return Utf16FromQString(text);
+}
+
+std::u16string Joined(std::initializer_list<std::u16string_view> parts) {
+    std::u16string text;
+    for (const std::u16string_view part : parts) {
+        text.append(part);
+    }
+    return text;
+}
+
+std::u16string Count(int n) {
+    return Utf16FromFsBytes(std::to_string(n));
 }
 
 // A scratch directory removed again with the test; the process's current
@@ -119,7 +135,16 @@ protected:
         Edit(nId)->clear();
         QTest::keyClicks(Edit(nId), QString::fromStdString(text));
     }
-    void Click(int nId) const { QTest::mouseClick(Button(nId), Qt::LeftButton); }
+    // A click, and the walk it may start run to its end.
+    void Click(int nId) const {
+        Press(nId);
+        WaitForWalk();
+    }
+    void Press(int nId) const { QTest::mouseClick(Button(nId), Qt::LeftButton); }
+    // A walk closes the form to input until it ends.
+    void WaitForWalk() const {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Control(IDC_ENUMERATE)->isEnabled(); }, 10000));
+    }
 
     std::vector<std::u16string> Rows(int nCol = 0) const {
         std::vector<std::u16string> rows;
@@ -423,12 +448,60 @@ TEST_F(EnumerateTest, FullPathsJoinTheDirectoryAndTheName) {
     EXPECT_EQ(Edit(IDC_DIRECTORY)->text().toStdString(), Root() + "/");
 }
 
-TEST_F(EnumerateTest, AMissingDirectoryFindsNothingAndSaysSo) {
-    Type(IDC_DIRECTORY, Root() + "/none");
+// What the status line says at a walk's end, unreadable directories made by
+// the listing's fault hook (root reads every directory).
+TEST_F(EnumerateTest, TheEndSaysWhatCouldNotBeRead) {
+    struct Row {
+        const char* name;
+        const char* dir;
+        std::vector<std::u16string> failing;
+        std::u16string status;
+        int nRows;
+    };
+    const std::u16string missing = Utf16FromFsBytes(std::strerror(ENOENT));
+    const Row rows[] = {
+        {"every directory read", "", {}, u"Found 7 files.", 7},
+        {"one unreadable", "", {u"/sub/deeper/"}, u"Found 6 files. Could not read 1 directory.", 6},
+        {"two unreadable",
+         "",
+         {u"/sub/", u"/skip/"},
+         u"Found 3 files. Could not read 2 directories.",
+         3},
+        {"a missing working directory",
+         "/none",
+         {},
+         Joined({u"Found 0 files. Could not read the working directory: ", missing, u"."}),
+         0},
+    };
+    Click(IDC_RECURSIVE);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CDirSearch::SetFaultHookForTesting([&row](const std::u16string& path, long entry) {
+            return entry == -1 &&
+                   std::any_of(row.failing.begin(), row.failing.end(),
+                               [&](const std::u16string& tail) { return path.ends_with(tail); });
+        });
+        Type(IDC_DIRECTORY, Root() + row.dir);
+        Click(IDC_ENUMERATE);
+        CDirSearch::SetFaultHookForTesting(nullptr);
+        EXPECT_EQ(Status(), row.status);
+        EXPECT_EQ(List().GetItemCount(), row.nRows);
+        EXPECT_TRUE(m_arrBoxes.empty());
+    }
+}
+
+// The dialog's rows are zendrel-scan's, in its order.
+TEST_F(EnumerateTest, TheRowsAreZendrelScansRows) {
+    Type(IDC_DIRECTORY, Root());
+    Click(IDC_RECURSIVE);
+    Click(IDC_FULL_PATH);
     Click(IDC_ENUMERATE);
-    EXPECT_EQ(List().GetItemCount(), 0);
-    EXPECT_EQ(Status(), u"Found 0 files.");
-    EXPECT_TRUE(m_arrBoxes.empty());
+    std::vector<std::u16string> expected;
+    for (const std::string& file : fixture::ListWithScan(Root()).files) {
+        expected.push_back(Utf16FromFsBytes(file));
+    }
+    EXPECT_EQ(Rows(), expected);
+    EXPECT_EQ(expected.size(), 7u);
 }
 
 TEST_F(EnumerateTest, TheMnemonicRunsTheCommand) {
@@ -440,6 +513,7 @@ TEST_F(EnumerateTest, TheMnemonicRunsTheCommand) {
     EXPECT_TRUE(Control(IDC_ENUMERATE)->hasFocus());
     static_cast<QLabel*>(Control(IDC_STATUS))->clear();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    WaitForWalk();
     EXPECT_EQ(Status(), u"Found 3 files.");
     EXPECT_TRUE(Window()->isVisible());
 }
@@ -448,6 +522,7 @@ TEST_F(EnumerateTest, TheKeyboardAloneRunsTheCommandAndReachesTheChoice) {
     Type(IDC_DIRECTORY, Root());
     Control(IDC_ENUMERATE)->setFocus();
     QTest::keyClick(Control(IDC_ENUMERATE), Qt::Key_Return);
+    WaitForWalk();
     EXPECT_EQ(Status(), u"Found 3 files.");
     EXPECT_TRUE(Window()->isVisible()) << "Enter on the button keeps the listing";
 
@@ -485,6 +560,154 @@ TEST_F(EnumerateTest, RunningOutOfMemoryLeavesAnEmptyListAndTheOldStatus) {
     EXPECT_EQ(Status(), u"Found 3 files.");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(Window()->isVisible());
+}
+
+// Qt's thread pool starts threads, each with an event descriptor, and ends
+// them on its own time; the rest are ours.
+std::size_t ThreadsBesidesQtsPool() {
+    std::size_t n = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/task")) {
+        std::string name;
+        std::getline(std::ifstream(entry.path() / "comm"), name);
+        n += name != "Thread (pooled)";
+    }
+    return n;
+}
+
+std::size_t DescriptorsBesidesEvents() {
+    std::size_t n = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        n += fs::read_symlink(entry.path(), error).string() != "anon_inode:[eventfd]";
+    }
+    return n;
+}
+
+// A walk slowed by the listing's fault hook to some seconds: each directory
+// takes 100 ms to open, so that the rows come a few at a time.
+class SlowWalkTest : public ZendrelDlgTest {
+protected:
+    void SetUp() override {
+        ZendrelDlgTest::SetUp();
+        for (int nDir = 0; nDir < 400; ++nDir) {
+            const fs::path dir = m_tree.Path() / std::to_string(1000 + nDir);
+            fs::create_directory(dir);
+            std::ofstream(dir / "a.txt") << "x";
+            std::ofstream(dir / "b.txt") << "x";
+        }
+        Type(IDC_DIRECTORY, m_tree.Path().string());
+        Click(IDC_RECURSIVE);
+        // Qt starts threads of its own on first use (the accessibility
+        // bridge's among them): one walk first, and those count before.
+        Click(IDC_ENUMERATE);
+        QTest::qWait(200);
+        m_nThreads = ThreadsBesidesQtsPool();
+        m_nDescriptors = DescriptorsBesidesEvents();
+        CDirSearch::SetFaultHookForTesting([](const std::u16string&, long entry) {
+            if (entry == -1) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            return false;
+        });
+    }
+    void TearDown() override {
+        CDirSearch::SetFaultHookForTesting(nullptr);
+        ZendrelDlgTest::TearDown();
+    }
+    // The walk runs: the form is closed to input.
+    bool Walking() const { return !Control(IDC_ENUMERATE)->isEnabled(); }
+    void KeyOnList(Qt::Key key) const { QTest::keyClick(View(), key); }
+    // What a stopped or closed walk leaves: its threads and descriptors gone.
+    void ExpectNothingLeft() const {
+        EXPECT_EQ(ThreadsBesidesQtsPool(), m_nThreads);
+        EXPECT_EQ(DescriptorsBesidesEvents(), m_nDescriptors);
+    }
+
+    ScratchDir m_tree;
+    std::size_t m_nThreads = 0;
+    std::size_t m_nDescriptors = 0;
+};
+
+TEST_F(SlowWalkTest, TheDialogAnswersAndTheRowsGrowThenEscapeStopsAndEnds) {
+    Press(IDC_ENUMERATE);
+    ASSERT_TRUE(Walking());
+
+    // The event loop runs: a posted call comes while the walk goes on.
+    bool bAnswered = false;
+    QTimer::singleShot(0, [&] { bAnswered = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bAnswered; }));
+    EXPECT_TRUE(Walking());
+
+    // Closed to input but for the list; the busy cursor over it all.
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    for (const int nId : kEditIds) {
+        EXPECT_FALSE(Control(nId)->isEnabled()) << nId;
+    }
+    for (const int nId : {IDC_RECURSIVE, IDC_OPEN_FILE, IDC_ENUMERATE, IDC_TEST_COMPARE}) {
+        EXPECT_FALSE(Control(nId)->isEnabled()) << nId;
+    }
+    EXPECT_TRUE(View()->isEnabled());
+    EXPECT_TRUE(View()->hasFocus());
+
+    // Rows come in batches while it runs, the count beside them, and the
+    // list stays at its top.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return List().GetItemCount() > 0; }, 5000));
+    const int nFirst = List().GetItemCount();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return List().GetItemCount() > nFirst; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return Status() == u"Listing... " +
+                               Utf16FromFsBytes(std::to_string(List().GetItemCount())) +
+                               u" files so far.";
+    }));
+    EXPECT_EQ(View()->verticalScrollBar()->value(), 0);
+
+    // Enter neither stops the walk nor ends the dialog.
+    KeyOnList(Qt::Key_Return);
+    EXPECT_TRUE(Walking());
+    EXPECT_TRUE(Status().starts_with(u"Listing... "));
+    EXPECT_TRUE(Window()->isVisible());
+
+    KeyOnList(Qt::Key_Escape);
+    const int nStopped = List().GetItemCount();
+    const std::u16string stopped = Joined({u"Stopped: found ", Count(nStopped), u" files."});
+    EXPECT_EQ(Status(), stopped);
+    EXPECT_LT(nStopped, 800) << "the walk was stopped before its end";
+    EXPECT_TRUE(Window()->isVisible());
+    WaitForWalk();
+    ExpectNothingLeft();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    QTest::qWait(3 * static_cast<int>(CListingWalk::kBatchMs));
+    EXPECT_EQ(List().GetItemCount(), nStopped) << "nothing is added after the stop";
+    EXPECT_EQ(Status(), stopped);
+
+    // Escape once more ends the dialog.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(Window()->isVisible());
+}
+
+TEST_F(SlowWalkTest, TheCloseBoxStopsTheWalkAndEndsTheDialog) {
+    Press(IDC_ENUMERATE);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return List().GetItemCount() > 0; }, 5000));
+    ASSERT_TRUE(Walking());
+    Window()->close();
+    EXPECT_FALSE(Window()->isVisible());
+    ExpectNothingLeft();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A new Enumerate after a stop starts afresh.
+TEST_F(SlowWalkTest, AStopThenANewWalkListsItAllAfresh) {
+    Press(IDC_ENUMERATE);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return List().GetItemCount() > 0; }, 5000));
+    KeyOnList(Qt::Key_Escape);
+    WaitForWalk();
+    CDirSearch::SetFaultHookForTesting(nullptr);
+    Click(IDC_ENUMERATE);
+    EXPECT_EQ(Status(), u"Found 800 files.");
+    EXPECT_EQ(List().GetItemCount(), 800);
+    EXPECT_EQ(List().GetItemText(0, 0), CString(u"a.txt"));
+    ExpectNothingLeft();
 }
 
 // The self-test reads ../Zendrel/test.txt, so each test runs in <scratch>/bin.

@@ -90,6 +90,18 @@ void CListView::setModel(QAbstractItemModel* pModel) {
             m_nSelectionMark = -1;
         }
     });
+    connect(pModel, &QAbstractItemModel::headerDataChanged, this, &CListView::NameByHeading);
+    connect(pModel, &QAbstractItemModel::columnsInserted, this, &CListView::NameByHeading);
+    connect(pModel, &QAbstractItemModel::columnsRemoved, this, &CListView::NameByHeading);
+    NameByHeading();
+}
+
+void CListView::NameByHeading() {
+    // A screen reader names the list as its first column's header reads.
+    const QString heading = model()->headerData(0, Qt::Horizontal).toString();
+    if (heading != accessibleName()) {
+        setAccessibleName(heading);
+    }
 }
 
 void CListView::SettleGeometry() {
