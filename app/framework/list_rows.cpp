@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/framework/list_rows.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/utf.h"
@@ -100,6 +101,26 @@ std::u16string CListRows::Text(int nRow, int nCol) const {
                               row.nBytes / sizeof(char16_t));
     }
     return Utf16FromFsBytes(std::string_view(row.pData, row.nBytes));
+}
+
+std::u16string CListRows::TextPrefix(int nRow, int nCol, std::size_t nUnits) const {
+    const Row& row = m_arrRows[nRow];
+    if (nCol != 0) {
+        std::u16string text = Text(nRow, nCol);
+        text.resize(std::min(text.size(), nUnits));
+        return text;
+    }
+    if (row.bUtf16) {
+        return std::u16string(reinterpret_cast<const char16_t*>(row.pData),
+                              std::min<std::size_t>(row.nBytes / sizeof(char16_t), nUnits));
+    }
+    // A character of up to three bytes is one unit, of four two, so these
+    // bytes hold at least nUnits whole characters; a character that the cut
+    // splits decodes to units past them.
+    const std::size_t nBytes = std::min<std::size_t>(row.nBytes, 3 * (nUnits + 1));
+    std::u16string text = Utf16FromFsBytes(std::string_view(row.pData, nBytes));
+    text.resize(std::min(text.size(), nUnits));
+    return text;
 }
 
 bool CListRows::Utf8Text(int nRow, std::string_view& text) const {
