@@ -1,5 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Zendrel developers
 // SPDX-License-Identifier: MIT
+#include "app/framework/qt/shell.h"
+
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
