@@ -4,11 +4,11 @@
 # zendrel-scan's shell completions, as the build made them, against the
 # options its --help lists:
 #   tests/package/check-completions.sh ZENDREL_SCAN COMPLETIONS_DIR
-# zendrel-scan knows every option its --help lists; bash, fish and zsh,
-# each driven as on a Tab, complete a dash to exactly
-# those options, a FILE value to files, a TEXT value to nothing and the
-# operand to directories. A shell that is not installed is
-# left out (scripts/install-deps.sh package installs zsh and fish).
+# zendrel-scan knows every option its --help lists; bash, fish and zsh, each
+# driven as on a Tab, complete a dash to exactly those options, a FILE value
+# to files, a TEXT value to nothing and the operand to directories. A shell
+# that is not installed is left out (scripts/install-deps.sh package
+# installs zsh and fish).
 set -euo pipefail
 scan=$1
 completions=$(cd "$2" && pwd)
