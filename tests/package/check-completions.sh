@@ -4,10 +4,11 @@
 # zendrel-scan's shell completions, as the build made them, against the
 # options its --help lists:
 #   tests/package/check-completions.sh ZENDREL_SCAN COMPLETIONS_DIR
-# bash, fish and zsh, each driven as on a Tab, complete a dash to exactly
-# those options, a FILE value to files, a TEXT value to nothing and the
-# operand to directories. A shell that is not installed is
-# left out (scripts/install-deps.sh package installs zsh and fish).
+# zendrel-scan knows every option its --help lists; bash, fish and zsh, each
+# driven as on a Tab, complete a dash to exactly those options, a FILE value
+# to files, a TEXT value to nothing and the operand to directories. A shell
+# that is not installed is left out (scripts/install-deps.sh package
+# installs zsh and fish).
 set -euo pipefail
 scan=$1
 completions=$(cd "$2" && pwd)
@@ -22,6 +23,11 @@ cd "$scratch/tree"
 
 "$scan" --help | grep -oE '(^|[ ,])--?[a-zA-Z0-9][a-z0-9-]*' | tr -d ' ,' | LC_ALL=C sort -u >"$scratch/help.txt"
 [ "$(wc -l <"$scratch/help.txt")" -gt 10 ] || fail "zendrel-scan --help lists no options"
+# The completions follow --help; --help follows the option table: zendrel-scan
+# knows every option it lists.
+while read -r option; do
+    ! "$scan" "$option" --version 2>&1 | grep -q 'unknown option' || fail "--help lists $option, which zendrel-scan does not know"
+done <"$scratch/help.txt"
 # The words a shell offered (one a line), against the EXPECTED ones.
 offers() {
     local shell=$1 what=$2 expected=$3
