@@ -172,7 +172,6 @@ CReadAhead::CReadAhead(std::u16string startPrefix, unsigned startWorkers, unsign
     if (m_nMostWorkers == 0) {
         return;
     }
-    BoundThreadArenas();
     m_bAlone = false;
     // Without a single worker the walk reads everything itself.
     if (!StartWorkers(std::min(m_nStartWorkers, m_nMostWorkers)) && m_nWorkers == 0) {
