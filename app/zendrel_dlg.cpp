@@ -110,6 +110,7 @@ void CZendrelDlg::OnEnumerate() {
         return;
     }
     m_listCtrl.DeleteAllItems();
+    m_bListHoldsCases = false;
     m_listCtrl.DeleteColumn(1);
     SetColumnHeading(0, u"Files found");
 
@@ -234,6 +235,12 @@ void CZendrelDlg::OnClose() {
 }
 
 void CZendrelDlg::OnDblclkFileList(NMHDR* pNMHDR, LRESULT* pResult) {
+    *pResult = 0;
+    // A case line is outside input: handed to the shell, a line naming a
+    // program would run it.
+    if (m_bListHoldsCases) {
+        return;
+    }
     // The selection mark, not the clicked row: a Shift+double-click acts
     // on the row the selection is anchored at.
     auto* pList = dynamic_cast<CListCtrl*>(pNMHDR->hwndFrom);
@@ -250,7 +257,6 @@ void CZendrelDlg::OnDblclkFileList(NMHDR* pNMHDR, LRESULT* pResult) {
         target = nSeparator == 0 ? text.Left(1) : text.Left(nSeparator);
     }
     ShellExecuteW(this, pszVerb, target, u"", u"", SW_SHOW);
-    *pResult = 0;
 }
 
 void CZendrelDlg::OnTestCompare() {
@@ -260,6 +266,7 @@ void CZendrelDlg::OnTestCompare() {
     CStdioFile file(path, CStdioFile::modeRead | CStdioFile::typeText);
 
     m_listCtrl.DeleteAllItems();
+    m_bListHoldsCases = true;
     CRect rect;
     m_listCtrl.GetClientRect(&rect);
     m_listCtrl.SetColumnWidth(0,
@@ -285,6 +292,11 @@ void CZendrelDlg::OnTestCompare() {
             break;
         }
     }
+
+    // The two columns fill the list exactly, now that its rows have decided
+    // whether it has a scroll bar.
+    m_listCtrl.GetClientRect(&rect);
+    m_listCtrl.SetColumnWidth(0, std::max(rect.Width() - kResultColumnWidth, 0));
 
     CString status;
     status.Format(u"Passed: %d tests. Failed: %d tests.", totals.passed, totals.failed);

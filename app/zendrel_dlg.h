@@ -31,6 +31,8 @@
 // double-click hands the row at the selection mark to the desktop: "open"
 // for the file, or "explore" for the text before its last separator
 // ("/src/a.c" -> "/src", "/a.c" -> "/", "a.c" -> "", which opens nothing).
+// After a self-test the rows are cases read from a file, not files, and a
+// double-click hands nothing to the desktop.
 class CZendrelDlg : public CDialog {
 public:
     enum { IDD = IDD_MAIN };
@@ -82,4 +84,7 @@ private:
     std::unique_ptr<CBusyCursor> m_pBusy;
     // The status line before the walk, put back if it runs out of memory.
     CString m_strPreviousStatus;
+
+    // Whether the list holds the self-test's cases rather than files.
+    bool m_bListHoldsCases = false;
 };

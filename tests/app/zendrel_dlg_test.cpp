@@ -35,6 +35,7 @@
 #include "app/framework/qt/qt_window.h"
 #include "app/framework/shell.h"
 #include "app/framework/win_app.h"
+#include "app/zendrel_app.h"
 #include "app/zendrel_dlg.h"
 #include "engine/dir_search.h"
 #include "engine/utf.h"
@@ -314,6 +315,21 @@ TEST_F(ZendrelDlgTest, TheIconIsTransparentAroundItsBlocksAtEverySize) {
         EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
         EXPECT_EQ(image.pixelColor(nSize / 2, nSize / 2).alpha(), 255);
     }
+}
+
+// The error box is captioned with the program's name as users know it, not
+// with the executable's file name.
+TEST(ZendrelAppTest, ErrorBoxesAreCaptionedZendrel) {
+    std::vector<std::u16string> boxes;
+    SetMessageBoxHookForTesting([&](const CString& caption, const CString& text) {
+        boxes.push_back(caption.Std() + u"|" + text.Std());
+    });
+    {
+        const CZendrelApp app;
+        AfxMessageBox(u"Out of memory.");
+    }
+    SetMessageBoxHookForTesting(nullptr);
+    EXPECT_EQ(boxes, std::vector<std::u16string>{u"Zendrel|Out of memory."});
 }
 
 TEST(ZendrelDlgModalTest, EnterEndsThroughOkAndEscapeThroughCancel) {
@@ -746,7 +762,7 @@ TEST_F(SelfTestTest, MarksEachCaseAndCountsThem) {
     EXPECT_EQ(Heading(0), u"Test Case");
     EXPECT_EQ(Heading(1), u"Result");
     EXPECT_EQ(List().GetColumnWidth(1), 55);
-    EXPECT_EQ(List().GetColumnWidth(0), ClientWidth() - GetSystemMetrics(SM_CXVSCROLL) - 55);
+    EXPECT_EQ(List().GetColumnWidth(0) + 55, ClientWidth()) << "no strip right of the columns";
     EXPECT_TRUE(m_arrBoxes.empty());
 }
 
@@ -773,7 +789,36 @@ TEST_F(SelfTestTest, ANewEnumerateOrSelfTestShowsTheTopRow) {
         View()->scrollToBottom();
         QApplication::processEvents();
         EXPECT_GT(pBar->value(), 0);
+        int nWidths = 0;
+        for (int nCol = 0; nCol < List().GetColumnCount(); ++nCol) {
+            nWidths += List().GetColumnWidth(nCol);
+        }
+        EXPECT_EQ(nWidths, ClientWidth()) << "the columns fill the list beside its scroll bar";
     }
+}
+
+// The rows of a self-test are cases read from a file, not files: a
+// double-click on one hands nothing to the desktop, under either choice,
+// until an Enumerate lists files again.
+TEST_F(SelfTestTest, ADoubleClickOnACaseHandsNothingToTheShell) {
+    WriteCases("\"*.*\" \"readme\" false\n/usr/bin/xterm\n" + Root() + "/a.txt\n");
+    Click(IDC_TEST_COMPARE);
+    ASSERT_EQ(List().GetItemCount(), 3);
+    for (const int nChoice : {IDC_OPEN_FILE, IDC_OPEN_DIR}) {
+        m_pDlg->CheckRadioButton(IDC_OPEN_FILE, IDC_OPEN_DIR, nChoice);
+        for (int nRow = 0; nRow < 3; ++nRow) {
+            DoubleClickRow(nRow);
+        }
+    }
+    EXPECT_TRUE(m_arrShell.empty());
+    EXPECT_TRUE(m_arrBoxes.empty());
+
+    m_pDlg->CheckRadioButton(IDC_OPEN_FILE, IDC_OPEN_DIR, IDC_OPEN_FILE);
+    Type(IDC_DIRECTORY, Root());
+    Click(IDC_ENUMERATE);
+    DoubleClickRow(0);
+    ASSERT_EQ(m_arrShell.size(), 1u);
+    EXPECT_EQ(m_arrShell[0].strFile, CString(u"B.TXT"));
 }
 
 TEST_F(SelfTestTest, ASecondRunRebuildsTheViewWithItsOwnTotals) {
@@ -950,6 +995,43 @@ TEST_F(DoubleClickTest, OpensTheRowOrItsFolderUnderEitherChoice) {
             EXPECT_EQ(QUrl::fromEncoded(QByteArray::fromStdString(request.sUrl)).toLocalFile(),
                       QDir::currentPath() + QStringLiteral("/a.txt"));
         }
+    }
+}
+
+// The desktop's refusal, which it reports nowhere a user looks, ends in the
+// error box with the file and the reason.
+TEST_F(DoubleClickTest, ARefusalNamesTheFileAndTheReason) {
+    SetShellHookForTesting([this](const ShellRequest& request) { m_arrShell.push_back(request); },
+                           false);
+    struct Row {
+        const char* name;
+        bool bOpenDir;
+        const char* remove; // made to vanish after the listing, when set
+        std::u16string box; // '@' stands for the tree's root
+    };
+    const Row rows[] = {
+        {"a file nothing opens", false, nullptr,
+         u"Cannot open the file \"@/a.txt\": No application is set to open it."},
+        {"a folder nothing shows", true, nullptr,
+         u"Cannot show the folder \"@\": No file manager could show it."},
+        {"a file gone since the listing", false, "a.txt",
+         u"Cannot open the file \"@/a.txt\": No such file or directory."},
+    };
+    Enumerate(true);
+    const std::u16string root = Utf16FromFsBytes(Root());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_arrBoxes.clear();
+        m_pDlg->CheckRadioButton(IDC_OPEN_FILE, IDC_OPEN_DIR,
+                                 row.bOpenDir ? IDC_OPEN_DIR : IDC_OPEN_FILE);
+        if (row.remove != nullptr) {
+            fs::remove(m_tree.Path() / row.remove);
+        }
+        DoubleClickRow(1);
+        std::u16string box = row.box;
+        box.replace(box.find(u'@'), 1, root);
+        ASSERT_EQ(m_arrBoxes.size(), 1u);
+        EXPECT_EQ(m_arrBoxes[0], AfxGetAppName().Std() + u"|" + box);
     }
 }
 

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "app/res/resource.h"
+#include "app/zendrel_app.h"
 #include "app/zendrel_dlg.h"
 #include "engine/dir_search.h"
+#include "engine/system_error_win32.h"
 #include "engine/utf.h"
 #include "tests/framework/print_text.h"
 #include "tests/framework/win32/win32_test_support.h"
@@ -60,6 +62,14 @@ protected:
     void Press(int nId) {
         ::SendMessageW(Item(nId), BM_CLICK, 0, 0);
         Pump(Dlg());
+    }
+    int ColumnWidth(int nCol) const {
+        return static_cast<int>(::SendMessageW(List(), LVM_GETCOLUMNWIDTH, nCol, 0));
+    }
+    int ClientWidth() const {
+        RECT client{};
+        ::GetClientRect(List(), &client);
+        return client.right;
     }
     // A walk closes the form to input until it ends.
     void WaitForWalk() {
@@ -137,6 +147,7 @@ TEST_F(ZendrelDlgWin32Test, EnumerateListsWhatTheFormLetsThrough) {
     Click(IDC_ENUMERATE);
     EXPECT_EQ(Status(), u"Found 2 files.");
     EXPECT_EQ(Column(List(), 0), (std::vector<std::u16string>{u"a.txt", u"c.txt"}));
+    EXPECT_EQ(ColumnWidth(0), ClientWidth()) << "no strip right of the column";
 
     SetText(Item(IDC_EXCLUDE_DIRS), u"sub");
     Click(IDC_ENUMERATE);
@@ -150,6 +161,15 @@ TEST_F(ZendrelDlgWin32Test, TheSelfTestMarksEachCaseAndCountsThem) {
     EXPECT_EQ(Heading(List(), 0), u"Test Case");
     EXPECT_EQ(Heading(List(), 1), u"Result");
     EXPECT_EQ(Column(List(), 1), (std::vector<std::u16string>{u"", u"passed", u"failed"}));
+    EXPECT_EQ(ColumnWidth(0) + ColumnWidth(1), ClientWidth()) << "no strip right of the columns";
+
+    // The rows are cases read from a file, not files: a double-click hands
+    // nothing to the shell, under either choice.
+    ClickRow(Dlg(), List(), 1, true);
+    Click(IDC_OPEN_DIR);
+    ClickRow(Dlg(), List(), 1, true);
+    EXPECT_TRUE(m_arrShell.empty());
+    Click(IDC_OPEN_FILE);
 
     // Enumerate puts the list back to its one column.
     Click(IDC_ENUMERATE);
@@ -185,9 +205,11 @@ TEST_F(ZendrelDlgWin32Test, AMissingCaseFileEndsInTheErrorBox) {
     ::GetCurrentDirectoryW(MAX_PATH, szDirectory);
     std::u16string parent = Utf16(szDirectory);
     parent.resize(parent.rfind(u'\\'));
-    EXPECT_TRUE(m_arrBoxes[0].starts_with(
-        u"app_zendrel_dlg_win32_test|Cannot open the file \"..\\Zendrel\\test.txt\" (" + parent +
-        u"\\Zendrel\\test.txt): "))
+    // The reason in Windows' words, not the C library's: no folder Zendrel here.
+    EXPECT_EQ(m_arrBoxes[0],
+              u"app_zendrel_dlg_win32_test|Cannot open the file \"..\\Zendrel\\test.txt\" (" +
+                  parent + u"\\Zendrel\\test.txt): " +
+                  Utf16FromFsBytes(SystemErrorText(ERROR_PATH_NOT_FOUND)) + u".")
         << FsBytesFromUtf16(m_arrBoxes[0]);
     EXPECT_TRUE(::IsWindowVisible(Dlg()));
 }
@@ -203,6 +225,27 @@ TEST_F(ZendrelDlgWin32Test, ADoubleClickAsksTheShellForTheFileOrItsFolder) {
     ClickRow(Dlg(), List(), 2, true);
     EXPECT_EQ(m_arrShell, (std::vector<std::u16string>{u"open|" + run + u"\\sub\\c.txt",
                                                        u"explore|" + run + u"\\sub"}));
+
+    // A refusal is the shell's to report, in its own message: no box of ours.
+    SetShellHookForTesting([this](const ShellRequest& r) { m_arrShell.push_back(r.strFile.Std()); },
+                           false);
+    ClickRow(Dlg(), List(), 2, true);
+    EXPECT_EQ(m_arrShell.size(), 3u);
+    EXPECT_TRUE(m_arrBoxes.empty());
+}
+
+// The error box is captioned with the program's name, not the executable's.
+TEST(ZendrelAppWin32Test, ErrorBoxesAreCaptionedZendrel) {
+    std::vector<std::u16string> boxes;
+    SetMessageBoxHookForTesting([&](const CString& caption, const CString& text) {
+        boxes.push_back(caption.Std() + u"|" + text.Std());
+    });
+    {
+        const CZendrelApp app;
+        AfxMessageBox(u"Out of memory.");
+    }
+    SetMessageBoxHookForTesting(nullptr);
+    EXPECT_EQ(boxes, std::vector<std::u16string>{u"Zendrel|Out of memory."});
 }
 
 TEST_F(ZendrelDlgWin32Test, TheKeysAreTheDialogManagers) {
