@@ -75,6 +75,9 @@ bool IsHigh(char16_t unit) {
 bool IsLow(char16_t unit) {
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
+char32_t PairValue(char16_t high, char16_t low) {
+    return 0x10000 + ((char32_t{high} - 0xD800) << 10) + (char32_t{low} - 0xDC00);
+}
 
 } // namespace
 
@@ -84,7 +87,7 @@ bool ReferenceMatch(std::u16string_view name, std::u16string_view pattern, bool 
     std::vector<char32_t> chars;
     for (std::size_t j = 0; j < pattern.size(); ++j) {
         if (IsHigh(pattern[j]) && j + 1 < pattern.size() && IsLow(pattern[j + 1])) {
-            chars.push_back(0x10000 + ((pattern[j] - 0xD800) << 10) + (pattern[j + 1] - 0xDC00));
+            chars.push_back(PairValue(pattern[j], pattern[j + 1]));
             ++j;
         } else {
             chars.push_back(pattern[j]);
@@ -107,8 +110,7 @@ bool ReferenceMatch(std::u16string_view name, std::u16string_view pattern, bool 
     for (std::size_t i = 1; i <= name.size(); ++i) {
         const char16_t unit = name[i - 1];
         const bool pairEnds = i >= 2 && IsHigh(name[i - 2]) && IsLow(unit);
-        const char32_t pair =
-            pairEnds ? 0x10000 + ((name[i - 2] - 0xD800) << 10) + (unit - 0xDC00) : 0;
+        const char32_t pair = pairEnds ? PairValue(name[i - 2], unit) : 0;
         cur[0] = 0;
         for (std::size_t j = 1; j <= m; ++j) {
             const char32_t p = chars[j - 1];
