@@ -26,21 +26,21 @@ char32_t PairValue(char16_t high, char16_t low) {
 // No fold at all: units match only themselves.
 struct CNoFold {};
 
-// How many units of the name, n0 and then n1, match the pattern's character
-// that starts with p0 (followed by p1): 2 for a surrogate pair on both sides
-// that folds alike, 1 for a unit, 0 when they differ. n1 and p1 are only
-// looked at after a high surrogate, so a NUL or a view's end may stand there.
+// How many units of the name match the pattern's character: 2 for a
+// surrogate pair on both sides that folds alike, 1 for a unit, 0 when they
+// differ. n0 and p0 are the first units, and n1 and p1 point at the units
+// after them, read only past ASCII (where the string ends, at a NUL).
 // Each pattern character matches a fixed number of units wherever it is
 // tried, which keeps the single backtrack below sound.
-std::size_t SameCharacter(const CNoFold&, char16_t n0, char16_t, char16_t p0, char16_t) {
+std::size_t SameCharacter(const CNoFold&, char16_t n0, char16_t p0, const char16_t*,
+                          const char16_t*) {
     return n0 == p0 ? 1 : 0;
 }
 
-std::size_t SameCharacter(const CCaseFold& fold, char16_t n0, char16_t n1, char16_t p0,
-                          char16_t p1) {
-    if (n0 == p0 && !IsHigh(p0)) {
-        return 1;
-    }
+// Past ASCII: a pair against a pair by their folds, other units by theirs,
+// and a lone surrogate only against itself.
+std::size_t SameBeyondAscii(const CCaseFold& fold, char16_t n0, char16_t n1, char16_t p0,
+                            char16_t p1) {
     if (!IsSurrogate(n0) && !IsSurrogate(p0)) {
         return fold.Fold(n0) == fold.Fold(p0) ? 1 : 0;
     }
@@ -54,6 +54,18 @@ std::size_t SameCharacter(const CCaseFold& fold, char16_t n0, char16_t n1, char1
                    : 0;
     }
     return n0 == p0 ? 1 : 0;
+}
+
+// Nearly every unit is ASCII, which takes the first two tests alone.
+std::size_t SameCharacter(const CCaseFold& fold, char16_t n0, char16_t p0, const char16_t* n1,
+                          const char16_t* p1) {
+    if (n0 == p0 && !IsHigh(p0)) {
+        return 1;
+    }
+    if (((n0 | p0) & 0xFF80) == 0) {
+        return fold.Fold(n0) == fold.Fold(p0) ? 1 : 0;
+    }
+    return SameBeyondAscii(fold, n0, *n1, p0, *p1);
 }
 
 // The first unit from n on where the pattern's ordinary unit could match,
@@ -87,8 +99,8 @@ bool Match(const TFold& fold, const char16_t* name, const char16_t* pattern) {
     const char16_t* starP = nullptr;
     const char16_t* starN = nullptr;
 
+    std::size_t step = 0;
     while (*n != u'\0') {
-        std::size_t step = 0;
         if (*p == u'*') {
             ++p;
             if (*p == u'\0') {
@@ -96,32 +108,26 @@ bool Match(const TFold& fold, const char16_t* name, const char16_t* pattern) {
             }
             starP = p;
             starN = n + 1;
-            continue;
-        }
-        if (*p == u'?') {
-            step = 1;
-        } else if (*p != u'\0') {
-            // Neither string ends after a unit that is not NUL, so the
-            // second units are there to read.
-            step = SameCharacter(fold, n[0], n[1], p[0], p[1]);
-        }
-        if (step != 0) {
+        } else if (*p == u'?') {
+            ++n;
+            ++p;
+        } else if (*p != u'\0' && (step = SameCharacter(fold, *n, *p, n + 1, p + 1)) != 0) {
             n += step;
             p += step;
-            continue;
+        } else {
+            if (starP == nullptr) {
+                return false;
+            }
+            // Let the last asterisk absorb one more unit and retry. Each
+            // retry fails at once where the name cannot match the unit after
+            // the asterisk, so those are skipped in one tight loop.
+            n = starN;
+            p = starP;
+            if (*p != u'*' && *p != u'?') {
+                n = SkipToUnit(fold, n, *p);
+            }
+            starN = n + 1;
         }
-        if (starP == nullptr) {
-            return false;
-        }
-        // Let the last asterisk absorb one more unit and retry. Each retry
-        // fails at once where the name cannot match the unit after the
-        // asterisk, so those are skipped in one tight loop.
-        n = starN;
-        p = starP;
-        if (*p != u'*' && *p != u'?') {
-            n = SkipToUnit(fold, n, *p);
-        }
-        starN = n + 1;
     }
     while (*p == u'*') {
         ++p;
@@ -162,15 +168,16 @@ std::uint32_t CCaseFold::FoldCharacter(char32_t character) const {
 }
 
 bool CCaseFold::StartsWith(std::u16string_view text, std::u16string_view prefix) const {
-    const auto at = [](std::u16string_view s, std::size_t i) {
-        return i < s.size() ? s[i] : u'\0';
+    static constexpr char16_t kEnd = u'\0';
+    const auto after = [](std::u16string_view s, std::size_t i) {
+        return i + 1 < s.size() ? &s[i + 1] : &kEnd;
     };
     for (std::size_t i = 0; i < prefix.size();) {
         if (i >= text.size()) {
             return false;
         }
         const std::size_t step =
-            SameCharacter(*this, text[i], at(text, i + 1), prefix[i], at(prefix, i + 1));
+            SameCharacter(*this, text[i], prefix[i], after(text, i), after(prefix, i));
         if (step == 0) {
             return false;
         }
