@@ -4,9 +4,11 @@
 // message map, the error box, the keys, and the owner-data list.
 #include <gtest/gtest.h>
 
+#include "app/framework/display_text.h"
 #include "app/framework/exceptions.h"
 #include "app/framework/shell.h"
 #include "app/framework/win32/data_object.h"
+#include "tests/framework/invisible_names.h"
 #include "tests/framework/print_text.h"
 #include "tests/framework/win32/win32_test_support.h"
 
@@ -385,6 +387,40 @@ TEST_F(DialogWin32Test, RowsShowStandInsTheTipShowsThemWholeAndADragCarriesThemE
     SetDragHookForTesting(nullptr);
     EXPECT_EQ(text, tabbed + u"\r\n" + longRow + u"\r\n");
     EXPECT_EQ(files, (std::vector<std::u16string>{tabbed, longRow}));
+}
+
+// The same stand-ins as on Linux, from the one table; a huge row shows its
+// start and an ellipsis, and a copy still carries every row whole.
+TEST_F(DialogWin32Test, InvisibleCharactersShowStandInsAndAHugeRowItsStart) {
+    CListCtrl& list = m_dlg.m_list;
+    list.InsertColumn(0, u"Name", LVCFMT_LEFT, 100);
+    std::u16string copied;
+    for (const InvisibleName& name : InvisibleNames()) {
+        list.InsertItem(list.GetItemCount(), name.text.c_str());
+        copied += name.text + u"\r\n";
+    }
+    const std::u16string huge(2'000'000, u'x');
+    list.InsertItem(list.GetItemCount(), huge.c_str());
+    copied += huge + u"\r\n";
+    Pump(Dlg());
+    for (int i = 0; i < static_cast<int>(InvisibleNames().size()); ++i) {
+        SCOPED_TRACE(InvisibleNames()[i].label);
+        EXPECT_EQ(ItemText(Item(kList), i, 0), InvisibleNames()[i].shown);
+        EXPECT_EQ(list.GetItemText(i, 0).Std(), InvisibleNames()[i].text) << "stored exactly";
+    }
+    std::u16string shown(kMaxShownUnits + 8, u'\0');
+    LVITEMW item{};
+    item.pszText = Wide(shown.data());
+    item.cchTextMax = static_cast<int>(shown.size());
+    const auto nHuge = static_cast<WPARAM>(InvisibleNames().size());
+    ::SendMessageW(Item(kList), LVM_GETITEMTEXTW, nHuge, reinterpret_cast<LPARAM>(&item));
+    shown.resize(shown.find(u'\0'));
+    EXPECT_EQ(shown, std::u16string(kMaxShownUnits, u'x') + u"\u2026");
+
+    Focus(Dlg(), Item(kList));
+    PressCtrlKey(Dlg(), 'A');
+    PressCtrlKey(Dlg(), 'C');
+    EXPECT_TRUE(ClipboardText() == copied) << "copied exactly";
 }
 
 // One rule on every platform: the two verbs the dialog asks for reach the
