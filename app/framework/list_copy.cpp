@@ -54,9 +54,9 @@ int FindRowByPrefix(const CListRows& rows, std::u16string_view prefix, int nStar
         return -1;
     }
     nStart = nStart < 0 || nStart >= nCount ? 0 : nStart;
-    // The user's locale does not change under a running dialog: one fold
-    // serves every search.
-    static const CCaseFold fold;
+    // The user's locale as the environment names it now, as each walk takes
+    // it; made once a search, a keystroke's worth of work.
+    const CCaseFold fold;
     for (int nStep = 0; nStep < nCount; ++nStep) {
         const int nRow = (nStart + nStep) % nCount;
         const std::u16string text = rows.Text(nRow, 0);
