@@ -17,6 +17,7 @@
 
 #include "cli/command_line.h"
 #include "cli/output.h"
+#include "engine/control_chars.h"
 #include "engine/dir_search.h"
 #include "engine/file_scanner.h"
 #include "engine/path_separator.h"
@@ -159,25 +160,12 @@ private:
     std::string m_strReason;
 };
 
-// An argument or path as it may stand inside a one-line message: control
-// characters, a newline above all, are written as escapes.
+// An argument or path as it may stand inside a one-line message: controls,
+// a newline above all, and bytes that are not text are written as escapes
+// (engine/control_chars.h), so that nothing in it can steer the terminal.
 std::string ForMessage(std::string_view text) {
     std::string shown;
-    shown.reserve(text.size());
-    for (const char ch : text) {
-        const auto byte = static_cast<unsigned char>(ch);
-        if (byte == '\n') {
-            shown += "\\n";
-        } else if (byte == '\t') {
-            shown += "\\t";
-        } else if (byte < 0x20 || byte == 0x7F) {
-            char escape[5];
-            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-            shown += escape;
-        } else {
-            shown += ch;
-        }
-    }
+    AppendEscapedText(shown, Utf16FromFsBytes(text));
     return shown;
 }
 
@@ -353,6 +341,7 @@ class CScanSink final : public CWalkSink {
 public:
     CScanSink(COutput& output, const Options& options, bool fullPath)
         : m_output(output), m_bDirs(options.dirs), m_bCount(options.count), m_bFullPath(fullPath),
+          m_bEscape(!options.null && IsTerminal(StdStream::Out)),
           m_chTerminator(options.null ? '\0' : '\n') {}
 
     bool OnDirectory(DirListing& listing) override {
@@ -369,7 +358,16 @@ public:
             AppendFsBytes(m_strPrefixBytes, listing.prefix);
         }
         for (std::u16string_view entry : m_bDirs ? listing.dirViews : listing.fileViews) {
-            m_output.AppendEntry(m_strPrefixBytes, entry.substr(shared), m_chTerminator);
+            if (m_bEscape && NeedsEscapes(entry)) {
+                // A person reads a terminal: a name that could steer it is
+                // shown escaped, as in the messages.
+                m_strEscaped.clear();
+                AppendEscapedText(m_strEscaped, entry);
+                m_strEscaped.push_back(m_chTerminator);
+                m_output.Append(m_strEscaped);
+            } else {
+                m_output.AppendEntry(m_strPrefixBytes, entry.substr(shared), m_chTerminator);
+            }
         }
         return !m_output.Failed();
     }
@@ -389,8 +387,10 @@ private:
     bool m_bDirs;
     bool m_bCount;
     bool m_bFullPath;
+    bool m_bEscape; // names escaped: a terminal, without -0
     char m_chTerminator;
     std::string m_strPrefixBytes; // the directory's path as bytes, with full paths
+    std::string m_strEscaped;     // an escaped entry on its way out
 };
 
 int RunScan(CFileScanner& scanner, const Options& options) {
