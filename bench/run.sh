@@ -431,9 +431,17 @@ if wanted mirror && [ -x "$bin/slow_mirror" ] && [ -c /dev/fuse ] && command -v 
         "$bin/slow_mirror" --delay-ms "$delay" --peak-file "$out/peak" "$mirror_tree" "$mnt" >"$out/mirror.log" 2>&1 &
         mirror_pid=$!
         for _ in $(seq 100); do mountpoint -q "$mnt" && break; sleep 0.1; done
-        "$scan" -r -f -0 "$mnt" | sort -z >"$out/mirror.scan"
-        find "$mnt" -type f -print0 | sort -z >"$out/mirror.find"
-        same_set zendrel-scan "$out/mirror.scan" find "$out/mirror.find" || failed=1
+        # find at 10 ms would take minutes: there the mirror's listing is
+        # checked against the tree's own.
+        if [ "$delay" = 1 ]; then
+            "$scan" -r -f -0 "$mnt" | sort -z >"$out/mirror.scan"
+            find "$mnt" -type f -print0 | sort -z >"$out/mirror.find"
+            same_set zendrel-scan "$out/mirror.scan" find "$out/mirror.find" || failed=1
+        else
+            "$scan" -r -0 "$mnt" | sort -z >"$out/mirror.scan"
+            "$scan" -r -0 "$mirror_tree" | sort -z >"$out/mirror.tree"
+            same_set mirror "$out/mirror.scan" tree "$out/mirror.tree" || failed=1
+        fi
         cmds=(-- zendrel-scan "$scan" -r -f "$mnt")
         [ -z "$fd" ] || cmds+=(-- fd-j64 "$fd" -j 64 -u -t f . "$mnt")
         if [ "$delay" = 1 ]; then
