@@ -244,6 +244,8 @@ void CFileScanner::ReadListing(CDirSearch& search, DirListing& listing, StringLi
         }
     }
     listing.error = search.ErrorText();
+    // Named in the order of the names, as the list is, not as they were read.
+    std::sort(listing.unreadableLinks.begin(), listing.unreadableLinks.end());
     const std::size_t shared = m_bFullPath ? listing.prefix.size() : 0;
     dirs.SortOrdinal(0, shared);
     files.SortOrdinal(0, shared);
