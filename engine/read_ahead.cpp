@@ -197,6 +197,32 @@ void CReadAhead::DestroyTree(std::unique_ptr<Node> top) {
     }
 }
 
+const std::u16string& CReadAhead::WalkPathOf(const Node& node) {
+    // The deepest node of the chain that node lies below, or is; the chain
+    // then follows node's path down from it.
+    m_arrWalkBelow.clear();
+    const Node* above = &node;
+    for (; above != nullptr &&
+           !(above->depth < m_arrWalkChain.size() && m_arrWalkChain[above->depth] == above);
+         above = above->parent) {
+        m_arrWalkBelow.push_back(above);
+    }
+    const std::size_t kept = above != nullptr ? above->depth + 1 : 0;
+    m_arrWalkChain.resize(kept);
+    m_arrWalkEnds.resize(kept);
+    m_strWalkPath.resize(kept != 0 ? m_arrWalkEnds.back() : 0);
+    for (auto below = m_arrWalkBelow.rbegin(); below != m_arrWalkBelow.rend(); ++below) {
+        if ((*below)->parent == nullptr) {
+            m_strWalkPath = m_strStartPrefix;
+        } else {
+            m_strWalkPath.append((*below)->name).push_back(kPathSeparator);
+        }
+        m_arrWalkChain.push_back(*below);
+        m_arrWalkEnds.push_back(m_strWalkPath.size());
+    }
+    return m_strWalkPath;
+}
+
 std::u16string CReadAhead::PathOf(const Node& node) const {
     std::u16string path;
     AppendPath(node, nullptr, path);
@@ -486,6 +512,11 @@ void CReadAhead::Free(Node& parent, std::size_t index) {
     if (!child) {
         return;
     }
+    if (child->depth < m_arrWalkChain.size() && m_arrWalkChain[child->depth] == child.get()) {
+        // What lies below it in the chain lies below it in the tree.
+        m_arrWalkChain.resize(child->depth);
+        m_arrWalkEnds.resize(child->depth);
+    }
     const auto spent = [](const std::unique_ptr<Node>& below) { return below == nullptr; };
     // Nearly always the walk went through all of it: nothing below is left,
     // and nobody else can reach it.
@@ -705,7 +736,9 @@ std::size_t CReadAhead::Read(ReaderState& reader, Node& node, bool walk) {
     listing.opened = true;
     listing.identity = reader.search.Identity();
     listing.prefix.clear();
-    if (m_bFullPath) {
+    if (m_bFullPath && walk) {
+        listing.prefix = WalkPathOf(node);
+    } else if (m_bFullPath) {
         AppendPath(node, nullptr, listing.prefix);
     }
     reader.scratchFiles.Clear();

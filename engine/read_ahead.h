@@ -175,6 +175,11 @@ private:
     // Appends the names from below base (null: the start's whole path) down
     // to node, each followed by a separator.
     void AppendPath(const Node& node, const Node* base, std::u16string& out) const;
+    // The node's path and separator, for a read on the walk's thread: built
+    // from the path it built last, which in walk order is nearly always the
+    // parent's, so that a deep tree's paths cost what they hold, not a walk
+    // up the tree each. Valid until the next call.
+    const std::u16string& WalkPathOf(const Node& node);
     // Whether node, reached by its own name, is sure to be entered, asked
     // of the nearest ancestors alone; false too when they cannot tell.
     static bool EnteredByOwnNameNearby(ReaderState& reader, const Node& node);
@@ -236,6 +241,13 @@ private:
     std::atomic<std::size_t> m_nUnconsumed{0};
 
     std::u16string m_strStartPrefix; // the start's path and a separator
+    // The walk's thread alone: the nodes of the path WalkPathOf built last,
+    // from the start down (Free cuts it where it frees one of them), where
+    // each one's part of the path ends, the path, and a scratch list.
+    std::vector<const Node*> m_arrWalkChain;
+    std::vector<std::size_t> m_arrWalkEnds;
+    std::u16string m_strWalkPath;
+    std::vector<const Node*> m_arrWalkBelow;
     std::unique_ptr<Node> m_pRoot;
     // The first for the walk's own reads, then one a worker.
     std::vector<std::unique_ptr<ReaderState>> m_arrReaders;
