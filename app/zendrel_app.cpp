@@ -3,6 +3,7 @@
 #include "app/zendrel_app.h"
 
 #include "app/zendrel_dlg.h"
+#include "engine/thread_memory.h"
 
 std::span<const CWinApp::CommandEntry> CZendrelApp::GetCommandMap() const {
     static const CommandEntry s_map[] = {
@@ -12,6 +13,10 @@ std::span<const CWinApp::CommandEntry> CZendrelApp::GetCommandMap() const {
 }
 
 BOOL CZendrelApp::InitInstance() {
+    // Enumerate's worker threads share a few heap arenas rather than each
+    // reserving one of its own.
+    BoundThreadArenas();
+
     INITCOMMONCONTROLSEX init;
     init.dwSize = sizeof(init);
     init.dwICC = ICC_WIN95_CLASSES;

@@ -9,9 +9,11 @@
 
 // InitInstance runs the main dialog modally and returns FALSE, so the
 // process ends when the dialog closes; there is no event loop of our own.
+// Its name, the caption of every error box, is "Zendrel" whatever the
+// executable is called ("zendrel" on Linux).
 class CZendrelApp : public CWinApp {
 public:
-    CZendrelApp() = default;
+    CZendrelApp() : CWinApp(u"Zendrel") {}
 
     BOOL InitInstance() override;
 

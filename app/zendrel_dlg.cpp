@@ -24,7 +24,13 @@ constexpr int kHeadingBufferSize = 256;
 } // namespace
 
 CZendrelDlg::CZendrelDlg(CWnd* pParent)
-    : CDialog(g_tmplMainDialog, pParent), m_hIcon(LoadIconResource(IDI_MAIN)) {}
+    : CDialog(g_tmplMainDialog, pParent), m_hIcon(LoadIconResource(IDI_MAIN)),
+      m_wakeUp([this] { OnWalkProgress(false); }), m_batchTimer([this] { OnWalkProgress(true); }),
+      m_walk([this] { m_wakeUp.Post(); }) {}
+
+CZendrelDlg::~CZendrelDlg() {
+    m_walk.StopAndWait();
+}
 
 void CZendrelDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
@@ -100,50 +106,141 @@ void CZendrelDlg::SetColumnHeading(int nCol, const char16_t* pszHeading) {
 }
 
 void CZendrelDlg::OnEnumerate() {
-    CWaitCursor wait;
+    if (m_walk.IsBusy()) {
+        return;
+    }
     m_listCtrl.DeleteAllItems();
+    m_bListHoldsCases = false;
     m_listCtrl.DeleteColumn(1);
     SetColumnHeading(0, u"Files found");
 
     UpdateData(TRUE);
 
-    CFileScanner scanner;
-    scanner.m_strExcludeDirs = m_strExclDirs.Std();
-    scanner.m_strExcludeFiles = m_strExclFiles.Std();
-    scanner.m_strIncludeDirs = m_strInclDirs.Std();
-    scanner.m_strIncludeFiles = m_strInclFiles.Std();
-    scanner.m_bNoCaseDirs = IsDlgButtonChecked(IDC_NOCASE_DIRS) == BST_CHECKED;
-    scanner.m_bNoCaseFiles = IsDlgButtonChecked(IDC_NOCASE_FILES) == BST_CHECKED;
-    scanner.m_bRecursive = IsDlgButtonChecked(IDC_RECURSIVE) == BST_CHECKED;
-    scanner.m_bFullPath = IsDlgButtonChecked(IDC_FULL_PATH) == BST_CHECKED;
-    scanner.Enumerate(m_strDirectory.Std());
+    auto pScanner = std::make_unique<CFileScanner>();
+    pScanner->m_strExcludeDirs = m_strExclDirs.Std();
+    pScanner->m_strExcludeFiles = m_strExclFiles.Std();
+    pScanner->m_strIncludeDirs = m_strInclDirs.Std();
+    pScanner->m_strIncludeFiles = m_strInclFiles.Std();
+    pScanner->m_bNoCaseDirs = IsDlgButtonChecked(IDC_NOCASE_DIRS) == BST_CHECKED;
+    pScanner->m_bNoCaseFiles = IsDlgButtonChecked(IDC_NOCASE_FILES) == BST_CHECKED;
+    pScanner->m_bRecursive = IsDlgButtonChecked(IDC_RECURSIVE) == BST_CHECKED;
+    pScanner->m_bFullPath = IsDlgButtonChecked(IDC_FULL_PATH) == BST_CHECKED;
 
-    const CString previousStatus = GetDlgItemText(IDC_STATUS);
-    CString status;
-    status.Format(u"Found %d files.", scanner.m_pFiles->Count());
-    SetDlgItemText(IDC_STATUS, status);
+    m_strPreviousStatus = GetDlgItemText(IDC_STATUS);
+    m_walk.Start(std::move(pScanner), m_strDirectory.Std());
+    BeginWalkInput();
+    // The count first shows with the first tick: a walk done sooner goes
+    // straight to its result, which is all a screen reader then speaks.
+    m_batchTimer.Start(CListingWalk::kBatchMs);
+}
 
+void CZendrelDlg::OnWalkProgress(bool bTick) {
+    // A wake-up that comes after the walk's end (or in its error box) has
+    // nothing to do.
+    if (!m_pBusy) {
+        return;
+    }
     try {
-        int nItem = 0;
-        for (const std::u16string_view entry : *scanner.m_pFiles) {
-            m_listCtrl.InsertItem(nItem++, entry);
-        }
+        m_walk.Pump([this](const StringList& files) { AppendFiles(files); });
     } catch (const std::bad_alloc&) {
         // Running out of memory must not leave half a result under a count
         // that claims all of it.
+        m_walk.StopAndWait();
+        EndWalkInput();
         m_listCtrl.DeleteAllItems();
-        SetDlgItemText(IDC_STATUS, previousStatus);
+        ShowStatus(m_strPreviousStatus);
         throw;
     }
+    if (bTick || !m_walk.IsBusy()) {
+        ShowStatus(m_walk.StatusText());
+    }
+    if (!m_walk.IsBusy()) {
+        EndWalkInput();
+        UpdateData(FALSE);
+    }
+}
 
+void CZendrelDlg::AppendFiles(const StringList& files) {
+    int nItem = m_listCtrl.GetItemCount();
+    for (const std::u16string_view entry : files) {
+        m_listCtrl.InsertItem(nItem++, entry);
+    }
+    FitColumn();
+}
+
+void CZendrelDlg::FitColumn() {
     CRect rect;
     m_listCtrl.GetClientRect(&rect);
     m_listCtrl.SetColumnWidth(0, rect.Width());
+}
 
-    UpdateData(FALSE);
+void CZendrelDlg::ShowStatus(const CString& text) {
+    SetDlgItemText(IDC_STATUS, text);
+}
+
+void CZendrelDlg::BeginWalkInput() {
+    // The list keeps the focus, so that Escape reaches the dialog and the
+    // keys scroll the list.
+    m_listCtrl.SetFocus();
+    for (const DialogItemTemplate& item : g_tmplMainDialog.items) {
+        if (item.kind != ControlKind::Label && item.kind != ControlKind::ListView) {
+            if (CWnd* pControl = GetDlgItem(item.nId)) {
+                pControl->EnableWindow(FALSE);
+            }
+        }
+    }
+    m_pBusy = std::make_unique<CBusyCursor>(*this);
+}
+
+void CZendrelDlg::EndWalkInput() {
+    if (!m_pBusy) {
+        return;
+    }
+    m_batchTimer.Stop();
+    m_pBusy.reset();
+    for (const DialogItemTemplate& item : g_tmplMainDialog.items) {
+        if (CWnd* pControl = GetDlgItem(item.nId)) {
+            pControl->EnableWindow(TRUE);
+        }
+    }
+    FitColumn();
+    if (CWnd* pButton = GetDlgItem(IDC_ENUMERATE)) {
+        pButton->SetFocus();
+    }
+}
+
+void CZendrelDlg::OnOK() {
+    // Enter neither stops a walk nor ends the dialog under it.
+    if (!m_walk.IsBusy()) {
+        CDialog::OnOK();
+    }
+}
+
+void CZendrelDlg::OnCancel() {
+    if (m_walk.StopOnEscape([this](const StringList& files) { AppendFiles(files); })) {
+        ShowStatus(m_walk.StatusText());
+        return;
+    }
+    EndWalkInput();
+    CDialog::OnCancel();
+}
+
+void CZendrelDlg::OnClose() {
+    m_walk.StopAndWait();
+    if (m_pBusy) {
+        ShowStatus(m_walk.StatusText());
+        EndWalkInput();
+    }
+    CDialog::OnClose();
 }
 
 void CZendrelDlg::OnDblclkFileList(NMHDR* pNMHDR, LRESULT* pResult) {
+    *pResult = 0;
+    // A case line is outside input: handed to the shell, a line naming a
+    // program would run it.
+    if (m_bListHoldsCases) {
+        return;
+    }
     // The selection mark, not the clicked row: a Shift+double-click acts
     // on the row the selection is anchored at.
     auto* pList = dynamic_cast<CListCtrl*>(pNMHDR->hwndFrom);
@@ -160,7 +257,6 @@ void CZendrelDlg::OnDblclkFileList(NMHDR* pNMHDR, LRESULT* pResult) {
         target = nSeparator == 0 ? text.Left(1) : text.Left(nSeparator);
     }
     ShellExecuteW(this, pszVerb, target, u"", u"", SW_SHOW);
-    *pResult = 0;
 }
 
 void CZendrelDlg::OnTestCompare() {
@@ -170,6 +266,7 @@ void CZendrelDlg::OnTestCompare() {
     CStdioFile file(path, CStdioFile::modeRead | CStdioFile::typeText);
 
     m_listCtrl.DeleteAllItems();
+    m_bListHoldsCases = true;
     CRect rect;
     m_listCtrl.GetClientRect(&rect);
     m_listCtrl.SetColumnWidth(0,
@@ -196,8 +293,13 @@ void CZendrelDlg::OnTestCompare() {
         }
     }
 
+    // The two columns fill the list exactly, now that its rows have decided
+    // whether it has a scroll bar.
+    m_listCtrl.GetClientRect(&rect);
+    m_listCtrl.SetColumnWidth(0, std::max(rect.Width() - kResultColumnWidth, 0));
+
     CString status;
     status.Format(u"Passed: %d tests. Failed: %d tests.", totals.passed, totals.failed);
-    SetDlgItemText(IDC_STATUS, status);
+    ShowStatus(status);
     file.Close();
 }

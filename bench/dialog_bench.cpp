@@ -30,6 +30,7 @@
 #include "app/zendrel_dlg.h"
 #include "bench/dialog_result.h"
 #include "bench/tool_args.h"
+#include "engine/thread_memory.h"
 #include "engine/utf.h"
 
 namespace {
@@ -54,6 +55,8 @@ int main(int argc, char** argv) {
     if (const int status = ReadToolArguments(argc, argv, kUsage, {}, 1, 2, operands); status >= 0) {
         return status;
     }
+    // The allocator policy the program sets in CZendrelApp::InitInstance.
+    BoundThreadArenas();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

@@ -53,7 +53,7 @@ fi
 # The hand-made stores against the standard library's: each row in a process
 # of its own, as the heap that one row leaves behind favours the next.
 if wanted alloc; then
-    echo "== hand-made stores against the standard library's (a process per row)"
+    echo "== the stores against their candidates (a process per row)"
     "$bin/alloc_bench" --benchmark_list_tests | while read -r row; do
         "$bin/alloc_bench" --benchmark_filter="^$row\$" --benchmark_repetitions=3 \
             --benchmark_report_aggregates_only=true 2>/dev/null | grep '_median '

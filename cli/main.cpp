@@ -22,6 +22,7 @@
 #include "engine/path_separator.h"
 #include "engine/self_test.h"
 #include "engine/text_lines.h"
+#include "engine/thread_memory.h"
 #include "engine/utf.h"
 
 namespace {
@@ -428,6 +429,9 @@ int Run(int argc, const char* const* argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The walk's worker threads share a few heap arenas rather than each
+    // reserving one of its own.
+    BoundThreadArenas();
     try {
         // The platform's arguments, in the file system's bytes, as an argv.
         const std::vector<std::string> arguments = CommandLineArguments(argc, argv);

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <string>
 
-// The open file, or null with error saying why in the C library's words
-// ("No such file or directory"). A directory is refused ("Is a directory"),
-// although the C library would open one and fail only on the first read.
+// The open file, or null with error saying why in the system's words: the
+// C library's on Linux ("No such file or directory"), Windows' own on
+// Windows ("The system cannot find the file specified"). A directory is
+// refused ("Is a directory"), although the C library would open one and
+// fail only on the first read.
 // On Windows the path is the generalised UTF-8 of engine/utf.h, so that
 // every name opens, not only those of the ANSI code page.
 std::FILE* OpenForReading(const std::string& path, std::string& error);

@@ -158,7 +158,6 @@ CReadAhead::CReadAhead(std::u16string startPrefix, unsigned workers, Reader read
     if (workers == 0) {
         return;
     }
-    BoundThreadArenas();
     m_arrWorkers.reserve(workers);
     for (unsigned i = 0; i < workers; ++i) {
         try {

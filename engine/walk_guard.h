@@ -55,10 +55,8 @@ private:
     // A set of identities. Until the first question it is a plain list, so
     // a walk that meets no link pays for one append a directory; then one
     // flat table, open addressing, answers. It stays hand-made because it is
-    // clearly faster than std::unordered_set: 100,000 directories entered
-    // took 1.6 ms against 10.9 ms without links, and 7.2 ms against 21.4 ms
-    // with a link every ten directories (bench/alloc_bench.cpp's "guard",
-    // medians of three processes).
+    // clearly faster than std::unordered_set, with links and without
+    // (bench/README.md, alloc_bench's "guard").
     class CIdentitySet {
     public:
         void Clear();

@@ -10,15 +10,18 @@ declare -A groups=(
     [build]="make cmake ninja-build g++ pkg-config"
     # reuse: the licence check (scripts/reuse-lint.sh) is one of the tests.
     [test]="libgtest-dev libgmock-dev valgrind reuse"
-    [gui]="qt6-base-dev fonts-dejavu-core"
+    # qt6-base-private-dev: the accessibility test switches the platform's
+    # accessibility on through QPA, as a listening screen reader would.
+    [gui]="qt6-base-dev qt6-base-private-dev fonts-dejavu-core"
     [run]="xvfb xauth xdotool imagemagick"
     [benchlib]="libbenchmark-dev"
     [bench]="hyperfine bfs fd-find findutils time util-linux"
     [fuzz]="clang-14 libclang-rt-14-dev"
     # CPack's Debian package: dpkg-shlibdeps finds the dependencies, file
     # tells it which files are programs; the package's test validates its
-    # desktop entry and metainfo; lintian checks the result.
-    [package]="dpkg-dev file appstream desktop-file-utils"
+    # desktop entry and metainfo; lintian checks the result; zsh and fish
+    # load zendrel-scan's completions in their test.
+    [package]="dpkg-dev file appstream desktop-file-utils zsh fish"
     [lint]="lintian"
     # The cross compiler (posix threads) with windres, GoogleTest's sources
     # to build with it, and Wine with a virtual display to run the tests.

@@ -28,8 +28,4 @@ fi
 . "$root/scripts/wine-session.sh"
 trap 'wine_session_stop; [ -z "$wm" ] || kill "$wm" 2>/dev/null || true' EXIT
 wine_session_start "$build/wineprefix"
-ctest --test-dir "$build" --output-on-failure -j"$jobs" -LE own_session "$@"
-# The tests that start Wine sessions of their own (label own_session) come
-# last: after one of them, every dialog test of this session waits seconds
-# for its windows.
-ctest --test-dir "$build" --output-on-failure -L own_session "$@"
+ctest --test-dir "$build" --output-on-failure -j"$jobs" "$@"

@@ -6,21 +6,31 @@
 #
 # Qt is included only under app/framework/qt/; the system's own headers
 # (<windows.h> and its kin) only under app/framework/win32/ and in files
-# named *_win32.cpp. Everything else in the framework is shared by both.
+# named *_win32.cpp; the POSIX and Linux headers (<unistd.h>, <sys/...>)
+# only in the toolkit folders and in the platform files CMake picks
+# (*_posix.cpp, *_linux.cpp, *_win32.cpp). Everything else, headers and
+# sources alike, is shared by every platform and toolkit.
 
 set(failures "")
 set(win32_headers "<(windows|windowsx|commctrl|shellapi|shlobj|winuser|wingdi|winbase)\\.h>")
+set(posix_headers
+    "<(unistd|fcntl|dirent|pthread|malloc|dlfcn|pwd|grp|sched|poll|termios|spawn|langinfo|fnmatch|glob|sys/[a-z_]+)\\.h>")
 
-# check_dir(dir regex what [EXCEPT subdir...] [SKIP_WIN32_FILES] [IGNORE_CASE]):
+# check_dir(dir regex what [EXCEPT subdir...] [SKIP_WIN32_FILES]
+#           [SKIP_PLATFORM_FILES] [IGNORE_CASE]):
 # every file below dir, save those under the named subfolders (and *_win32.cpp
-# with SKIP_WIN32_FILES), must have no include matching regex (in lower case
-# with IGNORE_CASE, for the system's headers, whose names Windows folds).
+# with SKIP_WIN32_FILES, every platform file with SKIP_PLATFORM_FILES), must
+# have no include matching regex (in lower case with IGNORE_CASE, for the
+# system's headers, whose names Windows folds).
 function(check_dir dir regex what)
-    cmake_parse_arguments(ARG "SKIP_WIN32_FILES;IGNORE_CASE" "" "EXCEPT" ${ARGN})
+    cmake_parse_arguments(ARG "SKIP_WIN32_FILES;SKIP_PLATFORM_FILES;IGNORE_CASE" "" "EXCEPT" ${ARGN})
     file(GLOB_RECURSE files ${ROOT}/${dir}/*.h ${ROOT}/${dir}/*.cpp)
     foreach(file IN LISTS files)
         set(skip FALSE)
         if(ARG_SKIP_WIN32_FILES AND file MATCHES "_win32\\.cpp$")
+            set(skip TRUE)
+        endif()
+        if(ARG_SKIP_PLATFORM_FILES AND file MATCHES "_(posix|linux|win32)\\.cpp$")
             set(skip TRUE)
         endif()
         foreach(except IN LISTS ARG_EXCEPT)
@@ -60,6 +70,12 @@ check_dir(app "<Q|\"cli/|\"app/framework/(qt|win32)/" "the dialog reaches its to
 foreach(dir IN ITEMS engine cli app)
     check_dir(${dir} "${win32_headers}" "Win32 headers only in win32/ and _win32 files"
               EXCEPT app/framework/win32 SKIP_WIN32_FILES IGNORE_CASE)
+endforeach()
+
+# The POSIX and Linux headers likewise, in the platform files and toolkits.
+foreach(dir IN ITEMS engine cli app)
+    check_dir(${dir} "${posix_headers}" "POSIX headers only in platform files and toolkit folders"
+              EXCEPT app/framework/qt app/framework/win32 SKIP_PLATFORM_FILES)
 endforeach()
 
 if(failures)

@@ -76,9 +76,9 @@ struct MessageMapEntry {
 //
 // The keyboard is a dialog's (see dialog_keys.h): Enter on a push button
 // that has the focus presses it, Enter anywhere else ends the dialog through
-// OnOK, which reads the form first; Escape and the close box end it through
-// OnCancel. The arrow keys move the focus within a group, and an auto radio
-// button reached so checks itself. F1 sends the Help command to the
+// OnOK, which reads the form first; Escape ends it through OnCancel, and the
+// close box (or Alt+F4) through OnClose, which calls OnCancel. The arrow keys move the focus within
+// a group, and an auto radio button reached so checks itself. F1 sends the Help command to the
 // application. The window opens at the template's position within the
 // screen's work area (see window_place.h).
 class CDialog : public CWnd {
@@ -117,6 +117,7 @@ protected:
     virtual void DoDataExchange(CDataExchange* pDX);
     virtual void OnOK();
     virtual void OnCancel();
+    virtual void OnClose();
     // The default painting: the window's background and its controls.
     void OnPaint();
     virtual std::span<const MessageMapEntry> GetMessageMap() const { return {}; }
@@ -134,6 +135,7 @@ private:
     BOOL DispatchPaint();
     void DispatchOK();
     void DispatchCancel();
+    void DispatchClose();
     void DispatchCommand(UINT nId);
 
     const MessageMapEntry* FindEntry(MessageMapEntry::Kind kind, int nId, UINT nCode) const;

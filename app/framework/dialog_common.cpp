@@ -52,6 +52,10 @@ void CDialog::OnCancel() {
     EndDialog(IDCANCEL);
 }
 
+void CDialog::OnClose() {
+    OnCancel();
+}
+
 CWnd* CDialog::GetDlgItem(int nID) {
     if (const auto bound = m_mapBound.find(nID); bound != m_mapBound.end()) {
         return bound->second;
@@ -120,6 +124,10 @@ void CDialog::DispatchOK() {
 
 void CDialog::DispatchCancel() {
     CallReportingErrors([&] { OnCancel(); });
+}
+
+void CDialog::DispatchClose() {
+    CallReportingErrors([&] { OnClose(); });
 }
 
 void CDialog::DispatchCommand(UINT nId) {

@@ -8,6 +8,10 @@
 
 #include "app/framework/wnd.h"
 
+// Each toolkit defines these two for its list: CListRowModel, the rows as
+// that toolkit keeps them (qt/list_model.h: a table model over CListRows;
+// win32/list_model.h: CListRows with what the owner-data view has been
+// told), and CListView, the view (a widget; a thin wrapper of the control).
 class CListRowModel;
 class CListRows;
 class CListView;

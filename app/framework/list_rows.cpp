@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/framework/list_rows.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/utf.h"
@@ -9,9 +10,9 @@
 namespace {
 
 // The first block; each next one is larger (std::pmr::monotonic_buffer_resource
-// grows them), so a million paths take a dozen or so allocations. It costs no
-// speed against the hand-made blocks of one size it replaced: 1,000,000 paths
-// took 77.4 ms against 89.5 ms (bench/alloc_bench.cpp's "rows", medians).
+// grows them), so a million paths take a dozen or so allocations, and no
+// slower than the hand-made blocks of one size it replaced (alloc_bench's
+// "rows", bench/README.md).
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 
 } // namespace
@@ -100,6 +101,26 @@ std::u16string CListRows::Text(int nRow, int nCol) const {
                               row.nBytes / sizeof(char16_t));
     }
     return Utf16FromFsBytes(std::string_view(row.pData, row.nBytes));
+}
+
+std::u16string CListRows::TextPrefix(int nRow, int nCol, std::size_t nUnits) const {
+    const Row& row = m_arrRows[nRow];
+    if (nCol != 0) {
+        std::u16string text = Text(nRow, nCol);
+        text.resize(std::min(text.size(), nUnits));
+        return text;
+    }
+    if (row.bUtf16) {
+        return std::u16string(reinterpret_cast<const char16_t*>(row.pData),
+                              std::min<std::size_t>(row.nBytes / sizeof(char16_t), nUnits));
+    }
+    // A character of up to three bytes is one unit, of four two, so these
+    // bytes hold at least nUnits whole characters; a character that the cut
+    // splits decodes to units past them.
+    const std::size_t nBytes = std::min<std::size_t>(row.nBytes, 3 * (nUnits + 1));
+    std::u16string text = Utf16FromFsBytes(std::string_view(row.pData, nBytes));
+    text.resize(std::min(text.size(), nUnits));
+    return text;
 }
 
 bool CListRows::Utf8Text(int nRow, std::string_view& text) const {

@@ -41,6 +41,9 @@ public:
     void RemoveAllRows();
     void SetText(int nRow, int nCol, std::u16string_view text);
     std::u16string Text(int nRow, int nCol) const;
+    // The first nUnits of Text (all of it when shorter), reading no more of
+    // a long row than that.
+    std::u16string TextPrefix(int nRow, int nCol, std::size_t nUnits) const;
     // Column 0 of nRow as the UTF-8 it is stored in; false when the row is
     // kept as UTF-16 (then only Text gives it).
     bool Utf8Text(int nRow, std::string_view& text) const;

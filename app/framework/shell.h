@@ -26,14 +26,18 @@ class CWnd;
 // and nothing is handed over, since an unknown verb could name whatever
 // action is registered for the file's type. An empty path does nothing.
 // Parameters, directory and show command are taken for the caller's record
-// only. Greater than 32 when the request was
-// handed to the desktop; the desktop's own answer is not waited for.
+// only. Greater than 32 when the desktop took the request; its own answer
+// (whether an application started) is not waited for.
+//
+// When the desktop refuses the request, the user learns why: on Win32 the
+// shell shows its own message; on Linux, whose desktop says nothing, the
+// error box names the file and the reason:
+//
+//   Cannot open the file "/t/a.xyz": No application is set to open it.
+//   Cannot show the folder "/gone": No such file or directory.
 INT_PTR ShellExecuteW(CWnd* pOwner, const char16_t* pszVerb, const char16_t* pszFile,
                       const char16_t* pszParameters, const char16_t* pszDirectory, int nShowCmd);
 
-// The file URL that a request for path hands to the desktop, as above; ""
-// for an empty path.
-std::string FileUrlFromPath(const CString& path);
 // True when path names the same file from any current directory.
 bool IsAbsolutePath(const CString& path);
 
@@ -45,6 +49,7 @@ struct ShellRequest {
     std::string sUrl;
 };
 
-// Tests only: while set, every request goes to hook and none to the desktop.
+// Tests only: while set, every request goes to hook and none to the desktop,
+// which answers bTaken (false plays a desktop that refuses every request).
 using ShellHook = std::function<void(const ShellRequest& request)>;
-void SetShellHookForTesting(ShellHook hook);
+void SetShellHookForTesting(ShellHook hook, bool bTaken = true);

@@ -14,6 +14,8 @@ ShellHook& Hook() {
     return s_hook;
 }
 
+bool s_bHookTakes = true;
+
 } // namespace
 
 INT_PTR ShellExecuteW(CWnd* pOwner, const char16_t* pszVerb, const char16_t* pszFile,
@@ -26,14 +28,23 @@ INT_PTR ShellExecuteW(CWnd* pOwner, const char16_t* pszVerb, const char16_t* psz
     const ShellRequest request{verb, file, RequestUrl(file)};
     if (Hook()) {
         Hook()(request);
-        return file.IsEmpty() ? kFileNotFound : kHandedOver;
     }
     if (file.IsEmpty()) {
         return kFileNotFound;
     }
-    return HandToDesktop(pOwner, request, pszParameters, pszDirectory, nShowCmd);
+    INT_PTR result = kHandedOver;
+    if (!Hook()) {
+        result = HandToDesktop(pOwner, request, pszParameters, pszDirectory, nShowCmd);
+    } else if (!s_bHookTakes) {
+        result = kNoAssociation;
+    }
+    if (result <= 32) {
+        ReportRefusal(request);
+    }
+    return result;
 }
 
-void SetShellHookForTesting(ShellHook hook) {
+void SetShellHookForTesting(ShellHook hook, bool bTaken) {
     Hook() = std::move(hook);
+    s_bHookTakes = bTaken;
 }

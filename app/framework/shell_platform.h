@@ -15,3 +15,7 @@ std::string RequestUrl(const CString& file);
 // that is not empty) to the desktop; greater than 32 when it was taken.
 INT_PTR HandToDesktop(CWnd* pOwner, const ShellRequest& request, const char16_t* pszParameters,
                       const char16_t* pszDirectory, int nShowCmd);
+
+// Tells the user that the desktop refused request, where the desktop does
+// not say so itself.
+void ReportRefusal(const ShellRequest& request);

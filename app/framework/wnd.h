@@ -25,6 +25,9 @@ public:
     virtual void GetClientRect(CRect* pRect) const;
     BOOL IsIconic() const;
     void SetFocus();
+    // A disabled window takes no input from the mouse or the keyboard.
+    void EnableWindow(BOOL bEnable);
+    BOOL IsWindowEnabled() const;
 
     // Handles WM_SETICON (wParam ICON_BIG or ICON_SMALL, lParam the HICON;
     // gives the previous icon) and WM_ICONERASEBKGND (wParam the CPaintDC*);

@@ -3,13 +3,17 @@
 // The main dialog through its real controls: the start state, the form's
 // layout and keys, Enumerate, the self-test and the double-click.
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QAbstractButton>
@@ -31,6 +35,7 @@
 #include "app/framework/qt/qt_window.h"
 #include "app/framework/shell.h"
 #include "app/framework/win_app.h"
+#include "app/zendrel_app.h"
 #include "app/zendrel_dlg.h"
 #include "engine/dir_search.h"
 #include "engine/utf.h"
@@ -47,6 +52,18 @@ constexpr int kCheckIds[] = {IDC_RECURSIVE, IDC_FULL_PATH, IDC_NOCASE_DIRS, IDC_
 
 std::u16string U16(const QString& text) {
     return Utf16FromQString(text);
+}
+
+std::u16string Joined(std::initializer_list<std::u16string_view> parts) {
+    std::u16string text;
+    for (const std::u16string_view part : parts) {
+        text.append(part);
+    }
+    return text;
+}
+
+std::u16string Count(int n) {
+    return Utf16FromFsBytes(std::to_string(n));
 }
 
 // A scratch directory removed again with the test; the process's current
@@ -119,7 +136,16 @@ protected:
         Edit(nId)->clear();
         QTest::keyClicks(Edit(nId), QString::fromStdString(text));
     }
-    void Click(int nId) const { QTest::mouseClick(Button(nId), Qt::LeftButton); }
+    // A click, and the walk it may start run to its end.
+    void Click(int nId) const {
+        Press(nId);
+        WaitForWalk();
+    }
+    void Press(int nId) const { QTest::mouseClick(Button(nId), Qt::LeftButton); }
+    // A walk closes the form to input until it ends.
+    void WaitForWalk() const {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Control(IDC_ENUMERATE)->isEnabled(); }, 10000));
+    }
 
     std::vector<std::u16string> Rows(int nCol = 0) const {
         std::vector<std::u16string> rows;
@@ -291,6 +317,21 @@ TEST_F(ZendrelDlgTest, TheIconIsTransparentAroundItsBlocksAtEverySize) {
     }
 }
 
+// The error box is captioned with the program's name as users know it, not
+// with the executable's file name.
+TEST(ZendrelAppTest, ErrorBoxesAreCaptionedZendrel) {
+    std::vector<std::u16string> boxes;
+    SetMessageBoxHookForTesting([&](const CString& caption, const CString& text) {
+        boxes.push_back(caption.Std() + u"|" + text.Std());
+    });
+    {
+        const CZendrelApp app;
+        AfxMessageBox(u"Out of memory.");
+    }
+    SetMessageBoxHookForTesting(nullptr);
+    EXPECT_EQ(boxes, std::vector<std::u16string>{u"Zendrel|Out of memory."});
+}
+
 TEST(ZendrelDlgModalTest, EnterEndsThroughOkAndEscapeThroughCancel) {
     for (const bool bEnter : {true, false}) {
         SCOPED_TRACE(bEnter ? "Enter" : "Escape");
@@ -423,12 +464,60 @@ TEST_F(EnumerateTest, FullPathsJoinTheDirectoryAndTheName) {
     EXPECT_EQ(Edit(IDC_DIRECTORY)->text().toStdString(), Root() + "/");
 }
 
-TEST_F(EnumerateTest, AMissingDirectoryFindsNothingAndSaysSo) {
-    Type(IDC_DIRECTORY, Root() + "/none");
+// What the status line says at a walk's end, unreadable directories made by
+// the listing's fault hook (root reads every directory).
+TEST_F(EnumerateTest, TheEndSaysWhatCouldNotBeRead) {
+    struct Row {
+        const char* name;
+        const char* dir;
+        std::vector<std::u16string> failing;
+        std::u16string status;
+        int nRows;
+    };
+    const std::u16string missing = Utf16FromFsBytes(std::strerror(ENOENT));
+    const Row rows[] = {
+        {"every directory read", "", {}, u"Found 7 files.", 7},
+        {"one unreadable", "", {u"/sub/deeper/"}, u"Found 6 files. Could not read 1 directory.", 6},
+        {"two unreadable",
+         "",
+         {u"/sub/", u"/skip/"},
+         u"Found 3 files. Could not read 2 directories.",
+         3},
+        {"a missing working directory",
+         "/none",
+         {},
+         Joined({u"Found 0 files. Could not read the working directory: ", missing, u"."}),
+         0},
+    };
+    Click(IDC_RECURSIVE);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CDirSearch::SetFaultHookForTesting([&row](const std::u16string& path, long entry) {
+            return entry == -1 &&
+                   std::any_of(row.failing.begin(), row.failing.end(),
+                               [&](const std::u16string& tail) { return path.ends_with(tail); });
+        });
+        Type(IDC_DIRECTORY, Root() + row.dir);
+        Click(IDC_ENUMERATE);
+        CDirSearch::SetFaultHookForTesting(nullptr);
+        EXPECT_EQ(Status(), row.status);
+        EXPECT_EQ(List().GetItemCount(), row.nRows);
+        EXPECT_TRUE(m_arrBoxes.empty());
+    }
+}
+
+// The dialog's rows are zendrel-scan's, in its order.
+TEST_F(EnumerateTest, TheRowsAreZendrelScansRows) {
+    Type(IDC_DIRECTORY, Root());
+    Click(IDC_RECURSIVE);
+    Click(IDC_FULL_PATH);
     Click(IDC_ENUMERATE);
-    EXPECT_EQ(List().GetItemCount(), 0);
-    EXPECT_EQ(Status(), u"Found 0 files.");
-    EXPECT_TRUE(m_arrBoxes.empty());
+    std::vector<std::u16string> expected;
+    for (const std::string& file : fixture::ListWithScan(Root()).files) {
+        expected.push_back(Utf16FromFsBytes(file));
+    }
+    EXPECT_EQ(Rows(), expected);
+    EXPECT_EQ(expected.size(), 7u);
 }
 
 TEST_F(EnumerateTest, TheMnemonicRunsTheCommand) {
@@ -440,6 +529,7 @@ TEST_F(EnumerateTest, TheMnemonicRunsTheCommand) {
     EXPECT_TRUE(Control(IDC_ENUMERATE)->hasFocus());
     static_cast<QLabel*>(Control(IDC_STATUS))->clear();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    WaitForWalk();
     EXPECT_EQ(Status(), u"Found 3 files.");
     EXPECT_TRUE(Window()->isVisible());
 }
@@ -448,6 +538,7 @@ TEST_F(EnumerateTest, TheKeyboardAloneRunsTheCommandAndReachesTheChoice) {
     Type(IDC_DIRECTORY, Root());
     Control(IDC_ENUMERATE)->setFocus();
     QTest::keyClick(Control(IDC_ENUMERATE), Qt::Key_Return);
+    WaitForWalk();
     EXPECT_EQ(Status(), u"Found 3 files.");
     EXPECT_TRUE(Window()->isVisible()) << "Enter on the button keeps the listing";
 
@@ -487,6 +578,154 @@ TEST_F(EnumerateTest, RunningOutOfMemoryLeavesAnEmptyListAndTheOldStatus) {
     EXPECT_TRUE(Window()->isVisible());
 }
 
+// Qt's thread pool starts threads, each with an event descriptor, and ends
+// them on its own time; the rest are ours.
+std::size_t ThreadsBesidesQtsPool() {
+    std::size_t n = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/task")) {
+        std::string name;
+        std::getline(std::ifstream(entry.path() / "comm"), name);
+        n += name != "Thread (pooled)";
+    }
+    return n;
+}
+
+std::size_t DescriptorsBesidesEvents() {
+    std::size_t n = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        n += fs::read_symlink(entry.path(), error).string() != "anon_inode:[eventfd]";
+    }
+    return n;
+}
+
+// A walk slowed by the listing's fault hook to some seconds: each directory
+// takes 100 ms to open, so that the rows come a few at a time.
+class SlowWalkTest : public ZendrelDlgTest {
+protected:
+    void SetUp() override {
+        ZendrelDlgTest::SetUp();
+        for (int nDir = 0; nDir < 400; ++nDir) {
+            const fs::path dir = m_tree.Path() / std::to_string(1000 + nDir);
+            fs::create_directory(dir);
+            std::ofstream(dir / "a.txt") << "x";
+            std::ofstream(dir / "b.txt") << "x";
+        }
+        Type(IDC_DIRECTORY, m_tree.Path().string());
+        Click(IDC_RECURSIVE);
+        // Qt starts threads of its own on first use (the accessibility
+        // bridge's among them): one walk first, and those count before.
+        Click(IDC_ENUMERATE);
+        QTest::qWait(200);
+        m_nThreads = ThreadsBesidesQtsPool();
+        m_nDescriptors = DescriptorsBesidesEvents();
+        CDirSearch::SetFaultHookForTesting([](const std::u16string&, long entry) {
+            if (entry == -1) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            return false;
+        });
+    }
+    void TearDown() override {
+        CDirSearch::SetFaultHookForTesting(nullptr);
+        ZendrelDlgTest::TearDown();
+    }
+    // The walk runs: the form is closed to input.
+    bool Walking() const { return !Control(IDC_ENUMERATE)->isEnabled(); }
+    void KeyOnList(Qt::Key key) const { QTest::keyClick(View(), key); }
+    // What a stopped or closed walk leaves: its threads and descriptors gone.
+    void ExpectNothingLeft() const {
+        EXPECT_EQ(ThreadsBesidesQtsPool(), m_nThreads);
+        EXPECT_EQ(DescriptorsBesidesEvents(), m_nDescriptors);
+    }
+
+    ScratchDir m_tree;
+    std::size_t m_nThreads = 0;
+    std::size_t m_nDescriptors = 0;
+};
+
+TEST_F(SlowWalkTest, TheDialogAnswersAndTheRowsGrowThenEscapeStopsAndEnds) {
+    Press(IDC_ENUMERATE);
+    ASSERT_TRUE(Walking());
+
+    // The event loop runs: a posted call comes while the walk goes on.
+    bool bAnswered = false;
+    QTimer::singleShot(0, [&] { bAnswered = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bAnswered; }));
+    EXPECT_TRUE(Walking());
+
+    // Closed to input but for the list; the busy cursor over it all.
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    for (const int nId : kEditIds) {
+        EXPECT_FALSE(Control(nId)->isEnabled()) << nId;
+    }
+    for (const int nId : {IDC_RECURSIVE, IDC_OPEN_FILE, IDC_ENUMERATE, IDC_TEST_COMPARE}) {
+        EXPECT_FALSE(Control(nId)->isEnabled()) << nId;
+    }
+    EXPECT_TRUE(View()->isEnabled());
+    EXPECT_TRUE(View()->hasFocus());
+
+    // Rows come in batches while it runs, the count beside them, and the
+    // list stays at its top.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return List().GetItemCount() > 0; }, 5000));
+    const int nFirst = List().GetItemCount();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return List().GetItemCount() > nFirst; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return Status() == u"Listing... " +
+                               Utf16FromFsBytes(std::to_string(List().GetItemCount())) +
+                               u" files so far.";
+    }));
+    EXPECT_EQ(View()->verticalScrollBar()->value(), 0);
+
+    // Enter neither stops the walk nor ends the dialog.
+    KeyOnList(Qt::Key_Return);
+    EXPECT_TRUE(Walking());
+    EXPECT_TRUE(Status().starts_with(u"Listing... "));
+    EXPECT_TRUE(Window()->isVisible());
+
+    KeyOnList(Qt::Key_Escape);
+    const int nStopped = List().GetItemCount();
+    const std::u16string stopped = Joined({u"Stopped: found ", Count(nStopped), u" files."});
+    EXPECT_EQ(Status(), stopped);
+    EXPECT_LT(nStopped, 800) << "the walk was stopped before its end";
+    EXPECT_TRUE(Window()->isVisible());
+    WaitForWalk();
+    ExpectNothingLeft();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    QTest::qWait(3 * static_cast<int>(CListingWalk::kBatchMs));
+    EXPECT_EQ(List().GetItemCount(), nStopped) << "nothing is added after the stop";
+    EXPECT_EQ(Status(), stopped);
+
+    // Escape once more ends the dialog.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(Window()->isVisible());
+}
+
+TEST_F(SlowWalkTest, TheCloseBoxStopsTheWalkAndEndsTheDialog) {
+    Press(IDC_ENUMERATE);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return List().GetItemCount() > 0; }, 5000));
+    ASSERT_TRUE(Walking());
+    Window()->close();
+    EXPECT_FALSE(Window()->isVisible());
+    ExpectNothingLeft();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A new Enumerate after a stop starts afresh.
+TEST_F(SlowWalkTest, AStopThenANewWalkListsItAllAfresh) {
+    Press(IDC_ENUMERATE);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return List().GetItemCount() > 0; }, 5000));
+    KeyOnList(Qt::Key_Escape);
+    WaitForWalk();
+    CDirSearch::SetFaultHookForTesting(nullptr);
+    Click(IDC_ENUMERATE);
+    EXPECT_EQ(Status(), u"Found 800 files.");
+    EXPECT_EQ(List().GetItemCount(), 800);
+    EXPECT_EQ(List().GetItemText(0, 0), CString(u"a.txt"));
+    ExpectNothingLeft();
+}
+
 // The self-test reads ../Zendrel/test.txt, so each test runs in <scratch>/bin.
 class SelfTestTest : public EnumerateTest {
 protected:
@@ -523,7 +762,7 @@ TEST_F(SelfTestTest, MarksEachCaseAndCountsThem) {
     EXPECT_EQ(Heading(0), u"Test Case");
     EXPECT_EQ(Heading(1), u"Result");
     EXPECT_EQ(List().GetColumnWidth(1), 55);
-    EXPECT_EQ(List().GetColumnWidth(0), ClientWidth() - GetSystemMetrics(SM_CXVSCROLL) - 55);
+    EXPECT_EQ(List().GetColumnWidth(0) + 55, ClientWidth()) << "no strip right of the columns";
     EXPECT_TRUE(m_arrBoxes.empty());
 }
 
@@ -550,7 +789,36 @@ TEST_F(SelfTestTest, ANewEnumerateOrSelfTestShowsTheTopRow) {
         View()->scrollToBottom();
         QApplication::processEvents();
         EXPECT_GT(pBar->value(), 0);
+        int nWidths = 0;
+        for (int nCol = 0; nCol < List().GetColumnCount(); ++nCol) {
+            nWidths += List().GetColumnWidth(nCol);
+        }
+        EXPECT_EQ(nWidths, ClientWidth()) << "the columns fill the list beside its scroll bar";
     }
+}
+
+// The rows of a self-test are cases read from a file, not files: a
+// double-click on one hands nothing to the desktop, under either choice,
+// until an Enumerate lists files again.
+TEST_F(SelfTestTest, ADoubleClickOnACaseHandsNothingToTheShell) {
+    WriteCases("\"*.*\" \"readme\" false\n/usr/bin/xterm\n" + Root() + "/a.txt\n");
+    Click(IDC_TEST_COMPARE);
+    ASSERT_EQ(List().GetItemCount(), 3);
+    for (const int nChoice : {IDC_OPEN_FILE, IDC_OPEN_DIR}) {
+        m_pDlg->CheckRadioButton(IDC_OPEN_FILE, IDC_OPEN_DIR, nChoice);
+        for (int nRow = 0; nRow < 3; ++nRow) {
+            DoubleClickRow(nRow);
+        }
+    }
+    EXPECT_TRUE(m_arrShell.empty());
+    EXPECT_TRUE(m_arrBoxes.empty());
+
+    m_pDlg->CheckRadioButton(IDC_OPEN_FILE, IDC_OPEN_DIR, IDC_OPEN_FILE);
+    Type(IDC_DIRECTORY, Root());
+    Click(IDC_ENUMERATE);
+    DoubleClickRow(0);
+    ASSERT_EQ(m_arrShell.size(), 1u);
+    EXPECT_EQ(m_arrShell[0].strFile, CString(u"B.TXT"));
 }
 
 TEST_F(SelfTestTest, ASecondRunRebuildsTheViewWithItsOwnTotals) {
@@ -727,6 +995,43 @@ TEST_F(DoubleClickTest, OpensTheRowOrItsFolderUnderEitherChoice) {
             EXPECT_EQ(QUrl::fromEncoded(QByteArray::fromStdString(request.sUrl)).toLocalFile(),
                       QDir::currentPath() + QStringLiteral("/a.txt"));
         }
+    }
+}
+
+// The desktop's refusal, which it reports nowhere a user looks, ends in the
+// error box with the file and the reason.
+TEST_F(DoubleClickTest, ARefusalNamesTheFileAndTheReason) {
+    SetShellHookForTesting([this](const ShellRequest& request) { m_arrShell.push_back(request); },
+                           false);
+    struct Row {
+        const char* name;
+        bool bOpenDir;
+        const char* remove; // made to vanish after the listing, when set
+        std::u16string box; // '@' stands for the tree's root
+    };
+    const Row rows[] = {
+        {"a file nothing opens", false, nullptr,
+         u"Cannot open the file \"@/a.txt\": No application is set to open it."},
+        {"a folder nothing shows", true, nullptr,
+         u"Cannot show the folder \"@\": No file manager could show it."},
+        {"a file gone since the listing", false, "a.txt",
+         u"Cannot open the file \"@/a.txt\": No such file or directory."},
+    };
+    Enumerate(true);
+    const std::u16string root = Utf16FromFsBytes(Root());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_arrBoxes.clear();
+        m_pDlg->CheckRadioButton(IDC_OPEN_FILE, IDC_OPEN_DIR,
+                                 row.bOpenDir ? IDC_OPEN_DIR : IDC_OPEN_FILE);
+        if (row.remove != nullptr) {
+            fs::remove(m_tree.Path() / row.remove);
+        }
+        DoubleClickRow(1);
+        std::u16string box = row.box;
+        box.replace(box.find(u'@'), 1, root);
+        ASSERT_EQ(m_arrBoxes.size(), 1u);
+        EXPECT_EQ(m_arrBoxes[0], AfxGetAppName().Std() + u"|" + box);
     }
 }
 

@@ -8,6 +8,11 @@
 #include "engine/self_test.h"
 #include "engine/text_lines.h"
 #include "tests/support/fixture.h"
+#ifdef _WIN32
+#include <windows.h>
+
+#include "engine/system_error_win32.h"
+#endif
 
 namespace {
 
@@ -149,7 +154,12 @@ TEST(TextLineReader, ReportsWhatCannotBeOpened) {
     fixture::CTempTree tree;
     CTextLineReader reader;
     EXPECT_FALSE(reader.Open(tree.Path("missing.txt")));
+#ifdef _WIN32
+    // In Windows' own words, as every reason on Windows is.
+    EXPECT_EQ(reader.ErrorText(), SystemErrorText(ERROR_FILE_NOT_FOUND));
+#else
     EXPECT_EQ(reader.ErrorText(), "No such file or directory");
+#endif
     EXPECT_FALSE(reader.Open(tree.Root()));
     EXPECT_EQ(reader.ErrorText(), "Is a directory");
 }

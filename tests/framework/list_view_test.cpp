@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 // The report list as the user handles it: its keys, what Ctrl+C and a drag
 // carry, and how hostile texts show while staying exact.
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -20,10 +21,12 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include "app/framework/display_text.h"
 #include "app/framework/list_ctrl.h"
 #include "app/framework/qt/list_view.h"
 #include "app/framework/qt/qt_text.h"
 #include "engine/utf.h"
+#include "tests/framework/invisible_names.h"
 #include "tests/framework/list_fixture.h"
 #include "tests/framework/print_text.h"
 
@@ -276,6 +279,11 @@ TEST_F(ListViewTest, HostileTextsShowEveryCharacterAndStayExact) {
         {"ordinary text shows as it is", u"caf\u00E9 \u05D0\u05D1 \U0001F600",
          u"caf\u00E9 \u05D0\u05D1 \U0001F600"},
         {"markup and blanks", u"<b>x</b>  &amp;", u"<b>x</b>  &amp;"},
+        {"a huge row shows its start and an ellipsis", std::u16string(3'000'000, u'x'),
+         std::u16string(kMaxShownUnits, u'x') + u"\u2026"},
+        {"the cut never splits a surrogate pair",
+         std::u16string(kMaxShownUnits - 1, u'x') + u"\U0001F600yz",
+         std::u16string(kMaxShownUnits - 1, u'x') + u"\u2026"},
     };
     for (const Row& row : rows) {
         Fill({row.text});
@@ -292,6 +300,35 @@ TEST_F(ListViewTest, HostileTextsShowEveryCharacterAndStayExact) {
         ClickRow(i);
         std::unique_ptr<QMimeData> pData(m_pView->SelectionMimeData());
         EXPECT_EQ(pData->data("text/plain").toStdString(), FsBytesFromUtf16(rows[i].text) + "\n")
+            << "copied exactly";
+    }
+}
+
+// No invisible character passes unmarked: checked against the toolkit's own
+// Unicode categories on every name of the test data that holds one, so a
+// character the table lacks shows up here.
+TEST_F(ListViewTest, InvisibleCharactersShowStandInsAndStayExact) {
+    const auto isInvisible = [](char32_t c) {
+        const QChar::Category category = QChar::category(c);
+        return category == QChar::Other_Format || category == QChar::Other_Control ||
+               category == QChar::Separator_Line || category == QChar::Separator_Paragraph ||
+               (c >= 0x180B && c <= 0x180F) || (c >= 0xFE00 && c <= 0xFE0F) ||
+               (c >= 0xE0100 && c <= 0xE01EF);
+    };
+    const std::vector<InvisibleName>& names = InvisibleNames();
+    for (const InvisibleName& name : names) {
+        Fill({name.text});
+    }
+    for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+        SCOPED_TRACE(names[i].label);
+        const QString text = QStringFromUtf16(names[i].text);
+        EXPECT_TRUE(std::ranges::any_of(text.toUcs4(), isInvisible)) << "the data holds one";
+        EXPECT_EQ(Utf16FromQString(Shown(i)), names[i].shown);
+        EXPECT_FALSE(std::ranges::any_of(Shown(i).toUcs4(), isInvisible));
+        EXPECT_EQ(m_list.GetItemText(i, 0), CString(names[i].text)) << "stored exactly";
+        ClickRow(i);
+        std::unique_ptr<QMimeData> pData(m_pView->SelectionMimeData());
+        EXPECT_EQ(pData->data("text/plain").toStdString(), FsBytesFromUtf16(names[i].text) + "\n")
             << "copied exactly";
     }
 }

@@ -13,6 +13,9 @@
 #include "engine/utf.h"
 #include "tests/framework/print_text.h"
 #include "tests/support/fixture.h"
+#ifdef _WIN32
+#include "engine/system_error_win32.h"
+#endif
 
 namespace {
 
@@ -89,8 +92,14 @@ TEST_F(CStdioFileTest, MissingFileRaisesAFileExceptionNamingTheFile) {
     const CFileException e = OpenFailure(path);
     EXPECT_EQ(e.GetFileName(), path);
     EXPECT_EQ(e.GetCause(), CFileException::Cause::Open);
-    EXPECT_EQ(e.GetErrorMessage(),
-              u"Cannot open the file \"" + path + u"\": No such file or directory.");
+#ifdef _WIN32
+    // In Windows' own words, as every reason on Windows is.
+    constexpr unsigned long kFileNotFound = 2; // ERROR_FILE_NOT_FOUND
+    const CString reason(Utf16FromFsBytes(SystemErrorText(kFileNotFound)));
+#else
+    const CString reason(u"No such file or directory");
+#endif
+    EXPECT_EQ(e.GetErrorMessage(), u"Cannot open the file \"" + path + u"\": " + reason + u".");
 }
 
 // The error box shows where a relative name led.

@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QScreen>
 
+#include "app/framework/dialog_access.h"
 #include "app/framework/dialog_keys.h"
 #include "app/framework/list_ctrl.h"
 #include "app/framework/qt/list_view.h"
@@ -91,10 +92,16 @@ class CDialogWindow : public QDialog {
 public:
     explicit CDialogWindow(CDialog& owner) : m_owner(owner) {}
 
-    // Whatever Qt itself would end the dialog with (the close box ends up
-    // in reject()) goes the dialog's way instead.
+    // Whatever Qt itself would end the dialog with goes the dialog's way
+    // instead; the close box ends up in reject() too, from closeEvent.
     void accept() override { m_owner.DispatchOK(); }
-    void reject() override { m_owner.DispatchCancel(); }
+    void reject() override {
+        if (m_bClosing) {
+            m_owner.DispatchClose();
+        } else {
+            m_owner.DispatchCancel();
+        }
+    }
 
     // Records the widget made for the template's next control (null for
     // none); the arrow keys of the controls that leave them to the dialog
@@ -118,6 +125,11 @@ public:
     }
 
 protected:
+    void closeEvent(QCloseEvent* pEvent) override {
+        m_bClosing = true;
+        QDialog::closeEvent(pEvent);
+        m_bClosing = false;
+    }
     // The frame is known when the window shows (or, under most window
     // managers, when the window manager first moves the window into it).
     void showEvent(QShowEvent* pEvent) override {
@@ -249,6 +261,8 @@ private:
     QPoint m_ptPlacement;
     QSize m_szPlacedExtra;
     bool m_bAwaitingFrame = false;
+    // Within closeEvent: the close box or Alt+F4, not Escape.
+    bool m_bClosing = false;
 };
 
 void DDX_Control(CDataExchange* pDX, int nIDC, CListCtrl& control) {
@@ -306,6 +320,7 @@ void CDialog::BuildWindow() {
 
     QWidget* pPreviousFocusable = nullptr;
     QButtonGroup* pRadioGroup = nullptr;
+    std::vector<QWidget*> arrWidgets;
     for (const DialogItemTemplate& item : m_template.items) {
         const QString text = QStringFromUtf16(item.pszText);
         QWidget* pWidget = nullptr;
@@ -384,6 +399,12 @@ void CDialog::BuildWindow() {
             pPreviousFocusable = pWidget;
         }
         m_pWindow->AddItem(item, pWidget);
+        arrWidgets.push_back(pWidget);
+        // Its label names an edit field for a screen reader, and relates
+        // the two (label-for, labelled-by).
+        if (const int nLabel = NamingLabel(m_template.items, arrWidgets.size() - 1); nLabel >= 0) {
+            static_cast<QLabel*>(arrWidgets[nLabel])->setBuddy(pWidget);
+        }
         if (item.nId != IDC_STATIC) {
             auto pWnd = std::make_unique<CWnd>();
             pWnd->Attach(HwndFromWidget(pWidget));

@@ -87,16 +87,7 @@ void CListRowModel::SetText(int nRow, int nCol, std::u16string_view text) {
 }
 
 QString CListRowModel::DisplayText(int nRow, int nCol) const {
-    QString text;
-    std::string_view utf8;
-    if (nCol == 0 && m_rows.Utf8Text(nRow, utf8)) {
-        text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-    } else {
-        text = QStringFromUtf16(Text(nRow, nCol));
-    }
-    const std::u16string_view units(reinterpret_cast<const char16_t*>(text.constData()),
-                                    static_cast<std::size_t>(text.size()));
-    return NeedsSafeDisplay(units) ? QStringFromUtf16(SafeDisplayText(units)) : text;
+    return QStringFromUtf16(ShownCellText(m_rows, nRow, nCol));
 }
 
 namespace {

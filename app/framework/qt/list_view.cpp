@@ -19,7 +19,7 @@
 #include "app/framework/list_copy.h"
 #include "app/framework/qt/list_model.h"
 #include "app/framework/qt/qt_text.h"
-#include "app/framework/shell.h"
+#include "app/framework/qt/shell.h"
 #include "engine/utf.h"
 
 CListView::CListView(QWidget* pParent) : QTableView(pParent) {
@@ -90,6 +90,18 @@ void CListView::setModel(QAbstractItemModel* pModel) {
             m_nSelectionMark = -1;
         }
     });
+    connect(pModel, &QAbstractItemModel::headerDataChanged, this, &CListView::NameByHeading);
+    connect(pModel, &QAbstractItemModel::columnsInserted, this, &CListView::NameByHeading);
+    connect(pModel, &QAbstractItemModel::columnsRemoved, this, &CListView::NameByHeading);
+    NameByHeading();
+}
+
+void CListView::NameByHeading() {
+    // A screen reader names the list as its first column's header reads.
+    const QString heading = model()->headerData(0, Qt::Horizontal).toString();
+    if (heading != accessibleName()) {
+        setAccessibleName(heading);
+    }
 }
 
 void CListView::SettleGeometry() {

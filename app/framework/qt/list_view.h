@@ -15,7 +15,8 @@ inline constexpr int kStoredTextRole = Qt::UserRole;
 
 // It looks and behaves like a native report list: rows one text line high,
 // a clickable header that sorts nothing, no row numbers, the selection
-// hidden while the list lacks the focus (unless bShowSelAlways).
+// hidden while the list lacks the focus (unless bShowSelAlways). A screen
+// reader names it by its first column's heading.
 //
 // The selection mark is the row last made current without Shift (by a
 // click, Ctrl+click or a key), -1 when none; a Shift+click extends the
@@ -68,6 +69,9 @@ protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
+    // The accessible name follows the first column's heading.
+    void NameByHeading();
+
     std::function<void()> m_fnDoubleClick;
     int m_nSelectionMark = -1;
     bool m_bShiftHeld = false;

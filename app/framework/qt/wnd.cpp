@@ -9,6 +9,7 @@
 
 #include "app/framework/gdi.h"
 #include "app/framework/qt/icon_resource.h"
+#include "app/framework/qt/live_text.h"
 #include "app/framework/qt/qt_text.h"
 #include "app/framework/qt/qt_window.h"
 
@@ -19,7 +20,7 @@ void CWnd::SetWindowText(const CString& text) {
     } else if (auto* pButton = qobject_cast<QAbstractButton*>(WidgetFromHwnd(m_hWnd))) {
         pButton->setText(qtext);
     } else if (auto* pLabel = qobject_cast<QLabel*>(WidgetFromHwnd(m_hWnd))) {
-        pLabel->setText(qtext);
+        SetLiveText(*pLabel, qtext);
     } else if (WidgetFromHwnd(m_hWnd) && WidgetFromHwnd(m_hWnd)->isWindow()) {
         WidgetFromHwnd(m_hWnd)->setWindowTitle(qtext);
     }
@@ -57,6 +58,16 @@ void CWnd::SetFocus() {
     if (WidgetFromHwnd(m_hWnd)) {
         WidgetFromHwnd(m_hWnd)->setFocus(Qt::OtherFocusReason);
     }
+}
+
+void CWnd::EnableWindow(BOOL bEnable) {
+    if (WidgetFromHwnd(m_hWnd)) {
+        WidgetFromHwnd(m_hWnd)->setEnabled(bEnable != FALSE);
+    }
+}
+
+BOOL CWnd::IsWindowEnabled() const {
+    return WidgetFromHwnd(m_hWnd) && WidgetFromHwnd(m_hWnd)->isEnabled();
 }
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

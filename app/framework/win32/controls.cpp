@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/framework/win32/controls.h"
 
+#include "app/framework/win32/accessible.h"
+
 LRESULT CControl::Send(UINT message, WPARAM wParam, LPARAM lParam) const {
     return m_hWnd ? ::SendMessageW(m_hWnd, message, wParam, lParam) : 0;
 }
@@ -30,6 +32,12 @@ void CListView::InsertColumn(int nCol, const char16_t* pszHeading, int nFormat, 
         column.cx = nWidth;
     }
     Send(LVM_INSERTCOLUMNW, static_cast<WPARAM>(nCol), reinterpret_cast<LPARAM>(&column));
+    NameListByFirstHeading(Handle());
+}
+
+void CListView::DeleteColumn(int nCol) const {
+    Send(LVM_DELETECOLUMN, static_cast<WPARAM>(nCol));
+    NameListByFirstHeading(Handle());
 }
 
 void CListView::SetColumnText(int nCol, const char16_t* pszHeading) const {
@@ -37,6 +45,26 @@ void CListView::SetColumnText(int nCol, const char16_t* pszHeading) const {
     column.mask = LVCF_TEXT;
     column.pszText = const_cast<wchar_t*>(Wide(pszHeading ? pszHeading : u""));
     Send(LVM_SETCOLUMNW, static_cast<WPARAM>(nCol), reinterpret_cast<LPARAM>(&column));
+    NameListByFirstHeading(Handle());
+}
+
+int CListView::GetFocusedItem() const {
+    return static_cast<int>(Send(LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+}
+
+void CListView::FocusItem(int nItem) const {
+    // Moving the focus alone leaves the selection as it is, and the
+    // selection mark too, which the control would otherwise set.
+    const int nMark = GetSelectionMark();
+    LVITEMW item{};
+    item.stateMask = LVIS_FOCUSED;
+    item.state = LVIS_FOCUSED;
+    Send(LVM_SETITEMSTATE, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&item));
+    Send(LVM_SETSELECTIONMARK, 0, nMark);
+}
+
+int CListView::GetItemCount() const {
+    return static_cast<int>(Send(LVM_GETITEMCOUNT));
 }
 
 BOOL CListView::SetColumnWidth(int nCol, int cx) const {

@@ -44,7 +44,9 @@ public:
     using CControl::CControl;
 
     void InsertColumn(int nCol, const char16_t* pszHeading, int nFormat, int nWidth) const;
-    void DeleteColumn(int nCol) const { Send(LVM_DELETECOLUMN, static_cast<WPARAM>(nCol)); }
+    // The list is named for screen readers as its first heading reads,
+    // whichever of these changes it.
+    void DeleteColumn(int nCol) const;
     void SetColumnText(int nCol, const char16_t* pszHeading) const;
     BOOL SetColumnWidth(int nCol, int cx) const;
     int GetColumnWidth(int nCol) const;
@@ -53,5 +55,10 @@ public:
     void DeleteAllItems() const { Send(LVM_DELETEALLITEMS); }
     void RedrawItem(int nItem) const;
     int GetSelectionMark() const { return static_cast<int>(Send(LVM_GETSELECTIONMARK)); }
+    // The row that shows the focus (LVIS_FOCUSED), -1 for none; FocusItem
+    // moves it there without selecting it or moving the selection mark.
+    int GetFocusedItem() const;
+    void FocusItem(int nItem) const;
+    int GetItemCount() const;
     void SetExtendedStyle(DWORD dwExStyle) const;
 };

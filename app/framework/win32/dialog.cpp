@@ -2,10 +2,12 @@
 // SPDX-License-Identifier: MIT
 #include "app/framework/dialog.h"
 
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <vector>
 
+#include "app/framework/dialog_access.h"
 #include "app/framework/dialog_keys.h"
 #include "app/framework/display_text.h"
 #include "app/framework/win32/controls.h"
@@ -135,6 +137,14 @@ public:
     // is subclassed with this.
     static LRESULT CALLBACK ControlProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam,
                                         UINT_PTR nIndex, DWORD_PTR pDialog);
+    // A label the program addresses (a status line) announces its new text
+    // to screen readers, paced by the label's CAnnouncePacer; each such
+    // label of the template (by its index) is subclassed with this.
+    static LRESULT CALLBACK LiveTextProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                         UINT_PTR nIndex, DWORD_PTR pDialog);
+    // The list takes the focus: with rows but none that shows the focus,
+    // the first row shows it, unselected.
+    static void OnListFocus(CDialog& dlg, int nId);
     // Moves the focus from control nFrom to the next one of its group, as
     // the shared rules say.
     static void MoveInGroup(CDialog& dlg, int nFrom, bool bForward);
@@ -146,6 +156,7 @@ public:
     HWND m_hDlg = nullptr;
     bool m_bModal = false;
     std::map<int, std::unique_ptr<CListView>> m_mapViews;
+    std::map<UINT_PTR, CAnnouncePacer> m_mapPacers;
 };
 
 INT_PTR CALLBACK CDialogWindow::DialogProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -175,6 +186,9 @@ INT_PTR CALLBACK CDialogWindow::DialogProc(HWND hDlg, UINT message, WPARAM wPara
     }
     case WM_NOTIFY: {
         const auto* pHeader = reinterpret_cast<const tagNMHDR*>(lParam);
+        if (pHeader->code == static_cast<UINT>(NM_SETFOCUS)) {
+            OnListFocus(*pDlg, static_cast<int>(pHeader->idFrom));
+        }
         if (OnRowTipNotify(pHeader, [pDlg](HWND hList) {
                 return dynamic_cast<CListCtrl*>(pDlg->GetDlgItem(::GetDlgCtrlID(hList)));
             })) {
@@ -196,6 +210,11 @@ INT_PTR CALLBACK CDialogWindow::DialogProc(HWND hDlg, UINT message, WPARAM wPara
         }
         return FALSE;
     }
+    case WM_CLOSE:
+        // The close box and Alt+F4, which the dialog manager would turn into
+        // IDCANCEL, as Escape.
+        pDlg->DispatchClose();
+        return TRUE;
     case WM_PAINT:
         return pDlg->DispatchPaint();
     case WM_QUERYDRAGICON:
@@ -309,6 +328,61 @@ LRESULT CALLBACK CDialogWindow::ControlProc(HWND hWnd, UINT message, WPARAM wPar
     return ::DefSubclassProc(hWnd, message, wParam, lParam);
 }
 
+LRESULT CALLBACK CDialogWindow::LiveTextProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                             UINT_PTR nIndex, DWORD_PTR pDialog) {
+    // Any id of the dialog's own would do: the timer is the label's.
+    constexpr UINT_PTR kAnnounceTimer = 1;
+    const auto announce = [hWnd] {
+        ::NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, hWnd, OBJID_CLIENT, CHILDID_SELF);
+    };
+    CDialog& dlg = *reinterpret_cast<CDialog*>(pDialog);
+    switch (message) {
+    case WM_SETTEXT: {
+        const LRESULT result = ::DefSubclassProc(hWnd, message, wParam, lParam);
+        CAnnouncePacer& pacer = dlg.m_pWindow->m_mapPacers[nIndex];
+        const auto tNow = CAnnouncePacer::Clock::now();
+        switch (pacer.Changed(tNow)) {
+        case CAnnouncePacer::Next::AnnounceNow:
+            announce();
+            break;
+        case CAnnouncePacer::Next::StartTimer: {
+            const auto due = std::chrono::ceil<std::chrono::milliseconds>(pacer.DueIn(tNow));
+            ::SetTimer(hWnd, kAnnounceTimer, static_cast<UINT>(due.count()), nullptr);
+            break;
+        }
+        case CAnnouncePacer::Next::Wait:
+            break;
+        }
+        return result;
+    }
+    case WM_TIMER:
+        if (wParam == kAnnounceTimer) {
+            ::KillTimer(hWnd, kAnnounceTimer);
+            dlg.m_pWindow->m_mapPacers[nIndex].TimerFired(CAnnouncePacer::Clock::now());
+            announce();
+            return 0;
+        }
+        break;
+    case WM_NCDESTROY:
+        ::RemoveWindowSubclass(hWnd, &CDialogWindow::LiveTextProc, nIndex);
+        break;
+    default:
+        break;
+    }
+    return ::DefSubclassProc(hWnd, message, wParam, lParam);
+}
+
+void CDialogWindow::OnListFocus(CDialog& dlg, int nId) {
+    const auto it = dlg.m_pWindow->m_mapViews.find(nId);
+    if (it == dlg.m_pWindow->m_mapViews.end()) {
+        return;
+    }
+    const CListView& view = *it->second;
+    if (view.GetFocusedItem() < 0 && view.GetItemCount() > 0) {
+        view.FocusItem(0);
+    }
+}
+
 void CDialogWindow::MoveInGroup(CDialog& dlg, int nFrom, bool bForward) {
     const HWND hDlg = dlg.m_pWindow->m_hDlg;
     const auto& items = dlg.m_template.items;
@@ -378,6 +452,10 @@ BOOL CDialogWindow::OnCreated(CDialog& dlg, HWND hDlg) {
         const HWND hControl = ::GetDlgItem(hDlg, item.nId);
         if (TakesKeys(item)) {
             ::SetWindowSubclass(hControl, &CDialogWindow::ControlProc, i,
+                                reinterpret_cast<DWORD_PTR>(&dlg));
+        }
+        if (item.kind == ControlKind::Label) {
+            ::SetWindowSubclass(hControl, &CDialogWindow::LiveTextProc, i,
                                 reinterpret_cast<DWORD_PTR>(&dlg));
         }
         // The system draws the template's first push button as the default

@@ -23,8 +23,10 @@ void CopyText(const std::u16string& text, wchar_t* pszBuffer, int cchBuffer) {
 
 // What is painted shows every character; the row keeps its text.
 std::u16string Shown(const CListCtrl& list, int nItem, int nSubItem) {
-    const CString text = list.GetItemText(nItem, nSubItem);
-    return NeedsSafeDisplay(text.Std()) ? SafeDisplayText(text.Std()) : text.Std();
+    const CListRows& rows = list.Rows();
+    const bool bCell =
+        nItem >= 0 && nItem < rows.RowCount() && nSubItem >= 0 && nSubItem < rows.ColumnCount();
+    return bCell ? ShownCellText(rows, nItem, nSubItem) : std::u16string();
 }
 
 // The selected rows, as the control holds the selection.

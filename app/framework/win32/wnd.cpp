@@ -31,6 +31,16 @@ void CWnd::SetFocus() {
     }
 }
 
+void CWnd::EnableWindow(BOOL bEnable) {
+    if (m_hWnd) {
+        ::EnableWindow(m_hWnd, bEnable);
+    }
+}
+
+BOOL CWnd::IsWindowEnabled() const {
+    return m_hWnd && ::IsWindowEnabled(m_hWnd);
+}
+
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (m_hWnd == nullptr) {
         return 0;

@@ -44,6 +44,8 @@ TEST(ZendrelDlgLongPathWin32Test, ListsTheRowsOfZendrelScanBelowMaxPath) {
         ::SendMessageW(::GetDlgItem(hDlg, nId), BM_CLICK, 0, 0);
         Pump(hDlg);
     }
+    ASSERT_TRUE(
+        PumpUntil(hDlg, [&] { return ::IsWindowEnabled(::GetDlgItem(hDlg, IDC_ENUMERATE)); }));
     EXPECT_EQ(Text(::GetDlgItem(hDlg, IDC_STATUS)), u"Found 4 files.");
     EXPECT_EQ(Column(::GetDlgItem(hDlg, IDC_FILE_LIST), 0), expected);
 }

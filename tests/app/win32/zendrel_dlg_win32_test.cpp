@@ -5,10 +5,14 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/res/resource.h"
+#include "app/zendrel_app.h"
 #include "app/zendrel_dlg.h"
+#include "engine/dir_search.h"
+#include "engine/system_error_win32.h"
 #include "engine/utf.h"
 #include "tests/framework/print_text.h"
 #include "tests/framework/win32/win32_test_support.h"
@@ -50,9 +54,26 @@ protected:
     HWND Item(int nId) const { return ::GetDlgItem(Dlg(), nId); }
     HWND List() const { return Item(IDC_FILE_LIST); }
     std::u16string Status() const { return Text(Item(IDC_STATUS)); }
+    // A click, and the walk it may start run to its end.
     void Click(int nId) {
+        Press(nId);
+        WaitForWalk();
+    }
+    void Press(int nId) {
         ::SendMessageW(Item(nId), BM_CLICK, 0, 0);
         Pump(Dlg());
+    }
+    int ColumnWidth(int nCol) const {
+        return static_cast<int>(::SendMessageW(List(), LVM_GETCOLUMNWIDTH, nCol, 0));
+    }
+    int ClientWidth() const {
+        RECT client{};
+        ::GetClientRect(List(), &client);
+        return client.right;
+    }
+    // A walk closes the form to input until it ends.
+    void WaitForWalk() {
+        ASSERT_TRUE(PumpUntil(Dlg(), [this] { return ::IsWindowEnabled(Item(IDC_ENUMERATE)); }));
     }
     bool Checked(int nId) const {
         return ::SendMessageW(Item(nId), BM_GETCHECK, 0, 0) == BST_CHECKED;
@@ -126,6 +147,7 @@ TEST_F(ZendrelDlgWin32Test, EnumerateListsWhatTheFormLetsThrough) {
     Click(IDC_ENUMERATE);
     EXPECT_EQ(Status(), u"Found 2 files.");
     EXPECT_EQ(Column(List(), 0), (std::vector<std::u16string>{u"a.txt", u"c.txt"}));
+    EXPECT_EQ(ColumnWidth(0), ClientWidth()) << "no strip right of the column";
 
     SetText(Item(IDC_EXCLUDE_DIRS), u"sub");
     Click(IDC_ENUMERATE);
@@ -139,6 +161,15 @@ TEST_F(ZendrelDlgWin32Test, TheSelfTestMarksEachCaseAndCountsThem) {
     EXPECT_EQ(Heading(List(), 0), u"Test Case");
     EXPECT_EQ(Heading(List(), 1), u"Result");
     EXPECT_EQ(Column(List(), 1), (std::vector<std::u16string>{u"", u"passed", u"failed"}));
+    EXPECT_EQ(ColumnWidth(0) + ColumnWidth(1), ClientWidth()) << "no strip right of the columns";
+
+    // The rows are cases read from a file, not files: a double-click hands
+    // nothing to the shell, under either choice.
+    ClickRow(Dlg(), List(), 1, true);
+    Click(IDC_OPEN_DIR);
+    ClickRow(Dlg(), List(), 1, true);
+    EXPECT_TRUE(m_arrShell.empty());
+    Click(IDC_OPEN_FILE);
 
     // Enumerate puts the list back to its one column.
     Click(IDC_ENUMERATE);
@@ -174,9 +205,11 @@ TEST_F(ZendrelDlgWin32Test, AMissingCaseFileEndsInTheErrorBox) {
     ::GetCurrentDirectoryW(MAX_PATH, szDirectory);
     std::u16string parent = Utf16(szDirectory);
     parent.resize(parent.rfind(u'\\'));
-    EXPECT_TRUE(m_arrBoxes[0].starts_with(
-        u"app_zendrel_dlg_win32_test|Cannot open the file \"..\\Zendrel\\test.txt\" (" + parent +
-        u"\\Zendrel\\test.txt): "))
+    // The reason in Windows' words, not the C library's: no folder Zendrel here.
+    EXPECT_EQ(m_arrBoxes[0],
+              u"app_zendrel_dlg_win32_test|Cannot open the file \"..\\Zendrel\\test.txt\" (" +
+                  parent + u"\\Zendrel\\test.txt): " +
+                  Utf16FromFsBytes(SystemErrorText(ERROR_PATH_NOT_FOUND)) + u".")
         << FsBytesFromUtf16(m_arrBoxes[0]);
     EXPECT_TRUE(::IsWindowVisible(Dlg()));
 }
@@ -192,6 +225,27 @@ TEST_F(ZendrelDlgWin32Test, ADoubleClickAsksTheShellForTheFileOrItsFolder) {
     ClickRow(Dlg(), List(), 2, true);
     EXPECT_EQ(m_arrShell, (std::vector<std::u16string>{u"open|" + run + u"\\sub\\c.txt",
                                                        u"explore|" + run + u"\\sub"}));
+
+    // A refusal is the shell's to report, in its own message: no box of ours.
+    SetShellHookForTesting([this](const ShellRequest& r) { m_arrShell.push_back(r.strFile.Std()); },
+                           false);
+    ClickRow(Dlg(), List(), 2, true);
+    EXPECT_EQ(m_arrShell.size(), 3u);
+    EXPECT_TRUE(m_arrBoxes.empty());
+}
+
+// The error box is captioned with the program's name, not the executable's.
+TEST(ZendrelAppWin32Test, ErrorBoxesAreCaptionedZendrel) {
+    std::vector<std::u16string> boxes;
+    SetMessageBoxHookForTesting([&](const CString& caption, const CString& text) {
+        boxes.push_back(caption.Std() + u"|" + text.Std());
+    });
+    {
+        const CZendrelApp app;
+        AfxMessageBox(u"Out of memory.");
+    }
+    SetMessageBoxHookForTesting(nullptr);
+    EXPECT_EQ(boxes, std::vector<std::u16string>{u"Zendrel|Out of memory."});
 }
 
 TEST_F(ZendrelDlgWin32Test, TheKeysAreTheDialogManagers) {
@@ -206,6 +260,7 @@ TEST_F(ZendrelDlgWin32Test, TheKeysAreTheDialogManagers) {
     // Enter on a focused button clicks it, and the dialog stays.
     Focus(Dlg(), Item(IDC_ENUMERATE));
     PressKey(Dlg(), VK_RETURN);
+    WaitForWalk();
     EXPECT_EQ(Status(), u"Found 2 files.");
     EXPECT_TRUE(::IsWindowVisible(Dlg()));
 
@@ -247,6 +302,7 @@ TEST_F(ZendrelDlgWin32Test, KeysAndTheListActAsOnLinux) {
         EXPECT_EQ(::GetFocus(), Item(nId));
         ::SetWindowTextW(Item(IDC_STATUS), L"");
         PressKey(Dlg(), VK_RETURN);
+        WaitForWalk();
         EXPECT_TRUE(::IsWindowVisible(Dlg()));
         return Status();
     };
@@ -307,12 +363,14 @@ TEST_F(ZendrelDlgWin32Test, KeysAndTheListActAsOnLinux) {
         {"Enter after a click on a button presses it",
          [&] {
              ClickControl(Dlg(), Item(IDC_ENUMERATE));
+             WaitForWalk();
              EXPECT_EQ(enterPresses(IDC_ENUMERATE), found);
          }},
         {"Enter after a mnemonic presses its button",
          [&] {
              Focus(Dlg(), Item(IDC_EXCLUDE_DIRS));
              PressMnemonic(Dlg(), u'e');
+             WaitForWalk();
              EXPECT_EQ(enterPresses(IDC_ENUMERATE), found);
          }},
         {"Enter after Tab presses the button",
@@ -365,6 +423,7 @@ TEST_F(ZendrelDlgWin32Test, KeysAndTheListActAsOnLinux) {
     // button behind, so Enter in a field goes to OK.
     rows.push_back({"Enter in a field after a click on a button ends the dialog", [&] {
                         ClickControl(Dlg(), Item(IDC_ENUMERATE));
+                        WaitForWalk();
                         ClickControl(Dlg(), Item(IDC_EXCLUDE_FILES));
                         ::SetWindowTextW(Item(IDC_STATUS), L"");
                         PressKey(Dlg(), VK_RETURN);
@@ -376,6 +435,159 @@ TEST_F(ZendrelDlgWin32Test, KeysAndTheListActAsOnLinux) {
         SCOPED_TRACE(row.name);
         row.run();
     }
+}
+
+// What the status line says at a walk's end: every directory read, some not
+// (the listing's fault hook), and a missing working directory in the words
+// zendrel-scan.exe gives.
+TEST_F(ZendrelDlgWin32Test, TheEndSaysWhatCouldNotBeRead) {
+    const std::string missing = m_tree.Path("run/none");
+    const fixture::RunResult scan = fixture::RunProgram({fixture::ScanProgram(), missing});
+    const std::size_t nReason = scan.err.rfind("': ");
+    ASSERT_NE(nReason, std::string::npos) << scan.err;
+    std::string reason = scan.err.substr(nReason + 3);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) {
+        reason.pop_back();
+    }
+    Click(IDC_RECURSIVE);
+    const std::u16string run = Text(Item(IDC_DIRECTORY));
+    struct Row {
+        const char* name;
+        std::u16string dir;
+        bool bFailSub;
+        std::u16string status;
+    };
+    const Row rows[] = {
+        {"every directory read", run, false, u"Found 4 files."},
+        {"one unreadable", run, true, u"Found 2 files. Could not read 1 directory."},
+        {"a missing working directory", Utf16FromGeneralisedUtf8(missing), false,
+         u"Found 0 files. Could not read the working directory: " +
+             Utf16FromGeneralisedUtf8(reason) + u"."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CDirSearch::SetFaultHookForTesting([&row](const std::u16string& path, long entry) {
+            return row.bFailSub && entry == -1 && path.ends_with(u"\\sub\\");
+        });
+        SetText(Item(IDC_DIRECTORY), row.dir.c_str());
+        Click(IDC_ENUMERATE);
+        CDirSearch::SetFaultHookForTesting(nullptr);
+        EXPECT_EQ(Status(), row.status);
+        EXPECT_TRUE(m_arrBoxes.empty());
+    }
+}
+
+// A walk slowed by the listing's fault hook to some seconds: each directory
+// takes 100 ms to open, so that the rows come a few at a time.
+class SlowWalkWin32Test : public ZendrelDlgWin32Test {
+protected:
+    void SetUp() override {
+        ZendrelDlgWin32Test::SetUp();
+        std::vector<std::string> paths;
+        for (int nDir = 0; nDir < 400; ++nDir) {
+            const std::string dir = "run/slow/" + std::to_string(1000 + nDir);
+            paths.push_back(dir + "/a.txt");
+            paths.push_back(dir + "/b.txt");
+        }
+        m_tree.Build(paths);
+        SetText(Item(IDC_DIRECTORY), Utf16FromGeneralisedUtf8(m_tree.Path("run/slow")).c_str());
+        Click(IDC_RECURSIVE);
+        m_nThreads = fixture::ThreadsOfThisProcess();
+        CDirSearch::SetFaultHookForTesting([](const std::u16string&, long entry) {
+            if (entry == -1) {
+                ::Sleep(100);
+            }
+            return false;
+        });
+    }
+    void TearDown() override {
+        CDirSearch::SetFaultHookForTesting(nullptr);
+        ZendrelDlgWin32Test::TearDown();
+    }
+    // The walk runs: the form is closed to input.
+    bool Walking() const { return !::IsWindowEnabled(Item(IDC_ENUMERATE)); }
+    // What another program asks a window that may hang, from a thread of
+    // its own while this one runs the queue: whether it was answered.
+    bool AnswersFromAnotherThread(UINT message) {
+        bool bAnswered = false;
+        bool bDone = false;
+        wchar_t szText[64] = {};
+        std::thread asker([&] {
+            DWORD_PTR result = 0;
+            const HWND hTarget = message == WM_GETTEXT ? Item(IDC_STATUS) : Dlg();
+            bAnswered = ::SendMessageTimeoutW(hTarget, message, std::size(szText),
+                                              reinterpret_cast<LPARAM>(szText), SMTO_NORMAL, 5000,
+                                              &result) != 0;
+            ::PostMessageW(Dlg(), WM_NULL, 0, 0);
+            bDone = true;
+        });
+        PumpUntil(Dlg(), [&] { return bDone; });
+        asker.join();
+        return bAnswered;
+    }
+
+    std::size_t m_nThreads = 0;
+};
+
+TEST_F(SlowWalkWin32Test, TheDialogAnswersAndTheRowsGrowThenEscapeStopsAndEnds) {
+    Press(IDC_ENUMERATE);
+    ASSERT_TRUE(Walking());
+    EXPECT_TRUE(AnswersFromAnotherThread(WM_NULL));
+    EXPECT_TRUE(AnswersFromAnotherThread(WM_GETTEXT));
+    EXPECT_TRUE(Walking());
+
+    // Closed to input but for the list; the busy cursor over it all.
+    for (const int nId : {IDC_DIRECTORY, IDC_INCLUDE_FILES, IDC_RECURSIVE, IDC_OPEN_FILE,
+                          IDC_ENUMERATE, IDC_TEST_COMPARE}) {
+        EXPECT_FALSE(::IsWindowEnabled(Item(nId))) << nId;
+    }
+    EXPECT_TRUE(::IsWindowEnabled(List()));
+    EXPECT_EQ(::GetFocus(), List());
+    ::SendMessageW(Item(IDC_DIRECTORY), WM_SETCURSOR, reinterpret_cast<WPARAM>(Item(IDC_DIRECTORY)),
+                   MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(::GetCursor(), ::LoadCursorW(nullptr, IDC_APPSTARTING));
+
+    ASSERT_TRUE(PumpUntil(Dlg(), [&] { return ItemCount(List()) > 0; }));
+    const int nFirst = ItemCount(List());
+    ASSERT_TRUE(PumpUntil(Dlg(), [&] { return ItemCount(List()) > nFirst; }));
+    EXPECT_EQ(::SendMessageW(List(), LVM_GETTOPINDEX, 0, 0), 0) << "the list stays at its top";
+    ASSERT_TRUE(PumpUntil(Dlg(), [&] {
+        return Status() == u"Listing... " + Utf16FromFsBytes(std::to_string(ItemCount(List()))) +
+                               u" files so far.";
+    }));
+
+    // Enter neither stops the walk nor ends the dialog.
+    PressKey(Dlg(), VK_RETURN);
+    EXPECT_TRUE(Walking());
+    EXPECT_TRUE(::IsWindowVisible(Dlg()));
+
+    PressKey(Dlg(), VK_ESCAPE);
+    const int nStopped = ItemCount(List());
+    const std::u16string stopped =
+        u"Stopped: found " + Utf16FromFsBytes(std::to_string(nStopped)) + u" files.";
+    EXPECT_EQ(Status(), stopped);
+    EXPECT_LT(nStopped, 800) << "the walk was stopped before its end";
+    EXPECT_TRUE(::IsWindowVisible(Dlg()));
+    WaitForWalk();
+    EXPECT_EQ(fixture::ThreadsOfThisProcess(), m_nThreads);
+    ::Sleep(300);
+    Pump(Dlg());
+    EXPECT_EQ(ItemCount(List()), nStopped) << "nothing is added after the stop";
+    EXPECT_EQ(Status(), stopped);
+
+    // Escape once more ends the dialog.
+    PressKey(Dlg(), VK_ESCAPE);
+    EXPECT_FALSE(::IsWindowVisible(Dlg()));
+}
+
+TEST_F(SlowWalkWin32Test, TheCloseBoxStopsTheWalkAndEndsTheDialog) {
+    Press(IDC_ENUMERATE);
+    ASSERT_TRUE(PumpUntil(Dlg(), [&] { return ItemCount(List()) > 0; }));
+    ASSERT_TRUE(Walking());
+    ::SendMessageW(Dlg(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    Pump(Dlg());
+    EXPECT_FALSE(::IsWindowVisible(Dlg()));
+    EXPECT_EQ(fixture::ThreadsOfThisProcess(), m_nThreads);
 }
 
 TEST_F(ZendrelDlgWin32Test, EscapeEndsTheDialog) {

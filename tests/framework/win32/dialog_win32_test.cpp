@@ -4,93 +4,20 @@
 // message map, the error box, the keys, and the owner-data list.
 #include <gtest/gtest.h>
 
+#include "app/framework/display_text.h"
 #include "app/framework/exceptions.h"
 #include "app/framework/shell.h"
 #include "app/framework/win32/data_object.h"
+#include "tests/framework/invisible_names.h"
 #include "tests/framework/print_text.h"
+#include "tests/framework/test_dialog.h"
 #include "tests/framework/win32/win32_test_support.h"
 
 namespace {
 
 using namespace win32test;
 
-constexpr int kEdit = 101;
-constexpr int kCheck = 102;
-constexpr int kGo = 103;
-constexpr int kThrow = 104;
-constexpr int kList = 105;
-constexpr int kStatus = 106;
-
-constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
-
-constexpr DialogItemTemplate kItems[] = {
-    {IDC_STATIC, ControlKind::Label, u"Name:", 4, 4, 40, 10, kChild | WS_GROUP, WS_EX_RIGHT},
-    {kEdit, ControlKind::Edit, u"", 50, 4, 100, 12,
-     kChild | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0},
-    {kCheck, ControlKind::CheckBox, u"Check", 50, 20, 60, 10, kChild | BS_AUTOCHECKBOX | WS_TABSTOP,
-     0},
-    {kGo, ControlKind::PushButton, u"&Go", 50, 34, 50, 14, kChild | WS_TABSTOP, 0},
-    {kThrow, ControlKind::PushButton, u"&Throw", 110, 34, 50, 14, kChild | WS_TABSTOP, 0},
-    {kList, ControlKind::ListView, u"", 0, 50, 200, 60,
-     kChild | LVS_REPORT | WS_BORDER | WS_TABSTOP, 0},
-    {kStatus, ControlKind::Label, u"", 1, 112, 150, 8, kChild | WS_GROUP, 0},
-};
-
-constexpr DialogTemplate kTemplate = {
-    200,
-    u"Framework test",
-    0,
-    0,
-    200,
-    122,
-    DS_SETFONT | DS_FIXEDSYS | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
-    0,
-    u"MS Shell Dlg",
-    8,
-    kItems,
-};
-
-class CTestDlg : public CDialog {
-public:
-    CTestDlg() : CDialog(kTemplate) {}
-
-    CString m_strName;
-    CListCtrl m_list;
-    int m_nGo = 0;
-    int m_nDoubleClicks = 0;
-    bool m_bOK = false;
-    bool m_bCancel = false;
-
-protected:
-    void DoDataExchange(CDataExchange* pDX) override {
-        DDX_Control(pDX, kList, m_list);
-        DDX_Text(pDX, kEdit, m_strName);
-    }
-    std::span<const MessageMapEntry> GetMessageMap() const override {
-        static const MessageMapEntry s_map[] = {
-            MessageMapEntry::Clicked(kGo, &CTestDlg::OnGo),
-            MessageMapEntry::Clicked(kThrow, &CTestDlg::OnThrow),
-            MessageMapEntry::Notify(NM_DBLCLK, kList, &CTestDlg::OnDblclkList),
-        };
-        return s_map;
-    }
-    void OnOK() override {
-        m_bOK = true;
-        CDialog::OnOK();
-    }
-    void OnCancel() override {
-        m_bCancel = true;
-        CDialog::OnCancel();
-    }
-
-private:
-    void OnGo() { ++m_nGo; }
-    void OnThrow() { throw CFileException(u"x.txt", u"gone"); }
-    void OnDblclkList(NMHDR* /*pNMHDR*/, LRESULT* pResult) {
-        ++m_nDoubleClicks;
-        *pResult = 0;
-    }
-};
+using namespace testdlg;
 
 class DialogWin32Test : public ::testing::Test {
 protected:
@@ -169,7 +96,9 @@ TEST_F(DialogWin32Test, AClickReachesItsHandler) {
 TEST_F(DialogWin32Test, AFrameworkExceptionEndsInTheErrorBoxAndTheDialogGoesOn) {
     ::SendMessageW(Item(kThrow), BM_CLICK, 0, 0);
     ASSERT_EQ(m_arrBoxes.size(), 1u);
-    EXPECT_EQ(m_arrBoxes[0], AfxGetAppName().Std() + u"|Cannot open the file \"x.txt\": gone.");
+    EXPECT_EQ(m_arrBoxes[0],
+              AfxGetAppName().Std() +
+                  u"|Cannot open the file \"missing.txt\": No such file or directory.");
     EXPECT_EQ(AfxGetAppName(), CString(u"framework_dialog_win32_test"));
     EXPECT_TRUE(::IsWindowVisible(Dlg()));
 }
@@ -306,6 +235,8 @@ TEST_F(DialogWin32Test, AClickSetsTheSelectionMarkAndADoubleClickNotifies) {
     EXPECT_EQ(list.SendMessage(LVM_GETSELECTIONMARK), 1);
     ClickRow(Dlg(), Item(kList), 2, true);
     EXPECT_EQ(m_dlg.m_nDoubleClicks, 1);
+    EXPECT_EQ(m_dlg.m_lastDblclk.hwndFrom, &list);
+    EXPECT_EQ(m_dlg.m_lastDblclk.idFrom, static_cast<UINT>(kList));
     EXPECT_EQ(list.GetSelectionMark(), 2);
 }
 
@@ -385,6 +316,40 @@ TEST_F(DialogWin32Test, RowsShowStandInsTheTipShowsThemWholeAndADragCarriesThemE
     SetDragHookForTesting(nullptr);
     EXPECT_EQ(text, tabbed + u"\r\n" + longRow + u"\r\n");
     EXPECT_EQ(files, (std::vector<std::u16string>{tabbed, longRow}));
+}
+
+// The same stand-ins as on Linux, from the one table; a huge row shows its
+// start and an ellipsis, and a copy still carries every row whole.
+TEST_F(DialogWin32Test, InvisibleCharactersShowStandInsAndAHugeRowItsStart) {
+    CListCtrl& list = m_dlg.m_list;
+    list.InsertColumn(0, u"Name", LVCFMT_LEFT, 100);
+    std::u16string copied;
+    for (const InvisibleName& name : InvisibleNames()) {
+        list.InsertItem(list.GetItemCount(), name.text.c_str());
+        copied += name.text + u"\r\n";
+    }
+    const std::u16string huge(2'000'000, u'x');
+    list.InsertItem(list.GetItemCount(), huge.c_str());
+    copied += huge + u"\r\n";
+    Pump(Dlg());
+    for (int i = 0; i < static_cast<int>(InvisibleNames().size()); ++i) {
+        SCOPED_TRACE(InvisibleNames()[i].label);
+        EXPECT_EQ(ItemText(Item(kList), i, 0), InvisibleNames()[i].shown);
+        EXPECT_EQ(list.GetItemText(i, 0).Std(), InvisibleNames()[i].text) << "stored exactly";
+    }
+    std::u16string shown(kMaxShownUnits + 8, u'\0');
+    LVITEMW item{};
+    item.pszText = Wide(shown.data());
+    item.cchTextMax = static_cast<int>(shown.size());
+    const auto nHuge = static_cast<WPARAM>(InvisibleNames().size());
+    ::SendMessageW(Item(kList), LVM_GETITEMTEXTW, nHuge, reinterpret_cast<LPARAM>(&item));
+    shown.resize(shown.find(u'\0'));
+    EXPECT_EQ(shown, std::u16string(kMaxShownUnits, u'x') + u"\u2026");
+
+    Focus(Dlg(), Item(kList));
+    PressCtrlKey(Dlg(), 'A');
+    PressCtrlKey(Dlg(), 'C');
+    EXPECT_TRUE(ClipboardText() == copied) << "copied exactly";
 }
 
 // One rule on every platform: the two verbs the dialog asks for reach the

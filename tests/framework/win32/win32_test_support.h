@@ -3,6 +3,7 @@
 // Driving a real Win32 dialog from a test: its message queue, texts, list rows and keys.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,23 @@ inline void Pump(HWND hDlg) {
             ::DispatchMessageW(&msg);
         }
     }
+}
+
+// Runs the queue, waiting for what comes, until done() holds or nTimeoutMs
+// pass; whether done() held.
+template <class Done> bool PumpUntil(HWND hDlg, Done done, DWORD nTimeoutMs = 10000) {
+    const ULONGLONG nEnd = ::GetTickCount64() + nTimeoutMs;
+    while (!done()) {
+        const ULONGLONG nNow = ::GetTickCount64();
+        if (nNow >= nEnd) {
+            return false;
+        }
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE,
+                                    static_cast<DWORD>(std::min<ULONGLONG>(nEnd - nNow, 20)),
+                                    QS_ALLINPUT);
+        Pump(hDlg);
+    }
+    return true;
 }
 
 // Moves the focus as the dialog manager does (a push button that gets it

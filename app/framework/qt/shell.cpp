@@ -1,12 +1,20 @@
 // SPDX-FileCopyrightText: 2026 The Zendrel developers
 // SPDX-License-Identifier: MIT
+#include "app/framework/qt/shell.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
 #include <QByteArray>
 #include <QDesktopServices>
 #include <QUrl>
 
+#include "app/framework/display_text.h"
 #include "app/framework/process.h"
 #include "app/framework/shell.h"
 #include "app/framework/shell_platform.h"
+#include "app/framework/win_app.h"
 #include "engine/path_separator.h"
 #include "engine/utf.h"
 
@@ -49,4 +57,21 @@ INT_PTR HandToDesktop(CWnd* /*pOwner*/, const ShellRequest& request,
                       int /*nShowCmd*/) {
     const QUrl url = QUrl::fromEncoded(QByteArray::fromStdString(request.sUrl), QUrl::StrictMode);
     return QDesktopServices::openUrl(url) ? kHandedOver : kNoAssociation;
+}
+
+void ReportRefusal(const ShellRequest& request) {
+    const bool bFolder = request.strVerb == u"explore";
+    // The desktop gives no reason; a path that is not there is the one we
+    // can name, and otherwise nothing was found to open it with.
+    struct stat status {};
+    CString reason = bFolder ? CString(u"No file manager could show it")
+                             : CString(u"No application is set to open it");
+    if (::stat(FsBytesFromUtf16(request.strFile.Std()).c_str(), &status) != 0) {
+        reason = CString(Utf16FromFsBytes(std::strerror(errno)));
+    }
+    CString message;
+    message.Format(bFolder ? u"Cannot show the folder \"%s\": %s."
+                           : u"Cannot open the file \"%s\": %s.",
+                   CString(SafeDisplayText(request.strFile.Std())), reason);
+    AfxMessageBox(message);
 }

@@ -28,3 +28,7 @@ INT_PTR HandToDesktop(CWnd* pOwner, const ShellRequest& request, const char16_t*
                                               Wide(pszParameters), Wide(pszDirectory), nShowCmd);
     return reinterpret_cast<INT_PTR>(hResult);
 }
+
+void ReportRefusal(const ShellRequest& /*request*/) {
+    // The shell has shown its own message, over the owner window.
+}

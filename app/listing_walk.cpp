@@ -1,0 +1,185 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
+#include "app/listing_walk.h"
+
+#include <new>
+
+#include "engine/utf.h"
+
+CListingWalk::CListingWalk(std::function<void()> wake) : m_wake(std::move(wake)) {}
+
+CListingWalk::~CListingWalk() {
+    StopAndWait();
+}
+
+void CListingWalk::Start(std::unique_ptr<CFileScanner> pScanner, std::u16string startDir) {
+    if (m_state != State::Idle) {
+        return;
+    }
+    m_bStopped = false;
+    m_nShown = 0;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_lstWaiting.RemoveAll();
+        m_bStopAsked = false;
+        m_bEnded = false;
+        m_bWoken = false;
+        m_bStarted = false;
+        m_nUnreadable = 0;
+        m_strStartReason.clear();
+        m_bStartUnreadable = false;
+        m_pError = nullptr;
+    }
+    m_pScanner = std::move(pScanner);
+    m_thread = std::thread([this, dir = std::move(startDir)]() mutable { Run(std::move(dir)); });
+    m_state = State::Walking;
+}
+
+void CListingWalk::Run(std::u16string startDir) {
+    std::exception_ptr pError;
+    try {
+        m_pScanner->Enumerate(std::move(startDir), *this);
+    } catch (...) {
+        pError = std::current_exception();
+    }
+    {
+        const std::lock_guard lock(m_mutex);
+        m_bEnded = true;
+        m_pError = pError;
+    }
+    m_wake();
+}
+
+bool CListingWalk::OnDirectory(DirListing& listing) {
+    bool bWake = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_bStopAsked) {
+            return false;
+        }
+        m_bStarted = true;
+        if (listing.fileViews.empty()) {
+            return true;
+        }
+        // The listing's own text block joins the batch: no file is copied
+        // on its way to the list.
+        m_lstWaiting.AppendViews(listing.fileViews);
+        m_lstWaiting.AdoptBlock(std::move(listing.fileText));
+        bWake = !m_bWoken;
+        m_bWoken = true;
+    }
+    // The first files are shown at once, the rest when the timer comes.
+    if (bWake) {
+        m_wake();
+    }
+    return true;
+}
+
+void CListingWalk::OnUnreadable(std::u16string_view /*path*/, const std::string& reason) {
+    const std::lock_guard lock(m_mutex);
+    ++m_nUnreadable;
+    if (!m_bStarted && !m_bStartUnreadable) {
+        m_bStartUnreadable = true;
+        m_strStartReason = Utf16FromTextBytes(reason);
+    }
+}
+
+void CListingWalk::Pump(const AppendFn& append) {
+    if (m_state == State::Idle) {
+        return;
+    }
+    StringList batch;
+    bool bEnded = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        batch = std::move(m_lstWaiting);
+        m_lstWaiting = StringList();
+        bEnded = m_bEnded;
+    }
+    if (m_state == State::Walking && !batch.IsEmpty()) {
+        m_nShown += batch.Count();
+        append(batch);
+    }
+    if (!bEnded) {
+        return;
+    }
+    Join();
+    std::exception_ptr pError;
+    {
+        const std::lock_guard lock(m_mutex);
+        pError = m_pError;
+        m_pError = nullptr;
+    }
+    if (pError) {
+        std::rethrow_exception(pError);
+    }
+}
+
+void CListingWalk::RequestStop(StringList& rest) {
+    const std::lock_guard lock(m_mutex);
+    m_bStopAsked = true;
+    rest = std::move(m_lstWaiting);
+    m_lstWaiting = StringList();
+}
+
+bool CListingWalk::StopOnEscape(const AppendFn& append) {
+    if (m_state != State::Walking) {
+        Join();
+        return false;
+    }
+    StringList rest;
+    RequestStop(rest);
+    m_state = State::Stopping;
+    m_bStopped = true;
+    if (!rest.IsEmpty()) {
+        m_nShown += rest.Count();
+        append(rest);
+    }
+    return true;
+}
+
+void CListingWalk::StopAndWait() {
+    if (m_state == State::Idle) {
+        return;
+    }
+    StringList rest;
+    RequestStop(rest);
+    if (m_state == State::Walking) {
+        m_bStopped = true;
+    }
+    Join();
+}
+
+void CListingWalk::Join() {
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+    m_pScanner.reset();
+    m_state = State::Idle;
+}
+
+CString CListingWalk::StatusText() const {
+    CString text;
+    if (m_bStopped) {
+        text.Format(u"Stopped: found %d files.", m_nShown);
+        return text;
+    }
+    if (m_state != State::Idle) {
+        text.Format(u"Listing... %d files so far.", m_nShown);
+        return text;
+    }
+    text.Format(u"Found %d files.", m_nShown);
+    const std::lock_guard lock(m_mutex);
+    if (m_bStartUnreadable) {
+        CString unread;
+        unread.Format(u" Could not read the working directory: %s.", m_strStartReason);
+        text += unread;
+    } else if (m_nUnreadable == 1) {
+        text += CString(u" Could not read 1 directory.");
+    } else if (m_nUnreadable > 1) {
+        CString unread;
+        unread.Format(u" Could not read %d directories.", m_nUnreadable);
+        text += unread;
+    }
+    return text;
+}
