@@ -14,9 +14,9 @@
 // Every directory is opened through the \\?\ form of its absolute path, so no
 // length limit applies and the system changes nothing in the names: a name is
 // opened exactly as the listing gave it, a trailing dot or blank included.
-// The start directory is taken as the user gave it when it is absolute
-// already, and made absolute by the Win32 rules otherwise; below it the names
-// are appended as listed. The paths the user sees are the walk's own, never
+// The start directory is made absolute by the Win32 rules, but with every
+// name kept as the user typed it (LongFormOf); below it the names are
+// appended as listed. The paths the user sees are the walk's own, never
 // these. A name that no path can carry (Wine shows Unix names with `?`, `*`
 // or `\` as they are) is opened by its file ID from its parent.
 //
@@ -42,70 +42,185 @@ bool IsDotOrDotDot(std::wstring_view name) {
     return name == L"." || name == L"..";
 }
 
-// Whether path is absolute and in the system's own spelling already, drive
-// or share: nothing for the Win32 rules to resolve but trailing dots and
-// blanks, which the long form keeps, so that a name below it is the one the
-// listing gave.
-bool IsPlainAbsolute(std::wstring_view path) {
-    const bool drive = path.size() >= 3 && path[1] == L':' && path[2] == L'\\';
-    const bool share =
-        path.size() >= 3 && path.starts_with(L"\\\\") && path[2] != L'?' && path[2] != L'.';
-    if ((!drive && !share) || path.find(L'/') != std::wstring_view::npos) {
-        return false;
-    }
-    for (std::size_t start = share ? 2 : 3; start < path.size();) {
-        std::size_t end = path.find(L'\\', start);
-        if (end == std::wstring_view::npos) {
-            end = path.size();
+bool IsDriveLetter(wchar_t ch) {
+    return (ch >= L'A' && ch <= L'Z') || (ch >= L'a' && ch <= L'z');
+}
+
+// How a path begins, as the Win32 rules read it.
+enum class PathStart {
+    Rooted,        // "C:\x", "\\server\share\x", "\\.\device\x", "\\?\C:\x"
+    DriveRelative, // "C:x": below that drive's current directory
+    DriveRooted,   // "\x": from the root of the current directory's drive
+    Relative,      // "x": below the current directory
+};
+
+// The start of path and, for a rooted one, its root in the \\?\ form,
+// ending in a separator ("\\?\C:\", "\\?\UNC\server\share\"), with the
+// length of path that the root took up. '/' separates like '\'.
+PathStart ReadStart(std::wstring_view path, std::wstring& root, std::size_t& rootLength) {
+    const auto separatorAt = [&path](std::size_t i) {
+        return i < path.size() && IsSeparator(path[i]);
+    };
+    // The end of the name that starts at i.
+    const auto nameEnd = [&path, &separatorAt](std::size_t i) {
+        while (i < path.size() && !separatorAt(i)) {
+            ++i;
         }
-        const std::wstring_view part = path.substr(start, end - start);
-        if ((part.empty() && end != path.size()) || IsDotOrDotDot(part)) {
-            return false;
+        return i;
+    };
+    if (path.size() >= 2 && IsDriveLetter(path[0]) && path[1] == L':') {
+        if (!separatorAt(2)) {
+            return PathStart::DriveRelative;
+        }
+        root.assign(L"\\\\?\\").append(path.substr(0, 2)).append(L"\\");
+        rootLength = 3;
+        return PathStart::Rooted;
+    }
+    if (!separatorAt(0)) {
+        return PathStart::Relative;
+    }
+    if (!separatorAt(1)) {
+        return PathStart::DriveRooted;
+    }
+    if (path.size() >= 4 && (path[2] == L'.' || path[2] == L'?') && separatorAt(3)) {
+        // The device namespace, or the \\?\ form itself (of a current
+        // directory): its first name, two for a share, is the root.
+        std::size_t end = nameEnd(4);
+        const std::wstring_view first = path.substr(4, end - 4);
+        if (path[2] == L'?' && (first == L"UNC" || first == L"unc") && end < path.size()) {
+            end = nameEnd(nameEnd(end + 1) + 1);
+        }
+        root.assign(L"\\\\?\\").append(path.substr(4, end - 4));
+        rootLength = std::min(end, path.size());
+    } else {
+        // A share: the server's name and the share's.
+        const std::size_t end = nameEnd(nameEnd(2) + 1);
+        root.assign(L"\\\\?\\UNC\\").append(path.substr(2, end - 2));
+        rootLength = std::min(end, path.size());
+    }
+    for (wchar_t& ch : root) {
+        ch = ch == L'/' ? L'\\' : ch;
+    }
+    root.push_back(L'\\');
+    return PathStart::Rooted;
+}
+
+// Appends the names of path, one by one, to names, taking "." and ".." by
+// their names alone: ".." takes the last name off again, but never the
+// root. Every other name is kept exactly, a trailing dot or blank included.
+void AppendNames(std::wstring_view path, std::vector<std::wstring_view>& names) {
+    for (std::size_t start = 0; start <= path.size();) {
+        std::size_t end = start;
+        while (end < path.size() && !IsSeparator(path[end])) {
+            ++end;
+        }
+        const std::wstring_view name = path.substr(start, end - start);
+        if (name == L"..") {
+            if (!names.empty()) {
+                names.pop_back();
+            }
+        } else if (!name.empty() && name != L".") {
+            names.push_back(name);
         }
         start = end + 1;
     }
-    return true;
+}
+
+// What a call that fills a buffer with a path gives, however long, as
+// GetCurrentDirectoryW and GetFullPathNameW do (the size they ask for
+// counts the NUL); empty, with the system's error, when it fails.
+template <class TFill> std::wstring WholePath(DWORD& error, const TFill& fill) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = fill(static_cast<DWORD>(path.size()), path.data());
+        if (length == 0) {
+            error = ::GetLastError();
+            return {};
+        }
+        const bool fits = length < path.size();
+        path.resize(length);
+        if (fits) {
+            return path;
+        }
+    }
+}
+
+std::wstring CurrentDirectory(DWORD& error) {
+    return WholePath(
+        error, [](DWORD size, wchar_t* buffer) { return ::GetCurrentDirectoryW(size, buffer); });
+}
+
+// The current directory of a drive: the process's own when it is on that
+// drive, otherwise the one the system keeps for the drive, which
+// GetFullPathNameW gives for the drive's bare "C:".
+std::wstring DriveDirectory(wchar_t drive, DWORD& error) {
+    std::wstring current = CurrentDirectory(error);
+    const auto upper = [](wchar_t ch) { return ch >= L'a' && ch <= L'z' ? ch - L'a' + L'A' : ch; };
+    if (current.empty() ||
+        (current.size() >= 2 && current[1] == L':' && upper(current[0]) == upper(drive))) {
+        return current;
+    }
+    const wchar_t bare[] = {drive, L':', L'\0'};
+    return WholePath(error, [&bare](DWORD size, wchar_t* buffer) {
+        return ::GetFullPathNameW(bare, size, buffer, nullptr);
+    });
 }
 
 // The \\?\ form of a directory's path, ending in a separator: "C:\src"
-// gives "\\?\C:\src\", "\\server\share\x" gives "\\?\UNC\server\share\x\", and a
-// path already in that form stays as it is. A relative or drive-relative
-// path ("src", "C:src"), or one with "." or ".." in it, is made absolute by
-// the Win32 rules first (GetFullPathNameW). 0 when it converted, otherwise
-// the system's error.
+// gives "\\?\C:\src\", "\\server\share\x" gives "\\?\UNC\server\share\", and a
+// path already in that form stays as it is. A relative path ("src"), a
+// drive-relative one ("C:src"), one from the drive's root ("\src"), or one
+// with "." or ".." in it, is made absolute here, by the Win32 rules but for
+// one: every name is kept as typed. GetFullPathNameW would take a trailing
+// dot or blank off the last name, and so open "y" for "y.". The current
+// directory is the system's; the names after it are joined to it here,
+// "." and ".." by their names alone. 0 when it converted, otherwise the
+// system's error.
 DWORD LongFormOf(const std::wstring& path, std::wstring& longForm) {
+    if (path.empty()) {
+        return ERROR_PATH_NOT_FOUND;
+    }
     if (path.starts_with(L"\\\\?\\")) {
         longForm = path;
-    } else {
-        std::wstring full;
-        if (IsPlainAbsolute(path)) {
-            full = path;
-        } else {
-            full.resize(MAX_PATH);
-            for (;;) {
-                const DWORD length = ::GetFullPathNameW(
-                    path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-                if (length == 0) {
-                    return ::GetLastError();
-                }
-                const bool fits = length < full.size();
-                full.resize(length);
-                if (fits) {
-                    break;
-                }
-            }
+        if (!IsSeparator(longForm.back())) {
+            longForm.push_back(L'\\');
         }
-        if (full.starts_with(L"\\\\.\\") || full.starts_with(L"\\\\?\\")) {
-            // The device namespace, which the long form reaches unchanged.
-            longForm.assign(L"\\\\?\\").append(full, 4);
-        } else if (full.starts_with(L"\\\\")) {
-            longForm.assign(L"\\\\?\\UNC\\").append(full, 2);
-        } else {
-            longForm.assign(L"\\\\?\\").append(full);
+        return 0;
+    }
+    DWORD error = 0;
+    std::wstring base; // the directory that a path not rooted starts from
+    std::wstring_view typed = path;
+    std::wstring root;
+    std::size_t rootLength = 0;
+    switch (ReadStart(path, root, rootLength)) {
+    case PathStart::Rooted:
+        typed.remove_prefix(rootLength);
+        break;
+    case PathStart::DriveRelative:
+        base = DriveDirectory(path[0], error);
+        typed.remove_prefix(2);
+        break;
+    case PathStart::DriveRooted:
+    case PathStart::Relative:
+        base = CurrentDirectory(error);
+        break;
+    }
+    std::vector<std::wstring_view> names;
+    if (root.empty()) {
+        if (base.empty()) {
+            return error != 0 ? error : ERROR_PATH_NOT_FOUND;
+        }
+        if (ReadStart(base, root, rootLength) != PathStart::Rooted) {
+            return ERROR_PATH_NOT_FOUND;
+        }
+        if (!IsSeparator(path[0])) {
+            AppendNames(std::wstring_view(base).substr(rootLength), names);
         }
     }
-    if (!IsSeparator(longForm.back())) {
-        longForm.push_back(L'\\');
+    AppendNames(typed, names);
+    longForm = root;
+    for (const std::wstring_view name : names) {
+        longForm.append(name).push_back(L'\\');
     }
     return 0;
 }
@@ -348,8 +463,9 @@ DirOpen CDirSearch::Impl::OpenBelow(const Win32Base* parent, const std::u16strin
     impl.m_pHook = CurrentFaultHook();
     if (impl.m_pHook) {
         impl.m_strPath = wholePath.empty() ? path : std::u16string(wholePath);
-        if ((*impl.m_pHook)(impl.m_strPath, -1)) {
-            return impl.Fail(ERROR_READ_FAULT);
+        if (const FaultAnswer answer = (*impl.m_pHook)(impl.m_strPath, -1)) {
+            return impl.Fail(answer.fault == Fault::OutOfHandles ? ERROR_TOO_MANY_OPEN_FILES
+                                                                 : ERROR_READ_FAULT);
         }
     }
     if (path.empty()) {
@@ -499,6 +615,11 @@ void CDirSearch::Close() {
 
 bool CDirSearch::KeepAsBase(CDirBase& base) {
     base.Close();
+    if (m_pImpl->m_pHook && m_pImpl->m_bOpened &&
+        (*m_pImpl->m_pHook)(m_pImpl->m_strPath, kKeepingAsBase)) {
+        Close();
+        return false;
+    }
     std::unique_ptr<Win32Base> kept = m_pImpl->TakeAsBase();
     Close();
     if (!kept) {

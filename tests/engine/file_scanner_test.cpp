@@ -549,7 +549,7 @@ TEST_F(FileScannerTest, AMissingLocaleStillMatchesIgnoringCase) {
     EXPECT_EQ(listing.files, (Names{"A.TXT", "b.txt"}));
 }
 
-// The scanner sets the user's locale, and the matcher must follow it even
+// The walk folds by the user's locale, and the matcher must follow it even
 // for ASCII: in Turkish 'I' is the capital of the dotless U+0131.
 TEST_F(FileScannerTest, IgnoringCaseFollowsTheUsersLocale) {
     const std::string turkish = fixture::TurkishLocale();

@@ -105,6 +105,8 @@ enum class Stdout {
     // a pipe read up to its first newline (which RunResult::out gets) and
     // then closed, as `| head -1` does; SIGPIPE ignored, so EPIPE after it.
     FirstLine,
+    // a pseudo-terminal in raw mode, read whole into RunResult::out (POSIX)
+    Terminal,
 };
 
 struct RunSetup {
