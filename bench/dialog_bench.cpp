@@ -7,11 +7,12 @@
 //
 // It opens Zendrel's dialog on the offscreen platform, types DIR into
 // "Working directory:", ticks "Include subdirectories" and "Enumerate with
-// full path", and clicks "&Enumerate" with QTest. The handler runs to its end
-// inside the click; the events it left behind (the rows reaching the view)
-// are then processed once and the list is painted. The time from the click
-// to that point, the rows and the process's peak resident set come out as
-// bench/dialog_result.h's one line, on stdout and appended to LOG when given.
+// full path", and clicks "&Enumerate" with QTest. The walk runs on a thread of
+// its own; the event loop runs until the dialog takes input again, the list
+// painted when its first rows arrive and at the end. The times from the click
+// to the first row shown and to the end, the rows and the process's peak
+// resident set come out as bench/dialog_result.h's one line, on stdout and
+// appended to LOG when given.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -87,13 +88,24 @@ int main(int argc, char** argv) {
     result.nBeforeKb = PeakKilobytes();
 
     auto* pView = static_cast<CListView*>(control(IDC_FILE_LIST));
+    QWidget* pEnumerate = control(IDC_ENUMERATE);
     const auto start = std::chrono::steady_clock::now();
-    QTest::mouseClick(static_cast<QAbstractButton*>(control(IDC_ENUMERATE)), Qt::LeftButton);
+    const auto since = [start] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    QTest::mouseClick(static_cast<QAbstractButton*>(pEnumerate), Qt::LeftButton);
+    bool bFirstShown = false;
+    while (!pEnumerate->isEnabled()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (!bFirstShown && pView->model()->rowCount() > 0) {
+            pView->viewport()->repaint();
+            result.dFirstSeconds = since();
+            bFirstShown = true;
+        }
+    }
     QCoreApplication::processEvents();
     pView->viewport()->repaint();
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-
-    result.dSeconds = elapsed.count();
+    result.dSeconds = since();
     // The rows the view shows, not only those the list holds.
     result.nRowsShown = pView->model()->rowCount();
     result.nRowsListed = dlg.m_listCtrl.GetItemCount();

@@ -55,8 +55,10 @@ const char kUsage[] =
     "      --dirs             print the directories result instead of the files\n"
     "  -0, --null             end each entry with NUL instead of a newline\n"
     "      --count            print only \"Found N files.\" (not with --dirs)\n"
-    "  -j, --threads N        read with N threads (default: the processors available);\n"
-    "                         1 starts no worker thread, and more than 64 read with 64\n"
+    "  -j, --threads N        at most N directories read at once (default 256): one\n"
+    "                         thread a processor, more while reads wait on the disk\n"
+    "                         or network; 1 starts no worker thread, and more than\n"
+    "                         256 read with 256\n"
     "      --self-test FILE   run the compare self-test on the case file FILE\n"
     "  -h, --help             show this help\n"
     "      --version          show the version\n"
@@ -64,7 +66,7 @@ const char kUsage[] =
     "Short options combine (-rf), a value may follow '=' (--include-files=*.h),\n"
     "and -- ends the options.\n";
 
-static_assert(CFileScanner::kMaxThreads == 64,
+static_assert(CFileScanner::kMaxThreads == 256,
               "the help above, the README and docs/zendrel-scan.1 name the cap on threads");
 
 struct Options {

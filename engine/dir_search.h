@@ -113,12 +113,31 @@ public:
     bool KeepAsBase(CDirBase& base);
 
     // Tests only: a fault to simulate. Called with the directory's path on
-    // Open (entry == -1) and before each entry (entry = 0, 1, ...); returning
-    // true makes that Open fail or that Next report the end of the listing.
-    // It runs on whichever thread lists the directory, on several at once in
-    // a walk with workers, so it must be safe to call that way; setting it
-    // is safe at any time, and a listing keeps the hook it was opened with.
-    using FaultHook = std::function<bool(const std::u16string& path, long entry)>;
+    // Open (entry == -1), before each entry (entry = 0, 1, ...) and as the
+    // listing is kept as a base (entry == kKeepingAsBase); Fail
+    // (or true) makes that Open fail with an I/O error or that Next report
+    // the end of the listing or that KeepAsBase keep nothing, and a hook
+    // that throws std::bad_alloc there plays memory running out; OutOfHandles
+    // makes that Open find no
+    // descriptor free, as the process's limit would (at an entry it counts
+    // as Fail). A hook that sleeps delays that read as a slow file system
+    // does. It runs on whichever thread lists the directory, on several at
+    // once in a walk with workers, so it must be safe to call that way;
+    // setting it is safe at any time, and a listing keeps the hook it was
+    // opened with.
+    //
+    //   SetFaultHookForTesting([](const std::u16string& path, long entry) {
+    //       return entry == -1 && path.ends_with(u"/full/") ? Fault::OutOfHandles : Fault::None;
+    //   });
+    enum class Fault { None, Fail, OutOfHandles };
+    static constexpr long kKeepingAsBase = -2;
+    struct FaultAnswer {
+        FaultAnswer(bool fail) : fault(fail ? Fault::Fail : Fault::None) {}
+        FaultAnswer(Fault answer) : fault(answer) {}
+        explicit operator bool() const { return fault != Fault::None; }
+        Fault fault;
+    };
+    using FaultHook = std::function<FaultAnswer(const std::u16string& path, long entry)>;
     static void SetFaultHookForTesting(FaultHook hook);
 
 private:

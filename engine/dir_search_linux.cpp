@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -119,8 +120,8 @@ DirOpen CDirSearch::OpenFrom(const CDirBase* base, const std::u16string& path) {
     impl.m_pHook = CurrentFaultHook();
     if (impl.m_pHook) {
         impl.m_strHookPath = path;
-        if ((*impl.m_pHook)(path, -1)) {
-            return fail(EIO);
+        if (const FaultAnswer answer = (*impl.m_pHook)(path, -1)) {
+            return fail(answer.fault == Fault::OutOfHandles ? EMFILE : EIO);
         }
     }
     if (path.find(u'\0') != std::u16string::npos) {
@@ -145,15 +146,18 @@ DirOpen CDirSearch::OpenFrom(const CDirBase* base, const std::u16string& path) {
     if (fd < 0) {
         return fail(errno);
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
+    // The identity never changes while the directory is open, so the
+    // attributes the open itself brought serve: on a network file system
+    // a fresh stat is one more round trip for every directory.
+    struct statx info {};
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_INO, &info) != 0) {
         const int error = errno;
         ::close(fd);
         return fail(error);
     }
     impl.m_nFd = fd;
-    impl.m_identity = {static_cast<std::uint64_t>(info.st_dev),
-                       static_cast<std::uint64_t>(info.st_ino)};
+    impl.m_identity = {static_cast<std::uint64_t>(makedev(info.stx_dev_major, info.stx_dev_minor)),
+                       static_cast<std::uint64_t>(info.stx_ino)};
     if (impl.m_arrBuffer.empty()) {
         impl.m_arrBuffer.resize(kBufferBytes);
     }
@@ -229,7 +233,7 @@ bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
 bool CDirSearch::KeepAsBase(CDirBase& base) {
     Impl& impl = *m_pImpl;
     base.Close();
-    if (impl.m_nFd < 0) {
+    if (impl.m_nFd < 0 || (impl.m_pHook && (*impl.m_pHook)(impl.m_strHookPath, kKeepingAsBase))) {
         Close();
         return false;
     }

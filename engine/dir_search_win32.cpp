@@ -469,8 +469,11 @@ DirOpen CDirSearch::Impl::OpenBelow(const Win32Base* parent, const std::u16strin
     Impl& impl = *this;
     impl.m_strError.clear();
     impl.m_pHook = CurrentFaultHook();
-    if (impl.m_pHook && (*impl.m_pHook)(path, -1)) {
-        return impl.Fail(ERROR_READ_FAULT);
+    if (impl.m_pHook) {
+        if (const FaultAnswer answer = (*impl.m_pHook)(path, -1)) {
+            return impl.Fail(answer.fault == Fault::OutOfHandles ? ERROR_TOO_MANY_OPEN_FILES
+                                                                 : ERROR_READ_FAULT);
+        }
     }
     if (path.empty()) {
         return impl.Fail(ERROR_PATH_NOT_FOUND);
@@ -617,6 +620,11 @@ void CDirSearch::Close() {
 
 bool CDirSearch::KeepAsBase(CDirBase& base) {
     base.Close();
+    if (m_pImpl->m_pHook && m_pImpl->m_bOpened &&
+        (*m_pImpl->m_pHook)(m_pImpl->m_strPath, kKeepingAsBase)) {
+        Close();
+        return false;
+    }
     std::unique_ptr<Win32Base> kept = m_pImpl->TakeAsBase();
     Close();
     if (!kept) {

@@ -82,7 +82,7 @@ private:
 void CWalkSink::OnUnreadable(std::u16string_view, const std::string&) {}
 
 CFileScanner::CFileScanner()
-    : m_nThreads(DefaultThreads()), m_nReadAheadBytes(kReadAheadBytes),
+    : m_nThreads(kMaxThreads), m_nReadAheadBytes(kReadAheadBytes),
       m_pDirs(std::make_unique<StringList>()), m_pFiles(std::make_unique<StringList>()) {}
 
 CFileScanner::~CFileScanner() {
@@ -142,18 +142,16 @@ bool CFileScanner::Enumerate(std::u16string startDir, CWalkSink& sink) {
     std::u16string prefix;
     prefix.reserve(startDir.size() + 1);
     prefix.append(startDir).push_back(kPathSeparator);
-    const unsigned workers = m_bRecursive ? std::min(std::max(m_nThreads, 1U), kMaxThreads) - 1 : 0;
+    // At most m_nThreads reads in flight, the walk's own among them; the
+    // read-ahead starts one a processor and adds more while they wait.
+    const unsigned reads = m_bRecursive ? std::min(std::max(m_nThreads, 1U), kMaxThreads) : 1;
     CReadAhead ahead(
-        std::move(prefix), workers,
+        std::move(prefix), std::min(reads, ProcessorsAvailable()) - 1, reads - 1,
         [this](CDirSearch& search, DirListing& listing, StringList& files, StringList& dirs) {
             ReadListing(search, listing, files, dirs);
         },
         m_bFullPath, m_bRecursive, m_nReadAheadBytes);
     return ScanDirectory(ahead, ahead.Start(), nullptr, sink);
-}
-
-unsigned CFileScanner::DefaultThreads() {
-    return std::min(ProcessorsAvailable(), kMaxThreads);
 }
 
 // Recursion depth is the depth of the tree, so this frame holds little; the

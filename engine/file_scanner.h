@@ -99,22 +99,22 @@ public:
     bool m_bFullPath = false;
     bool m_bNoCaseDirs = false;
     bool m_bNoCaseFiles = false;
-    // The one cap on threads: a walk never reads with more, however many it
-    // is asked for or the processors there are. zendrel-scan's help and
-    // manual page name it.
-    static constexpr unsigned kMaxThreads = 64;
-    // How many threads a recursive walk reads with, its own included; 0 and
-    // 1 mean the walk alone, with no thread started, and more than
-    // kMaxThreads count as kMaxThreads. The constructor sets DefaultThreads().
+    // The one cap on reads in flight: a walk never reads with more threads,
+    // however many it is asked for. zendrel-scan's help and manual page
+    // name it.
+    static constexpr unsigned kMaxThreads = 256;
+    // How many reads a recursive walk may have in flight at once, its own
+    // thread's included; 0 and 1 mean the walk alone, with no thread
+    // started, and more than kMaxThreads count as kMaxThreads. A walk
+    // starts with one read a processor (at most this) and adds workers up
+    // to this while reads wait on the file system, as on a network share
+    // (engine/read_ahead.h). The constructor sets kMaxThreads.
     unsigned m_nThreads;
     // The bytes of listings the workers may read ahead of the walk.
     std::size_t m_nReadAheadBytes;
     // Owned by the scanner and freed, and set to null, by its destructor.
     std::unique_ptr<StringList> m_pDirs;
     std::unique_ptr<StringList> m_pFiles;
-
-    // The processors this process may run on, at most kMaxThreads.
-    static unsigned DefaultThreads();
 
 private:
     // Visits the node: pLinkTarget is the target's identity when it was

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <new>
 #include <system_error>
 
 #include "engine/path_separator.h"
+#include "engine/processors.h"
 #include "engine/thread_memory.h"
 #include "engine/walk_guard.h"
 
@@ -63,9 +65,26 @@ std::unique_lock<std::mutex> LockSoon(std::mutex& mutex) {
 // How many directories the walk keeps open as bases, at most, until the
 // system first runs short; and how far below the nearest base a directory
 // may be before it keeps one anyway, in place of the shallowest, so that a
-// deep tree's opens stay short.
-constexpr std::size_t kMostBases = 64;
+// deep tree's opens stay short. Each name looked up below a base is a round
+// trip on a network file system; with the most reads in flight this stays
+// well under the usual limit of 1,024 descriptors.
+constexpr std::size_t kMostBases = 256;
 constexpr std::size_t kBaseDistance = 16;
+
+// The workers' reads are weighed once they have finished about one apiece,
+// and never fewer than these, so that one slow read decides nothing.
+constexpr std::size_t kReadsWeighed = 16;
+// Reads that wait: their wall time is at least this many times their
+// processor time; reads that compute: under the second figure. Threads that
+// outnumber the processors wait their turn to run too, which a read's wall
+// time cannot tell from waiting on the file system, so reads that keep at
+// least half the processors busy count as computing whatever their wall
+// time.
+constexpr std::int64_t kWaitingFactor = 4;
+constexpr std::int64_t kComputingFactor = 2;
+constexpr std::int64_t kBusyShare = 2; // a half
+// The reads weighed took at least this many grains of the processor clock.
+constexpr std::int64_t kGrainsWeighed = 16;
 
 // What a listing and the nodes made for it hold, roughly: the text, a view a
 // string, and each child's path.
@@ -136,34 +155,112 @@ bool CReadAhead::WalkOrder::operator()(const Node* left, const Node* right) cons
     return left->index < right->index;
 }
 
-CReadAhead::CReadAhead(std::u16string startPrefix, unsigned workers, Reader reader, bool fullPath,
-                       bool descend, std::size_t budgetBytes)
+CReadAhead::CReadAhead(std::u16string startPrefix, unsigned startWorkers, unsigned mostWorkers,
+                       Reader reader, bool fullPath, bool descend, std::size_t budgetBytes)
     : m_fnRead(std::move(reader)), m_bFullPath(fullPath), m_bDescend(descend),
-      m_nBudget(budgetBytes), m_nMostBases(kMostBases), m_pRoot(std::make_unique<Node>()) {
+      m_nBudget(budgetBytes), // One worker at least, also on one processor: only a worker's
+      // reads tell whether the file system rewards more.
+      m_nStartWorkers(std::min(std::max(startWorkers, 1U), mostWorkers)),
+      m_nMostWorkers(WorkersThatFit(mostWorkers)), m_nProcessors(ProcessorsAvailable()),
+      m_nCpuGrainNs(ThreadCpuTimeGrain().count()), m_nNextWeighing(kReadsWeighed),
+      m_tLastWeighing(std::chrono::steady_clock::now()), m_nMostBases(kMostBases),
+      m_pRoot(std::make_unique<Node>()) {
     m_pRoot->listing.prefix = std::move(startPrefix);
     m_arrBased.reserve(2 * kMostBases);
-    m_arrReaders.reserve(workers + 1);
+    m_arrReaders.reserve(m_nMostWorkers + 1);
     m_arrReaders.push_back(std::make_unique<ReaderState>());
-    workers = WorkersThatFit(workers);
-    if (workers == 0) {
+    if (m_nMostWorkers == 0) {
         return;
     }
-    m_arrWorkers.reserve(workers);
-    for (unsigned i = 0; i < workers; ++i) {
+    m_bAlone = false;
+    // Without a single worker the walk reads everything itself.
+    if (!StartWorkers(std::min(m_nStartWorkers, m_nMostWorkers)) && m_nWorkers == 0) {
+        m_bAlone = true;
+    }
+}
+
+bool CReadAhead::StartWorkers(unsigned count) {
+    for (unsigned i = 0; i < count; ++i) {
         try {
-            m_arrReaders.push_back(std::make_unique<ReaderState>());
-            ReaderState* state = m_arrReaders.back().get();
-            m_arrWorkers.emplace_back([this, state] { Work(*state); });
-        } catch (const std::system_error&) {
-            // The walk reads whatever no worker takes up, so fewer workers
-            // (the system refused a thread, or the memory for one) only make
-            // it slower.
-            break;
+            ReaderState* state = nullptr;
+            for (std::size_t r = 1; r < m_arrReaders.size() && state == nullptr; ++r) {
+                if (!m_arrReaders[r]->thread.Running()) {
+                    state = m_arrReaders[r].get();
+                }
+            }
+            if (state == nullptr) {
+                m_arrReaders.push_back(std::make_unique<ReaderState>());
+                state = m_arrReaders.back().get();
+            }
+            state->bRetired.store(false, std::memory_order_seq_cst);
+            {
+                auto lock = LockSoon(m_mutex);
+                ++m_nWorkers;
+            }
+            if (!state->thread.Start([this, state] { Work(*state); })) {
+                auto lock = LockSoon(m_mutex);
+                --m_nWorkers;
+                state->bRetired.store(true, std::memory_order_seq_cst);
+                // The walk reads whatever no worker takes up, so fewer
+                // workers (the system refused a thread, or the memory for
+                // one) only make it slower; it asks for no more.
+                m_nMostWorkers = m_nWorkers;
+                return false;
+            }
         } catch (const std::bad_alloc&) {
-            break;
+            auto lock = LockSoon(m_mutex);
+            m_nMostWorkers = m_nWorkers;
+            return false;
         }
     }
-    m_bAlone = m_arrWorkers.empty();
+    return true;
+}
+
+void CReadAhead::AdjustWorkers() {
+    unsigned start = 0;
+    {
+        auto lock = LockSoon(m_mutex);
+        const std::size_t finished = m_nReadsFinished.load(std::memory_order_relaxed);
+        m_nNextWeighing = finished + std::max<std::size_t>(kReadsWeighed, m_nWorkers);
+        // A processor time of a few grains of its clock says nothing yet.
+        if (m_nReadWallNs < kGrainsWeighed * m_nCpuGrainNs) {
+            return;
+        }
+        const std::int64_t wall = std::exchange(m_nReadWallNs, 0);
+        const std::int64_t cpu = std::exchange(m_nReadCpuNs, 0);
+
+        if (m_bStop) {
+            return;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        const std::int64_t elapsed =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(now - m_tLastWeighing).count();
+        m_tLastWeighing = now;
+        const bool busy = kBusyShare * cpu >= elapsed * m_nProcessors;
+        const bool waiting = !busy && wall >= kWaitingFactor * cpu;
+        const bool computing = busy || wall < kComputingFactor * cpu;
+        const unsigned staying = m_nWorkers - m_nRetiring;
+        if (waiting && m_nIdle == 0 && !m_arrQueued.empty() &&
+            m_nUnconsumed.load(std::memory_order_relaxed) < m_nBudget && staying < m_nMostWorkers) {
+            m_nRetiring = 0;
+            start = std::min(
+                {m_nMostWorkers - m_nWorkers, std::max(1U, m_nWorkers / 2),
+                 static_cast<unsigned>(std::min<std::size_t>(m_arrQueued.size(), m_nMostWorkers))});
+        } else if (computing && staying > m_nStartWorkers) {
+            m_nRetiring += (staying - m_nStartWorkers + 1) / 2;
+            m_cvWork.notify_all();
+        }
+    }
+    // The stacks of those that left go back now, not at the end.
+    for (std::size_t r = 1; r < m_arrReaders.size(); ++r) {
+        ReaderState& reader = *m_arrReaders[r];
+        if (reader.thread.Running() && reader.bRetired.load(std::memory_order_acquire)) {
+            reader.thread.Join();
+        }
+    }
+    if (start > 0) {
+        StartWorkers(start);
+    }
 }
 
 CReadAhead::~CReadAhead() {
@@ -173,10 +270,13 @@ CReadAhead::~CReadAhead() {
 
 namespace {
 
+// Sequentially consistent, with the load of the owner's bRetired after it
+// (HandOver) and the store before its last Bury: either the owner sees the
+// node, or the one who pushed sees that the owner has left.
 void PushDead(std::atomic<CReadAhead::Node*>& list, CReadAhead::Node* dead,
               CReadAhead::Node*& link) {
     link = list.load(std::memory_order_relaxed);
-    while (!list.compare_exchange_weak(link, dead, std::memory_order_release,
+    while (!list.compare_exchange_weak(link, dead, std::memory_order_seq_cst,
                                        std::memory_order_relaxed)) {
     }
 }
@@ -199,7 +299,14 @@ void CReadAhead::ToMaker(ReaderState& here, Node* dead) {
         delete dead;
         return;
     }
-    PushDead(dead->pMaker->pShells, dead, dead->pNextDead);
+    HandOver(*dead->pMaker, dead->pMaker->pNodesToFree, dead);
+}
+
+void CReadAhead::HandOver(ReaderState& owner, std::atomic<Node*>& list, Node* dead) {
+    PushDead(list, dead, dead->pNextDead);
+    if (owner.bRetired.load(std::memory_order_seq_cst)) {
+        Bury(owner);
+    }
 }
 
 void CReadAhead::Bury(ReaderState& reader) {
@@ -209,7 +316,7 @@ void CReadAhead::Bury(ReaderState& reader) {
         ToMaker(reader, dead);
         dead = next;
     }
-    for (Node* dead = reader.pShells.exchange(nullptr, std::memory_order_acquire);
+    for (Node* dead = reader.pNodesToFree.exchange(nullptr, std::memory_order_acquire);
          dead != nullptr;) {
         Node* next = dead->pNextDead;
         delete dead;
@@ -239,10 +346,8 @@ void CReadAhead::Stop() {
         m_bStop = true;
     }
     m_cvWork.notify_all();
-    for (std::thread& worker : m_arrWorkers) {
-        if (worker.joinable()) {
-            worker.join();
-        }
+    for (const std::unique_ptr<ReaderState>& reader : m_arrReaders) {
+        reader->thread.Join();
     }
 }
 
@@ -252,6 +357,9 @@ CReadAhead::Node& CReadAhead::Start() {
 
 DirListing& CReadAhead::Take(Node& node) {
     ReaderState& reader = *m_arrReaders.front();
+    if (!m_bAlone && m_nReadsFinished.load(std::memory_order_relaxed) >= m_nNextWeighing) {
+        AdjustWorkers();
+    }
     for (;;) {
         const Node::State state = node.state.load(std::memory_order_acquire);
         if (state == Node::State::Done) {
@@ -465,7 +573,7 @@ void CReadAhead::Free(Node& parent, std::size_t index) {
     Bury(walk);
     Node* dead = child.release();
     if (dead->pReader != nullptr) {
-        PushDead(dead->pReader->pDead, dead, dead->pNextDead);
+        HandOver(*dead->pReader, dead->pReader->pDead, dead);
         return;
     }
     StripListing(*dead);
@@ -561,14 +669,19 @@ DirOpen CReadAhead::Open(ReaderState& reader, Node& node, bool walk) {
 
 void CReadAhead::Work(ReaderState& reader) {
     Node* node = nullptr;
-    std::size_t bytes = 0;
+    std::unique_lock<std::mutex> lock;
+    bool shortage = false;
     for (;;) {
-        bool retire = false;
         Bury(reader);
+        std::size_t bytes = 0;
+        std::chrono::nanoseconds wall{};
+        std::chrono::nanoseconds cpu{};
         if (node != nullptr) {
+            const auto wallBefore = std::chrono::steady_clock::now();
+            const std::chrono::nanoseconds cpuBefore = ThreadCpuTime();
             try {
                 bytes = Read(reader, *node, false);
-                retire = node->shortage;
+                shortage = node->shortage;
             } catch (const std::bad_alloc&) {
                 // Left to the walk, as if never read; this worker stops, so
                 // that the others and the walk have the memory.
@@ -577,30 +690,56 @@ void CReadAhead::Work(ReaderState& reader) {
                 node->shortage = true;
                 reader.search.Close();
                 bytes = 0;
-                retire = true;
+                shortage = true;
             }
+            wall = std::chrono::steady_clock::now() - wallBefore;
+            cpu = ThreadCpuTime() - cpuBefore;
         }
-        auto lock = LockSoon(m_mutex);
+        lock = LockSoon(m_mutex);
         if (node != nullptr) {
             --m_nReading;
+            m_nReadWallNs += wall.count();
+            m_nReadCpuNs += cpu.count();
+
+            m_nReadsFinished.fetch_add(1, std::memory_order_relaxed);
             Finish(reader, *node, bytes);
+            node = nullptr;
         }
-        if (retire) {
-            return;
+        // Short of descriptors or memory, this worker stops, so that the
+        // others and the walk have them.
+        if (shortage) {
+            break;
         }
         ++m_nIdle;
         m_cvWork.wait(lock, [this] {
-            return m_bStop || (!m_arrQueued.empty() &&
-                               m_nUnconsumed.load(std::memory_order_relaxed) < m_nBudget);
+            return m_bStop || m_nRetiring > 0 ||
+                   (!m_arrQueued.empty() &&
+                    m_nUnconsumed.load(std::memory_order_relaxed) < m_nBudget);
         });
         --m_nIdle;
         if (m_bStop) {
-            return;
+            break;
+        }
+        if (m_nRetiring > 0) {
+            --m_nRetiring;
+            break;
         }
         node = PopEarliest();
         AcquireBase(reader, *node);
         ++m_nReading;
+        lock.unlock();
     }
+    --m_nWorkers;
+    m_nRetiring = std::min(m_nRetiring, m_nWorkers);
+    if (shortage) {
+        // More workers would only run short too.
+        m_nMostWorkers = std::min(m_nMostWorkers, m_nWorkers);
+    }
+    lock.unlock();
+    // What is handed to this reader from now on is buried by whoever hands
+    // it over; what came before, here.
+    reader.bRetired.store(true, std::memory_order_seq_cst);
+    Bury(reader);
 }
 
 std::size_t CReadAhead::Read(ReaderState& reader, Node& node, bool walk) {
@@ -660,6 +799,25 @@ std::size_t CReadAhead::Read(ReaderState& reader, Node& node, bool walk) {
         }
         reader.search.Close();
     }
+    if (node.keepBase) {
+        // Here, not in Finish under the lock: keeping a base may allocate
+        // (on Windows it holds the listing's subdirectories), and a worker
+        // that runs out of memory leaves its directory to the walk.
+        bool kept = false;
+        try {
+            kept = reader.search.KeepAsBase(reader.kept);
+        } catch (const std::bad_alloc&) {
+            node.keepBase = false;
+            node.displacesBase = false;
+            m_nBases.fetch_sub(1, std::memory_order_relaxed);
+            throw;
+        }
+        if (!kept) {
+            node.keepBase = false;
+            node.displacesBase = false;
+            m_nBases.fetch_sub(1, std::memory_order_relaxed);
+        }
+    }
     std::size_t bytes = BytesOf(listing.fileViews) + BytesOf(listing.dirViews);
     for (const std::unique_ptr<Node>& child : node.children) {
         bytes += sizeof(Node) + child->listing.prefix.size() * sizeof(char16_t);
@@ -685,18 +843,15 @@ void CReadAhead::Finish(ReaderState& reader, Node& node, std::size_t bytes) {
         if (m_arrBased.size() == m_arrBased.capacity() || !CloseABase()) {
             node.keepBase = false;
             m_nBases.fetch_sub(1, std::memory_order_relaxed);
-            reader.search.Close();
+            reader.kept.Close();
         }
     }
     if (node.keepBase) {
         node.keepBase = false;
         // m_arrBased has room for the most bases there ever are.
-        if (reader.search.KeepAsBase(node.base)) {
-            m_arrBased.push_back(&node);
-            node.based.store(true, std::memory_order_relaxed);
-        } else {
-            m_nBases.fetch_sub(1, std::memory_order_relaxed);
-        }
+        node.base = std::move(reader.kept);
+        m_arrBased.push_back(&node);
+        node.based.store(true, std::memory_order_relaxed);
     }
     m_nUnconsumed.fetch_add(bytes - node.bytes, std::memory_order_relaxed);
     node.bytes = bytes;
@@ -735,7 +890,7 @@ void CReadAhead::MakeChildren(Node& node, ReaderState& maker) {
 }
 
 void CReadAhead::Publish(Node& node) {
-    if (m_bStop || m_arrWorkers.empty()) {
+    if (m_bStop || m_bAlone) {
         // The walk takes every node up itself.
         return;
     }

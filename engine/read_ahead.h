@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -12,12 +13,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "engine/dir_search.h"
 #include "engine/string_list.h"
+#include "engine/worker_thread.h"
 
 // One directory as the walk takes it up: read to its end, filtered, sorted.
 struct DirListing {
@@ -70,12 +71,31 @@ struct DirListing {
 // bytes (the workers wait, the walk never does: a directory nobody has taken
 // up it reads itself).
 //
-// Locking: m_mutex guards the queue, the nodes' states as they change, the
-// kept bases (which node holds one, and how many threads open from it), the
-// idle and reading counts, and the error; a node's listing is written only by
-// the thread that reads it (its state Reading) and read by the walk once it
-// is Done. Every thread takes m_mutex by trying for a moment before it
-// sleeps (LockSoon): it is held only for a few steps at a time.
+// As many reads in flight as the file system rewards: the walk starts with
+// startWorkers (one fewer than the processors) and, each time the workers
+// have finished about a read apiece, weighs their reads' wall time against
+// their processor time (ThreadCpuTime). While reads mostly wait (wall at least four times
+// the processor time, and the processors not half busy with them) and
+// requests are queued with no worker idle, it starts half as many workers
+// again, up to mostWorkers; while they mostly compute (wall under twice the
+// processor time, or the processors half busy with them) it retires half of
+// those above startWorkers. A thread or its memory refused ends the
+// growing, and WorkersThatFit bounds it under an address-space limit.
+//
+// Locking: m_mutex guards the queue (m_arrQueued and the nodes' states as
+// they change), the kept bases (m_arrBased, each node's base and baseUsers),
+// the counts m_nIdle, m_nReading, m_nWorkers, m_nRetiring, m_nMostWorkers,
+// the timing sums, and the waits (m_pAwaited, m_bAwaitingAny, m_bStop). A
+// node's listing is written only by the thread that reads it (its state
+// Reading) and read by the walk once it is Done. Outside the lock: a reader
+// takes a place among the bases (m_nBases) as it decides to keep one, and
+// gives it back when it does not, so that count may run ahead of m_arrBased
+// by the reads in progress; m_nMostBases and m_nUnconsumed are written under
+// the lock or by the walk and read anywhere, as hints. The readers' lists of
+// dead nodes are lock-free (pDead, pNodesToFree). The worker threads and the
+// readers (m_arrReaders) are the walk's alone: it starts and joins them.
+// Every thread takes m_mutex by trying for a moment before it sleeps
+// (LockSoon): it is held only for a few steps at a time.
 //
 //   CReadAhead ahead(prefix, workers, read, fullPath, descend, budget);
 //   Node& root = ahead.Start();
@@ -91,12 +111,13 @@ public:
     using Reader = std::function<void(CDirSearch& search, DirListing& listing, StringList& files,
                                       StringList& dirs)>;
 
-    // Starts up to workers threads (fewer when the system refuses more) for
-    // a walk from the directory startPrefix (its path and a separator).
+    // Starts startWorkers threads (fewer when the system refuses more) for
+    // a walk from the directory startPrefix (its path and a separator), and
+    // may run up to mostWorkers of them while reads wait on the file system.
     // fullPath says whether the entries of dirs are paths or bare names;
     // without descend no subdirectory is ever made.
-    CReadAhead(std::u16string startPrefix, unsigned workers, Reader reader, bool fullPath,
-               bool descend, std::size_t budgetBytes);
+    CReadAhead(std::u16string startPrefix, unsigned startWorkers, unsigned mostWorkers,
+               Reader reader, bool fullPath, bool descend, std::size_t budgetBytes);
     // Stops the workers and joins them, also when the walk ends by an
     // exception.
     ~CReadAhead();
@@ -130,11 +151,18 @@ private:
         std::vector<DirIdentity> path;
         // The node whose base the read opens from, or null.
         Node* pBased = nullptr;
+        // The directory just read, kept open for its children until Finish
+        // hands it to its node.
+        CDirBase kept;
+        // The worker thread that reads with this state, and whether it has
+        // left its loop (then whoever hands it a node buries it too).
+        CWorkerThread thread;
+        std::atomic<bool> bRetired{false};
         // Nodes this thread read that the walk is done with, for it to free
         // their listings, and nodes it made whose listings are freed, for it
         // to destroy: lists linked through pNextDead.
         std::atomic<Node*> pDead{nullptr};
-        std::atomic<Node*> pShells{nullptr};
+        std::atomic<Node*> pNodesToFree{nullptr};
     };
 
     struct WalkOrder {
@@ -170,6 +198,14 @@ private:
     static void StripListing(Node& node);
     // Destroys the node here when reader made it, else hands it to its maker.
     static void ToMaker(ReaderState& reader, Node* dead);
+    // Pushes dead onto one of owner's lists; buries them here when owner's
+    // thread has left, as it no longer does.
+    static void HandOver(ReaderState& owner, std::atomic<Node*>& list, Node* dead);
+    // Weighs the workers' recent reads and starts or retires workers; on the
+    // walk's thread.
+    void AdjustWorkers();
+    // Starts up to count more workers; false once the system refused one.
+    bool StartWorkers(unsigned count);
     void BuryAll();
     // The earliest queued node, taken off the queue, or null.
     Node* ClaimNext();
@@ -200,6 +236,21 @@ private:
     std::vector<Node*> m_arrQueued;
     std::size_t m_nIdle = 0;    // workers waiting for work
     std::size_t m_nReading = 0; // workers reading a node
+    unsigned m_nWorkers = 0;    // workers started and not yet retired
+    unsigned m_nRetiring = 0;   // of those, how many are to retire
+    const unsigned m_nStartWorkers;
+    unsigned m_nMostWorkers;
+    // The wall and processor time of the workers' reads since the walk last
+    // weighed them, and how many reads the workers have finished in all
+    // (also read by the walk outside the lock, to know when to weigh).
+    std::int64_t m_nReadWallNs = 0;
+    std::int64_t m_nReadCpuNs = 0;
+    std::atomic<std::size_t> m_nReadsFinished{0};
+    const std::int64_t m_nProcessors;
+    const std::int64_t m_nCpuGrainNs;
+    // The walk's: when it weighs the reads next, and when it did last.
+    std::size_t m_nNextWeighing;
+    std::chrono::steady_clock::time_point m_tLastWeighing;
     bool m_bStop = false;
     // No worker runs (none started, or all stopped); the walk's alone.
     bool m_bAlone = true;
@@ -214,7 +265,7 @@ private:
     std::atomic<std::size_t> m_nUnconsumed{0};
 
     std::unique_ptr<Node> m_pRoot;
-    // The first for the walk's own reads, then one a worker.
+    // The first for the walk's own reads, then one a worker, running or
+    // retired (a retired one is started again before a new one is made).
     std::vector<std::unique_ptr<ReaderState>> m_arrReaders;
-    std::vector<std::thread> m_arrWorkers;
 };

@@ -15,7 +15,7 @@ declare -A groups=(
     [gui]="qt6-base-dev qt6-base-private-dev fonts-dejavu-core"
     [run]="xvfb xauth xdotool imagemagick"
     [benchlib]="libbenchmark-dev"
-    [bench]="hyperfine bfs fd-find findutils time util-linux"
+    [bench]="hyperfine bfs fd-find findutils time util-linux fuse3 libfuse3-dev"
     [fuzz]="clang-14 libclang-rt-14-dev"
     # CPack's Debian package: dpkg-shlibdeps finds the dependencies, file
     # tells it which files are programs; the package's test validates its
