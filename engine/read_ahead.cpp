@@ -85,6 +85,8 @@ constexpr std::size_t kNearAncestors = 64;
 // and never fewer than these, so that one slow read decides nothing. A
 // worker times one read in kTimedEvery: a thread's processor clock is a
 // system call, which timing every read made cost a tenth of a local walk.
+// Where the clock is coarse (Windows) every read is timed, or the sums
+// would take too long to tell anything.
 constexpr std::size_t kReadsWeighed = 32;
 constexpr unsigned kTimedEvery = 8;
 constexpr std::uint64_t kTimedWeighed = 4;
@@ -176,9 +178,10 @@ CReadAhead::CReadAhead(std::u16string startPrefix, unsigned startWorkers, unsign
       // reads tell whether the file system rewards more.
       m_nStartWorkers(std::min(std::max(startWorkers, 1U), mostWorkers)),
       m_nMostWorkers(WorkersThatFit(mostWorkers)), m_nProcessors(ProcessorsAvailable()),
-      m_nCpuGrainNs(ThreadCpuTimeGrain().count()), m_nNextWeighing(kReadsWeighed),
-      m_tLastWeighing(std::chrono::steady_clock::now()), m_nMostBases(kMostBases),
-      m_pRoot(std::make_unique<Node>()) {
+      m_nCpuGrainNs(ThreadCpuTimeGrain().count()),
+      m_nTimedEvery(ThreadCpuTimeGrain() < std::chrono::milliseconds(1) ? kTimedEvery : 1),
+      m_nNextWeighing(kReadsWeighed), m_tLastWeighing(std::chrono::steady_clock::now()),
+      m_nMostBases(kMostBases), m_pRoot(std::make_unique<Node>()) {
     m_strStartPrefix = std::move(startPrefix);
     m_arrBased.reserve(2 * kMostBases);
     m_arrReaders.reserve(m_nMostWorkers + 1);
@@ -793,7 +796,7 @@ void CReadAhead::Work(ReaderState& reader) {
         std::size_t bytes = 0;
         std::chrono::nanoseconds wall{};
         std::chrono::nanoseconds cpu{};
-        const bool timed = node != nullptr && reads++ % kTimedEvery == 0;
+        const bool timed = node != nullptr && reads++ % m_nTimedEvery == 0;
         if (node != nullptr) {
             const auto wallBefore =
                 timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();

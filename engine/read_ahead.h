@@ -276,6 +276,7 @@ private:
     std::atomic<std::size_t> m_nReadsFinished{0};
     const std::int64_t m_nProcessors;
     const std::int64_t m_nCpuGrainNs;
+    const unsigned m_nTimedEvery; // a worker times one read in this many
     // The walk's: when it weighs the reads next, and when it did last.
     std::size_t m_nNextWeighing;
     std::chrono::steady_clock::time_point m_tLastWeighing;
