@@ -10,7 +10,8 @@
 #   ZENDREL_BENCH_DIRS   directories in the tree (100000)
 #   ZENDREL_BENCH_RUNS   timed runs per command (10)
 #   ZENDREL_BENCH_SKIP   words to leave out: matcher alloc full filtered dialog longline
-#                        stream threads pinned cold
+#                        stream threads pinned cold depth
+#   ZENDREL_BENCH_DEPTHS levels of the chains the depth rows walk (5000 10000 20000 100000)
 #   ZENDREL_BENCH_ROUNDS interleaved rounds of the thread comparisons (11)
 #   ZENDREL_BENCH_PREVIOUS  a zendrel-scan built before the walk had threads, for
 #                        the --threads 1 row (left out when unset)
@@ -65,16 +66,23 @@ fi
 mkdir -p "$scratch"
 out=$(mktemp -d "$scratch/results.XXXXXX")
 trap 'rm -rf -- "$out"' EXIT
-# A tree left half-written by an interrupted run has no marker: start again.
-if [ -d "$tree" ] && [ ! -e "$tree.done" ]; then
-    echo "== removing the incomplete tree $tree"
-    rm -rf -- "$tree"
-fi
-"$bin/gen_tree" "$tree" "$files" "$dirs"
+# The million-file tree, for the sections that walk it.
+needs_tree=0
+for section in full filtered dialog stream threads pinned cold; do
+    wanted "$section" && needs_tree=1
+done
+if [ "$needs_tree" = 1 ]; then
+    # A tree left half-written by an interrupted run has no marker: start again.
+    if [ -d "$tree" ] && [ ! -e "$tree.done" ]; then
+        echo "== removing the incomplete tree $tree"
+        rm -rf -- "$tree"
+    fi
+    "$bin/gen_tree" "$tree" "$files" "$dirs"
 
-echo "== warming the cache"
-"$bin/bare_walk" "$tree" >/dev/null
-find "$tree" >/dev/null
+    echo "== warming the cache"
+    "$bin/bare_walk" "$tree" >/dev/null
+    find "$tree" >/dev/null
+fi
 
 q() { printf '%q' "$1"; }
 
@@ -411,6 +419,37 @@ if wanted threads || wanted pinned || wanted cold; then
             med_ratio "cold-$set" zendrel-scan bfs 2 "<= 0.35"
             med_ratio "cold-$set" zendrel-scan fd 2 "<= 0.33"
         fi
+    done
+fi
+
+# Depth: chains of LEVELS directories "d", each holding a file "f", walked by
+# each tool, interleaved, at its default threads; the walk's memory and time
+# must grow with the depth, not with its square.
+if wanted depth; then
+    read -r -a depths <<<"${ZENDREL_BENCH_DEPTHS:-5000 10000 20000 100000}"
+    for levels in "${depths[@]}"; do
+        chain=$scratch/chain-$levels
+        if [ ! -e "$chain.done" ]; then
+            rm -rf -- "$chain"
+            mkdir -p "$chain"
+            # One level at a time, relative, so that it may pass the path limit.
+            (cd "$chain" && perl -e 'for (1 .. $ARGV[0]) {
+                open(my $f, ">", "f") or die "f: $!"; close $f;
+                mkdir "d" or die "d: $!"; chdir "d" or die "d: $!" }' "$levels")
+            touch "$chain.done"
+        fi
+        interleave "depth-$levels" "$rounds" "" \
+            -- zendrel-scan "$scan" -r --count "$chain" \
+            -- zendrel-scan-f "$scan" -r -f "$chain" \
+            -- find find "$chain" -type f \
+            -- bfs bfs "$chain" -type f
+        summary+=("a chain of $levels levels (medians of $rounds interleaved rounds; load $load_span):")
+        for name in zendrel-scan zendrel-scan-f; do
+            for other in find bfs; do
+                med_ratio "depth-$levels" "$name" "$other" 2 "<= 2"
+                summary+=("   peak $name / $other = $(ratio "${peak[depth-$levels/$name]}" "${peak[depth-$levels/$other]}") (${peak[depth-$levels/$name]} MB / ${peak[depth-$levels/$other]} MB; target <= 3)")
+            done
+        done
     done
 fi
 

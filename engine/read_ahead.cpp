@@ -6,9 +6,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <system_error>
 
+#include "engine/fault_hook.h"
 #include "engine/path_separator.h"
 #include "engine/processors.h"
 #include "engine/thread_memory.h"
@@ -18,6 +20,10 @@ struct CReadAhead::Node {
     enum class State { Idle, Queued, Reading, Done };
 
     Node* parent = nullptr;
+    // Its name in the parent's listing (nothing for the start): its path is
+    // built from the names above it when it is needed, so that a level
+    // keeps no more than its own name however deep it lies.
+    std::u16string name;
     std::uint32_t depth = 0;
     std::size_t index = 0; // among the parent's children, in walk order
     bool throughLink = false;
@@ -70,6 +76,10 @@ std::unique_lock<std::mutex> LockSoon(std::mutex& mutex) {
 // well under the usual limit of 1,024 descriptors.
 constexpr std::size_t kMostBases = 256;
 constexpr std::size_t kBaseDistance = 16;
+
+// How many ancestors a read compares a directory with, to tell ahead of the
+// walk that it is entered: beyond them the walk decides, as it enters it.
+constexpr std::size_t kNearAncestors = 64;
 
 // The workers' reads are weighed once they have finished about one apiece,
 // and never fewer than these, so that one slow read decides nothing.
@@ -165,7 +175,7 @@ CReadAhead::CReadAhead(std::u16string startPrefix, unsigned startWorkers, unsign
       m_nCpuGrainNs(ThreadCpuTimeGrain().count()), m_nNextWeighing(kReadsWeighed),
       m_tLastWeighing(std::chrono::steady_clock::now()), m_nMostBases(kMostBases),
       m_pRoot(std::make_unique<Node>()) {
-    m_pRoot->listing.prefix = std::move(startPrefix);
+    m_strStartPrefix = std::move(startPrefix);
     m_arrBased.reserve(2 * kMostBases);
     m_arrReaders.reserve(m_nMostWorkers + 1);
     m_arrReaders.push_back(std::make_unique<ReaderState>());
@@ -266,6 +276,71 @@ void CReadAhead::AdjustWorkers() {
 CReadAhead::~CReadAhead() {
     Stop();
     BuryAll();
+    DestroyTree(std::move(m_pRoot));
+}
+
+void CReadAhead::DestroyTree(std::unique_ptr<Node> top) {
+    // A node's children would go with it, and theirs with them: a call a
+    // level, which a deep tree's walk cannot afford.
+    std::vector<std::unique_ptr<Node>> doomed;
+    doomed.push_back(std::move(top));
+    while (!doomed.empty()) {
+        std::unique_ptr<Node> node = std::move(doomed.back());
+        doomed.pop_back();
+        if (node) {
+            std::move(node->children.begin(), node->children.end(), std::back_inserter(doomed));
+        }
+    }
+}
+
+const std::u16string& CReadAhead::WalkPathOf(const Node& node) {
+    // The deepest node of the chain that node lies below, or is; the chain
+    // then follows node's path down from it.
+    m_arrWalkBelow.clear();
+    const Node* above = &node;
+    for (; above != nullptr &&
+           !(above->depth < m_arrWalkChain.size() && m_arrWalkChain[above->depth] == above);
+         above = above->parent) {
+        m_arrWalkBelow.push_back(above);
+    }
+    const std::size_t kept = above != nullptr ? above->depth + 1 : 0;
+    m_arrWalkChain.resize(kept);
+    m_arrWalkEnds.resize(kept);
+    m_strWalkPath.resize(kept != 0 ? m_arrWalkEnds.back() : 0);
+    for (auto below = m_arrWalkBelow.rbegin(); below != m_arrWalkBelow.rend(); ++below) {
+        if ((*below)->parent == nullptr) {
+            m_strWalkPath = m_strStartPrefix;
+        } else {
+            m_strWalkPath.append((*below)->name).push_back(kPathSeparator);
+        }
+        m_arrWalkChain.push_back(*below);
+        m_arrWalkEnds.push_back(m_strWalkPath.size());
+    }
+    return m_strWalkPath;
+}
+
+std::u16string CReadAhead::PathOf(const Node& node) const {
+    std::u16string path;
+    AppendPath(node, nullptr, path);
+    return path;
+}
+
+void CReadAhead::AppendPath(const Node& node, const Node* base, std::u16string& out) const {
+    std::size_t units = 0;
+    const Node* top = &node;
+    for (; top != base && top->parent != nullptr; top = top->parent) {
+        units += top->name.size() + 1;
+    }
+    if (top != base) {
+        out.append(m_strStartPrefix);
+    }
+    out.resize(out.size() + units);
+    char16_t* at = out.data() + out.size();
+    for (const Node* below = &node; below != top; below = below->parent) {
+        *--at = kPathSeparator;
+        at -= below->name.size();
+        std::copy(below->name.begin(), below->name.end(), at);
+    }
 }
 
 namespace {
@@ -290,6 +365,8 @@ void CReadAhead::StripListing(Node& node) {
     listing.fileText.reset();
     listing.dirText.reset();
     std::vector<std::pair<std::size_t, DirIdentity>>().swap(listing.links);
+    std::vector<std::pair<std::u16string, std::string>>().swap(listing.unreadableLinks);
+    std::u16string().swap(listing.prefix);
     std::string().swap(listing.error);
     std::vector<std::unique_ptr<Node>>().swap(node.children);
 }
@@ -494,7 +571,7 @@ void CReadAhead::Expand(Node& node) {
         MakeChildren(node, walk);
     }
     auto lock = LockSoon(m_mutex);
-    Publish(node);
+    Publish(node, true);
 }
 
 void CReadAhead::GoAlone() {
@@ -513,13 +590,20 @@ void CReadAhead::Release(Node& node) {
     const std::size_t before = m_nUnconsumed.fetch_sub(node.bytes, std::memory_order_relaxed);
     const bool wake = before >= lowWater && before - node.bytes < lowWater;
     node.bytes = 0;
-    if (m_bAlone) {
+    if (m_bAlone || !node.children.empty()) {
+        // A node with children stays until the walk is done below it: it
+        // keeps only what that needs, so that a deep path costs each level
+        // its name, not its listing or its whole path.
         DirListing& listing = node.listing;
         std::vector<std::u16string_view>().swap(listing.fileViews);
         std::vector<std::u16string_view>().swap(listing.dirViews);
         listing.fileText.reset();
         listing.dirText.reset();
-        return;
+        std::u16string().swap(listing.prefix);
+        std::vector<std::pair<std::u16string, std::string>>().swap(listing.unreadableLinks);
+        if (m_bAlone) {
+            return;
+        }
     }
     // With workers, what is left of the listing goes with the node, which
     // a worker destroys.
@@ -534,6 +618,11 @@ void CReadAhead::Free(Node& parent, std::size_t index) {
     std::unique_ptr<Node>& child = parent.children[index];
     if (!child) {
         return;
+    }
+    if (child->depth < m_arrWalkChain.size() && m_arrWalkChain[child->depth] == child.get()) {
+        // What lies below it in the chain lies below it in the tree.
+        m_arrWalkChain.resize(child->depth);
+        m_arrWalkEnds.resize(child->depth);
     }
     const auto spent = [](const std::unique_ptr<Node>& below) { return below == nullptr; };
     // Nearly always the walk went through all of it: nothing below is left,
@@ -554,7 +643,7 @@ void CReadAhead::Free(Node& parent, std::size_t index) {
         }
         // Usually only its base held it, and it is settled now.
         if (!std::all_of(child->children.begin(), child->children.end(), spent)) {
-            child.reset();
+            DestroyTree(std::move(child));
             return;
         }
     }
@@ -580,32 +669,43 @@ void CReadAhead::Free(Node& parent, std::size_t index) {
     ToMaker(walk, dead);
 }
 
-void CReadAhead::Cancel(Node& node, std::unique_lock<std::mutex>& lock) {
-    for (;;) {
-        const Node::State state = node.state.load(std::memory_order_relaxed);
-        if (state == Node::State::Queued) {
-            m_arrQueued.erase(std::find(m_arrQueued.begin(), m_arrQueued.end(), &node));
-            node.state.store(Node::State::Idle, std::memory_order_relaxed);
-        } else if (state == Node::State::Reading) {
-            // A worker reads it: its node must stay until it is done.
-            m_pAwaited = &node;
-            m_cvDone.wait(lock, [&] {
-                return node.state.load(std::memory_order_relaxed) != Node::State::Reading;
-            });
-            m_pAwaited = nullptr;
-            continue;
+void CReadAhead::Cancel(Node& top, std::unique_lock<std::mutex>& lock) {
+    // Node by node rather than a call a level, for a tree of any depth.
+    std::vector<Node*> below;
+    std::vector<Node*> pending = {&top};
+    while (!pending.empty()) {
+        Node& node = *pending.back();
+        pending.pop_back();
+        for (;;) {
+            const Node::State state = node.state.load(std::memory_order_relaxed);
+            if (state == Node::State::Queued) {
+                m_arrQueued.erase(std::find(m_arrQueued.begin(), m_arrQueued.end(), &node));
+                node.state.store(Node::State::Idle, std::memory_order_relaxed);
+            } else if (state == Node::State::Reading) {
+                // A worker reads it: its node must stay until it is done.
+                m_pAwaited = &node;
+                m_cvDone.wait(lock, [&] {
+                    return node.state.load(std::memory_order_relaxed) != Node::State::Reading;
+                });
+                m_pAwaited = nullptr;
+                continue;
+            }
+            break;
         }
-        break;
-    }
-    for (const std::unique_ptr<Node>& child : node.children) {
-        // Those the walk went through are freed already.
-        if (child) {
-            Cancel(*child, lock);
-            DropBase(*child);
+        for (const std::unique_ptr<Node>& child : node.children) {
+            // Those the walk went through are freed already.
+            if (child) {
+                pending.push_back(child.get());
+                below.push_back(child.get());
+            }
         }
+        m_nUnconsumed.fetch_sub(node.bytes, std::memory_order_relaxed);
+        node.bytes = 0;
     }
-    m_nUnconsumed.fetch_sub(node.bytes, std::memory_order_relaxed);
-    node.bytes = 0;
+    // Only now that nothing below is read any more do the bases go.
+    for (Node* node : below) {
+        DropBase(*node);
+    }
 }
 
 CDirBase CReadAhead::DropBase(Node& node) {
@@ -639,8 +739,15 @@ bool CReadAhead::CloseABase() {
 DirOpen CReadAhead::Open(ReaderState& reader, Node& node, bool walk) {
     for (;;) {
         const Node* based = reader.pBased;
-        const DirOpen how =
-            reader.search.OpenFrom(based != nullptr ? &based->base : nullptr, node.listing.prefix);
+        const bool fromBase = based != nullptr && based->base.IsOpen();
+        reader.openPath.clear();
+        AppendPath(node, fromBase ? based : nullptr, reader.openPath);
+        reader.wholePath.clear();
+        if (fromBase && CurrentFaultHook() != nullptr) {
+            AppendPath(node, nullptr, reader.wholePath);
+        }
+        const DirOpen how = reader.search.OpenFrom(fromBase ? &based->base : nullptr,
+                                                   reader.openPath, reader.wholePath);
         if (how != DirOpen::OutOfHandles) {
             return how;
         }
@@ -747,6 +854,7 @@ std::size_t CReadAhead::Read(ReaderState& reader, Node& node, bool walk) {
     listing.opened = false;
     listing.error.clear();
     listing.links.clear();
+    listing.unreadableLinks.clear();
     node.shortage = false;
     node.keepBase = false;
     node.displacesBase = false;
@@ -765,26 +873,27 @@ std::size_t CReadAhead::Read(ReaderState& reader, Node& node, bool walk) {
     }
     listing.opened = true;
     listing.identity = reader.search.Identity();
+    listing.prefix.clear();
+    if (m_bFullPath && walk) {
+        listing.prefix = WalkPathOf(node);
+    } else if (m_bFullPath) {
+        AppendPath(node, nullptr, listing.prefix);
+    }
     reader.scratchFiles.Clear();
     reader.scratchDirs.Clear();
     m_fnRead(reader.search, listing, reader.scratchFiles, reader.scratchDirs);
     Pack(reader.scratchFiles, listing.fileViews, listing.fileText);
     Pack(reader.scratchDirs, listing.dirViews, listing.dirText);
 
-    if (m_bDescend && !node.throughLink) {
-        reader.path.clear();
-        for (const Node* above = node.parent; above != nullptr; above = above->parent) {
-            reader.path.push_back(above->listing.identity);
-        }
-        if (CWalkGuard::EntersByOwnName(listing.identity, reader.path)) {
-            MakeChildren(node, reader);
-        }
+    if (m_bDescend && !node.throughLink && EnteredByOwnNameNearby(reader, node)) {
+        MakeChildren(node, reader);
     }
     // Kept for the children's opens while there is room, the room taken
-    // now; a link's children are made only once it is entered, and open from
-    // its base too.
-    const bool wanted =
-        node.expanded || (m_bDescend && node.throughLink && !listing.dirViews.empty());
+    // now; the children of a link, or of a directory deeper than a read
+    // looks, are made only once the walk enters it, and open from its base
+    // too.
+    const bool wanted = node.expanded || (m_bDescend && !listing.dirViews.empty() &&
+                                          (node.throughLink || node.depth > kNearAncestors));
     if (wanted && m_nBases.fetch_add(1, std::memory_order_relaxed) <
                       m_nMostBases.load(std::memory_order_relaxed)) {
         node.keepBase = true;
@@ -820,9 +929,18 @@ std::size_t CReadAhead::Read(ReaderState& reader, Node& node, bool walk) {
     }
     std::size_t bytes = BytesOf(listing.fileViews) + BytesOf(listing.dirViews);
     for (const std::unique_ptr<Node>& child : node.children) {
-        bytes += sizeof(Node) + child->listing.prefix.size() * sizeof(char16_t);
+        bytes += sizeof(Node) + child->name.size() * sizeof(char16_t);
     }
     return bytes;
+}
+
+bool CReadAhead::EnteredByOwnNameNearby(ReaderState& reader, const Node& node) {
+    reader.path.clear();
+    const Node* above = node.parent;
+    for (; above != nullptr && reader.path.size() < kNearAncestors; above = above->parent) {
+        reader.path.push_back(above->listing.identity);
+    }
+    return above == nullptr && CWalkGuard::EntersByOwnName(node.listing.identity, reader.path);
 }
 
 bool CReadAhead::FarFromABase(const Node& node) {
@@ -875,21 +993,14 @@ void CReadAhead::MakeChildren(Node& node, ReaderState& maker) {
         child->index = i;
         child->pMaker = &maker;
         child->throughLink = listing.LinkTargetOf(i) != nullptr;
-        std::u16string& prefix = child->listing.prefix;
-        const std::u16string_view entry = listing.dirViews[i];
-        prefix.reserve((m_bFullPath ? 0 : listing.prefix.size()) + entry.size() + 1);
-        if (!m_bFullPath) {
-            prefix.append(listing.prefix);
-        }
-        prefix.append(entry);
-        prefix.push_back(kPathSeparator);
+        child->name = listing.dirViews[i].substr(listing.prefix.size());
         children.push_back(std::move(child));
     }
     node.children = std::move(children);
     node.expanded = true;
 }
 
-void CReadAhead::Publish(Node& node) {
+void CReadAhead::Publish(Node& node, bool walkTakesFirst) {
     if (m_bStop || m_bAlone) {
         // The walk takes every node up itself.
         return;
@@ -931,7 +1042,10 @@ void CReadAhead::Publish(Node& node) {
     if (m_nUnconsumed.load(std::memory_order_relaxed) >= m_nBudget) {
         return;
     }
-    for (std::size_t i = 0; i < std::min(queued, m_nIdle); ++i) {
+    // A chain of directories reached so would otherwise hand every level
+    // from a worker to the walk and back.
+    const std::size_t wanted = walkTakesFirst ? queued - 1 : queued;
+    for (std::size_t i = 0; i < std::min(wanted, m_nIdle); ++i) {
         m_cvWork.notify_one();
     }
 }

@@ -5,6 +5,13 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace {
+
+// A path up to this long is searched; a longer one is asked of the set first.
+constexpr std::size_t kShortPath = 64;
+
+} // namespace
+
 void CWalkGuard::Reset() {
     m_setEntered.Clear();
     m_arrPath.clear();
@@ -22,7 +29,10 @@ bool CWalkGuard::Enter(const DirIdentity& identity, bool throughLink) {
             return false;
         }
     } else {
-        if (!EntersByOwnName(identity, m_arrPath)) {
+        // On a deep path, the set of every directory entered answers at
+        // once for nearly all: one never entered is on no path.
+        const bool surelyNew = m_arrPath.size() > kShortPath && !m_setEntered.Contains(identity);
+        if (!surelyNew && !EntersByOwnName(identity, m_arrPath)) {
             return false;
         }
         m_setEntered.Add(identity);
