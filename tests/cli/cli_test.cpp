@@ -402,7 +402,9 @@ TEST(ZendrelScan, SelfTestLinesAndTotals) {
         std::string content;
         std::string out;
         int exitCode;
+        Stdout output = Stdout::Capture;
     };
+    const std::string controls = "\"?\" \"\x1B]0;t\x07\" true\n\"*\" \"a\xE2\x80\xAE\xE9\" true\n";
     const Row rows[] = {
         {"empty file", "", "Passed: 0 tests. Failed: 0 tests.\n", 0},
         {"comment and blank", "# note\r\n\r\n\"a?c\" \"abc\" true",
@@ -411,11 +413,21 @@ TEST(ZendrelScan, SelfTestLinesAndTotals) {
          "\"caf?\" \"caf\xE9\" true\tpassed\nPassed: 1 tests. Failed: 0 tests.\n", 0},
         {"a failure", "\"a\" \"b\" true\n   \n",
          "\"a\" \"b\" true\tfailed\n   \tfailed\nPassed: 0 tests. Failed: 2 tests.\n", 1},
+        // A case line could steer a terminal as a name could; its bytes are
+        // text (a byte that is not UTF-8 is Latin-1), so the terminal gets é.
+        {"controls in a pipe", controls,
+         "\"?\" \"\x1B]0;t\x07\" true\tfailed\n\"*\" \"a\xE2\x80\xAE\xE9\" true\tpassed\n"
+         "Passed: 1 tests. Failed: 1 tests.\n",
+         1},
+        {"controls on a terminal", controls,
+         "\"?\" \"\\x1B]0;t\\x07\" true\tfailed\n\"*\" \"a\\u202E\xC3\xA9\" true\tpassed\n"
+         "Passed: 1 tests. Failed: 1 tests.\n",
+         1, Stdout::Terminal},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
         tree.WriteFile("cases.txt", row.content);
-        RunResult result = Scan({"--self-test", tree.Path("cases.txt")});
+        RunResult result = Scan({"--self-test", tree.Path("cases.txt")}, {.output = row.output});
         EXPECT_EQ(result.out, row.out);
         EXPECT_EQ(result.exitCode, row.exitCode);
         EXPECT_EQ(result.err, "");
