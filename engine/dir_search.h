@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 // What tells two directories apart however they were reached: on POSIX the
@@ -30,13 +31,11 @@ class CDirBase {
 public:
     CDirBase() = default;
     ~CDirBase() { Close(); }
-    CDirBase(CDirBase&& other) noexcept
-        : m_nHandle(std::exchange(other.m_nHandle, -1)), m_nPathUnits(other.m_nPathUnits) {}
+    CDirBase(CDirBase&& other) noexcept : m_nHandle(std::exchange(other.m_nHandle, -1)) {}
     CDirBase& operator=(CDirBase&& other) noexcept {
         if (this != &other) {
             Close();
             m_nHandle = std::exchange(other.m_nHandle, -1);
-            m_nPathUnits = other.m_nPathUnits;
         }
         return *this;
     }
@@ -49,9 +48,6 @@ public:
 private:
     friend class CDirSearch;
     std::intptr_t m_nHandle = -1;
-    // The length of the directory's path as it was opened, in units, its
-    // separator included: what a path opened from it begins with.
-    std::size_t m_nPathUnits = 0;
 };
 
 // How an open went. OutOfHandles is a shortage, not a verdict: the process
@@ -71,14 +67,20 @@ enum class DirOpen { Opened, Failed, OutOfHandles };
 // Names are UTF-16; on POSIX the bytes of a name that are not valid UTF-8 map
 // to lone surrogates (see engine/utf.h), so each name converts back exactly.
 //
+// A symbolic link is followed to its end however many links lead on from it:
+// past the system's limit on links in one lookup, one link at a time, up to
+// kMostLinks. A link whose end cannot be examined (a permission refused on
+// the way, more than kMostLinks links) is a file too, but LinkUnreadable says
+// why, as a dangling link's never does.
+//
 //   CDirSearch search;
 //   if (search.OpenFrom(nullptr, u"/data/") == DirOpen::Opened) {
 //       while (search.Next(name, isDirectory)) { ... }
 //       search.KeepAsBase(base);                     // "/data/" stays open
 //   }
-//   search.OpenFrom(&base, u"/data/src/");           // opens "src/" from it
-//   search.OpenFrom(&base, u"/data/src/deep/er/");   // "src/deep/er/", one
-//                                                    // name at a time if need be
+//   search.OpenFrom(&base, u"src/");                 // "/data/src/", from it
+//   search.OpenFrom(&base, u"src/deep/er/");         // one name at a time
+//                                                    // if need be
 class CDirSearch {
 public:
     CDirSearch();
@@ -86,12 +88,19 @@ public:
     CDirSearch(const CDirSearch&) = delete;
     CDirSearch& operator=(const CDirSearch&) = delete;
 
-    // Opens the directory at path, which ends in a separator or not. With
-    // base open, path must begin with the base's path (the walk builds it
-    // so) and what follows is opened from the base; with base null or
-    // closed, path is opened as given. Anything but Opened leaves nothing
-    // to list, and ErrorText() says why, e.g. "No such file or directory".
-    DirOpen OpenFrom(const CDirBase* base, const std::u16string& path);
+    // The most symbolic links one lookup follows, in a chain or along a
+    // path; the README and docs/zendrel-scan.1 name it.
+    static constexpr int kMostLinks = 1000;
+
+    // Opens a directory. With base open, path is the part of the
+    // directory's path below the base's, e.g. "src/deep/", opened from it;
+    // with base null or closed, path is opened as given. Either
+    // ends in a separator or not. wholePath, the whole path, is what the
+    // test fault hook is shown; empty, it is shown path. Anything but Opened
+    // leaves nothing to list, and ErrorText() says why, e.g. "No such file
+    // or directory".
+    DirOpen OpenFrom(const CDirBase* base, const std::u16string& path,
+                     std::u16string_view wholePath = {});
     bool Open(const std::u16string& path) { return OpenFrom(nullptr, path) == DirOpen::Opened; }
     const std::string& ErrorText() const;
     // The next entry; false at the end, and also when reading breaks off:
@@ -103,6 +112,11 @@ public:
     //
     //   "a -> b/" gives true and b's identity; "b/", "f" and "x -> f" false.
     bool LinkTarget(DirIdentity& target) const;
+    // Whether the entry Next gave last is a symbolic link whose end could
+    // not be examined, and if so reason says why, e.g. "Permission denied".
+    // False for a link that leads nowhere or to a file, and for any other
+    // entry.
+    bool LinkUnreadable(std::string& reason) const;
     // The identity of the open directory.
     DirIdentity Identity() const;
     void Close();

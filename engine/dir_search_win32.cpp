@@ -251,22 +251,14 @@ bool ByName(const ListedDirectory& entry, std::wstring_view name) {
     return entry.name < name;
 }
 
-// What a base holds on Windows: the directory's path and long form, and its
+// What a base holds on Windows: the long form of the directory's path, and its
 // subdirectories sorted by name. Read-only once made, so that several
 // threads open from it at once.
 struct Win32Base {
-    // The walk's path of the directory, ending in a separator, and its long
-    // form.
-    std::wstring path;
+    // The long form of the directory's path, ending in a separator.
     std::wstring longForm;
     std::vector<ListedDirectory> subdirectories;
 
-    // Whether below is a path below this directory's.
-    bool Contains(std::wstring_view below) const {
-        const std::wstring_view parent(path.data(), path.size() - 1);
-        return below.size() > path.size() && below.starts_with(parent) &&
-               IsSeparator(below[parent.size()]);
-    }
     const ListedDirectory* Find(std::wstring_view name) const {
         const auto found =
             std::lower_bound(subdirectories.begin(), subdirectories.end(), name, ByName);
@@ -341,7 +333,8 @@ HANDLE OpenByListing(const std::wstring& longForm, std::vector<unsigned long lon
 
 struct CDirSearch::Impl {
     HANDLE m_hDir = INVALID_HANDLE_VALUE;
-    // The path as the walk gave it, and the long form that was opened.
+    // The whole path as the walk gave it, for the fault hook, and the long
+    // form that was opened.
     std::u16string m_strPath;
     std::wstring m_strLongForm;
     std::shared_ptr<const CDirSearch::FaultHook> m_pHook;
@@ -405,9 +398,10 @@ struct CDirSearch::Impl {
         return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? LinkEnd::Directory : LinkEnd::File;
     }
 
-    // Opens path, below parent when it is not null (path then begins with
-    // parent's).
-    DirOpen OpenBelow(const Win32Base* parent, const std::u16string& path);
+    // Opens path, below parent when it is not null (path is then what lies
+    // below it).
+    DirOpen OpenBelow(const Win32Base* parent, const std::u16string& path,
+                      std::u16string_view wholePath);
 
     // Ends the listing, keeping the directory for the opens below it; null
     // when nothing is open.
@@ -416,10 +410,6 @@ struct CDirSearch::Impl {
             return nullptr;
         }
         auto kept = std::make_unique<Win32Base>();
-        kept->path.assign(m_strPath.begin(), m_strPath.end());
-        if (!IsSeparator(kept->path.back())) {
-            kept->path.push_back(L'\\');
-        }
         kept->longForm = m_strLongForm;
         kept->subdirectories = std::move(m_arrSubdirectories);
         m_arrSubdirectories.clear();
@@ -457,20 +447,23 @@ void CDirBase::Close() {
     }
 }
 
-DirOpen CDirSearch::OpenFrom(const CDirBase* base, const std::u16string& path) {
+DirOpen CDirSearch::OpenFrom(const CDirBase* base, const std::u16string& path,
+                             std::u16string_view wholePath) {
     Close();
     const Win32Base* parent = base != nullptr && base->IsOpen()
                                   ? reinterpret_cast<const Win32Base*>(base->m_nHandle)
                                   : nullptr;
-    return m_pImpl->OpenBelow(parent, path);
+    return m_pImpl->OpenBelow(parent, path, wholePath);
 }
 
-DirOpen CDirSearch::Impl::OpenBelow(const Win32Base* parent, const std::u16string& path) {
+DirOpen CDirSearch::Impl::OpenBelow(const Win32Base* parent, const std::u16string& path,
+                                    std::u16string_view wholePath) {
     Impl& impl = *this;
     impl.m_strError.clear();
     impl.m_pHook = CurrentFaultHook();
     if (impl.m_pHook) {
-        if (const FaultAnswer answer = (*impl.m_pHook)(path, -1)) {
+        impl.m_strPath = wholePath.empty() ? path : std::u16string(wholePath);
+        if (const FaultAnswer answer = (*impl.m_pHook)(impl.m_strPath, -1)) {
             return impl.Fail(answer.fault == Fault::OutOfHandles ? ERROR_TOO_MANY_OPEN_FILES
                                                                  : ERROR_READ_FAULT);
         }
@@ -481,16 +474,14 @@ DirOpen CDirSearch::Impl::OpenBelow(const Win32Base* parent, const std::u16strin
     if (path.find(u'\0') != std::u16string::npos) {
         return impl.Fail(ERROR_INVALID_NAME);
     }
-    impl.m_strPath = path;
     const std::wstring wide(path.begin(), path.end());
 
-    // Below a base, what follows its path is appended as it is (no name
+    // Below a base, the path is appended to its long form as it is (no name
     // holds a '/', so that is a separator); one name is looked up in its
     // listing, for its identity.
     const ListedDirectory* listed = nullptr;
-    if (parent != nullptr && parent->Contains(wide)) {
+    if (parent != nullptr) {
         std::wstring_view rest(wide);
-        rest.remove_prefix(parent->path.size());
         impl.m_strLongForm.assign(parent->longForm);
         for (const wchar_t ch : rest) {
             impl.m_strLongForm.push_back(ch == L'/' ? L'\\' : ch);
@@ -503,7 +494,6 @@ DirOpen CDirSearch::Impl::OpenBelow(const Win32Base* parent, const std::u16strin
             impl.m_strLongForm.push_back(L'\\');
         }
     } else {
-        parent = nullptr;
         if (const DWORD error = LongFormOf(wide, impl.m_strLongForm); error != 0) {
             return impl.Fail(error);
         }
@@ -602,6 +592,11 @@ bool CDirSearch::LinkTarget(DirIdentity& target) const {
     return true;
 }
 
+// A link whose end cannot be reached is taken as one that leads nowhere.
+bool CDirSearch::LinkUnreadable(std::string&) const {
+    return false;
+}
+
 const std::string& CDirSearch::ErrorText() const {
     return m_pImpl->m_strError;
 }
@@ -630,7 +625,6 @@ bool CDirSearch::KeepAsBase(CDirBase& base) {
     if (!kept) {
         return false;
     }
-    base.m_nPathUnits = kept->path.size();
     base.m_nHandle = reinterpret_cast<std::intptr_t>(kept.release());
     return true;
 }

@@ -117,11 +117,17 @@ public:
     std::unique_ptr<StringList> m_pFiles;
 
 private:
-    // Visits the node: pLinkTarget is the target's identity when it was
+    // Walks the tree from the start, with a stack of its own rather than a
+    // call a level, so that depth costs no stack. False when the sink ended
+    // the walk.
+    bool Walk(CReadAhead& ahead, CWalkSink& sink);
+    // Takes the node up: pLinkTarget is the target's identity when it was
     // reached through a link, from its listing, and null when reached by
-    // its own name. False when the sink ended the walk.
-    bool ScanDirectory(CReadAhead& ahead, CReadAhead::Node& node, const DirIdentity* pLinkTarget,
-                       CWalkSink& sink);
+    // its own name. Its listing (its links to directories are still there)
+    // when it is entered and handed to the sink, else null; sinkEnded says
+    // whether the sink ended the walk then.
+    const DirListing* Visit(CReadAhead& ahead, CReadAhead::Node& node,
+                            const DirIdentity* pLinkTarget, CWalkSink& sink, bool& sinkEnded);
     // Reads, filters and sorts one open directory; on any thread.
     void ReadListing(CDirSearch& search, DirListing& listing, StringList& files,
                      StringList& dirs) const;

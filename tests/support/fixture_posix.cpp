@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -390,6 +391,13 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunSetup& setup
             const rlimit limit{setup.openFiles, setup.openFiles};
             setrlimit(RLIMIT_NOFILE, &limit);
         }
+        if (setup.openFiles != 0 && setup.freeDescriptors >= 0) {
+            close_range(3, ~0U, 0);
+            const auto held = static_cast<int>(setup.openFiles) - 3 - setup.freeDescriptors;
+            for (int i = 0; i < held; ++i) {
+                open("/dev/null", O_RDONLY);
+            }
+        }
         execve(argv[0].c_str(), args.data(), env.data());
         _exit(127);
     }
@@ -448,6 +456,26 @@ void BuildChain(const std::string& dir, int depth) {
         close(file);
     }
     close(fd);
+}
+
+int DeepestChain() {
+    return 100000;
+}
+
+void RunOnSmallStack(std::size_t stackBytes, const std::function<void()>& body) {
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, stackBytes), 0);
+    const auto run = [](void* argument) -> void* {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    pthread_t thread;
+    const int started =
+        pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&body));
+    pthread_attr_destroy(&attributes);
+    ASSERT_EQ(started, 0) << std::strerror(started);
+    pthread_join(thread, nullptr);
 }
 
 void SetEnvironment(const char* name, const char* value) {
