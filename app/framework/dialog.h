@@ -13,6 +13,13 @@
 class CDialog;
 class CDialogWindow;
 class CListCtrl;
+class CListView;
+
+// Ends the toolkit's window of a dialog; each toolkit defines it beside its
+// CDialogWindow, so that the shared code holds one without seeing it.
+struct CDialogWindowDeleter {
+    void operator()(CDialogWindow* pWindow) const;
+};
 
 // One data exchange between the controls and the dialog's fields; reading
 // the form when m_bSaveAndValidate is TRUE, writing it otherwise.
@@ -141,10 +148,13 @@ private:
     const MessageMapEntry* FindEntry(MessageMapEntry::Kind kind, int nId, UINT nCode) const;
     void BuildWindow();
     void DestroyWindow();
+    // The toolkit's list view behind control nIDC, for DDX_Control; null when
+    // the control is no list view or the dialog has no window.
+    CListView* ListViewOf(int nIDC);
 
     const DialogTemplate& m_template;
     CWnd* m_pParentWnd;
-    std::unique_ptr<CDialogWindow> m_pWindow;
+    std::unique_ptr<CDialogWindow, CDialogWindowDeleter> m_pWindow;
     std::map<int, std::unique_ptr<CWnd>> m_mapControls;
     std::map<int, CWnd*> m_mapBound;
     int m_nBaseUnitX = 0;

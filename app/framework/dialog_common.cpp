@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/framework/dialog.h"
+#include "app/framework/list_ctrl.h"
 #include "app/framework/win_app.h"
 
 namespace {
@@ -19,6 +20,26 @@ void DDX_Text(CDataExchange* pDX, int nIDC, CString& value) {
     } else {
         pDX->m_pDlgWnd->SetDlgItemText(nIDC, value);
     }
+}
+
+void DDX_Control(CDataExchange* pDX, int nIDC, CListCtrl& control) {
+    CDialog* pDlg = pDX->m_pDlgWnd;
+    if (pDlg->m_mapBound.contains(nIDC)) {
+        return;
+    }
+    CListView* pView = pDlg->ListViewOf(nIDC);
+    if (pView == nullptr) {
+        return;
+    }
+    control.AttachView(pView);
+    pDlg->m_mapBound[nIDC] = &control;
+}
+
+CDialog::CDialog(const DialogTemplate& tmpl, CWnd* pParentWnd)
+    : m_template(tmpl), m_pParentWnd(pParentWnd) {}
+
+CDialog::~CDialog() {
+    DestroyWindow();
 }
 
 int CDialog::DialogUnitsToPixelsX(int nUnits) const {

@@ -265,34 +265,21 @@ private:
     bool m_bClosing = false;
 };
 
-void DDX_Control(CDataExchange* pDX, int nIDC, CListCtrl& control) {
-    CDialog* pDlg = pDX->m_pDlgWnd;
-    if (pDlg->m_mapBound.contains(nIDC)) {
-        return;
-    }
-    CWnd* pPlain = pDlg->GetDlgItem(nIDC);
-    auto* pView =
-        pPlain ? dynamic_cast<CListView*>(WidgetFromHwnd(pPlain->GetSafeHwnd())) : nullptr;
-    if (pView == nullptr) {
-        return;
-    }
-    control.AttachView(pView);
-    pDlg->m_mapBound[nIDC] = &control;
+void CDialogWindowDeleter::operator()(CDialogWindow* pWindow) const {
+    delete pWindow;
 }
 
-CDialog::CDialog(const DialogTemplate& tmpl, CWnd* pParentWnd)
-    : m_template(tmpl), m_pParentWnd(pParentWnd) {}
+CListView* CDialog::ListViewOf(int nIDC) {
+    CWnd* pPlain = GetDlgItem(nIDC);
+    return pPlain ? dynamic_cast<CListView*>(WidgetFromHwnd(pPlain->GetSafeHwnd())) : nullptr;
+}
 
 void CDialog::OnPaint() {
     // The widgets paint themselves.
 }
 
-CDialog::~CDialog() {
-    DestroyWindow();
-}
-
 void CDialog::BuildWindow() {
-    m_pWindow = std::make_unique<CDialogWindow>(*this);
+    m_pWindow.reset(new CDialogWindow(*this));
     QDialog* pWindow = m_pWindow.get();
     Attach(HwndFromWidget(pWindow));
 

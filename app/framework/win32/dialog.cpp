@@ -404,21 +404,17 @@ void CDialogWindow::MoveInGroup(CDialog& dlg, int nFrom, bool bForward) {
     }
 }
 
-void DDX_Control(CDataExchange* pDX, int nIDC, CListCtrl& control) {
-    CDialog* pDlg = pDX->m_pDlgWnd;
-    if (pDlg->m_mapBound.contains(nIDC) || pDlg->m_pWindow == nullptr) {
-        return;
-    }
-    const auto it = pDlg->m_pWindow->m_mapViews.find(nIDC);
-    if (it == pDlg->m_pWindow->m_mapViews.end()) {
-        return;
-    }
-    control.AttachView(it->second.get());
-    pDlg->m_mapBound[nIDC] = &control;
+void CDialogWindowDeleter::operator()(CDialogWindow* pWindow) const {
+    delete pWindow;
 }
 
-CDialog::CDialog(const DialogTemplate& tmpl, CWnd* pParentWnd)
-    : m_template(tmpl), m_pParentWnd(pParentWnd) {}
+CListView* CDialog::ListViewOf(int nIDC) {
+    if (m_pWindow == nullptr) {
+        return nullptr;
+    }
+    const auto it = m_pWindow->m_mapViews.find(nIDC);
+    return it == m_pWindow->m_mapViews.end() ? nullptr : it->second.get();
+}
 
 void CDialog::OnPaint() {
     // Validates the window; the dialog manager has erased it, and the
@@ -426,12 +422,8 @@ void CDialog::OnPaint() {
     CPaintDC dc(this);
 }
 
-CDialog::~CDialog() {
-    DestroyWindow();
-}
-
 void CDialog::BuildWindow() {
-    m_pWindow = std::make_unique<CDialogWindow>(m_template);
+    m_pWindow.reset(new CDialogWindow(m_template));
 }
 
 BOOL CDialogWindow::OnCreated(CDialog& dlg, HWND hDlg) {
