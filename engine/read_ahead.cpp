@@ -101,6 +101,9 @@ constexpr std::int64_t kComputingFactor = 2;
 constexpr std::int64_t kBusyShare = 2; // a half
 // The reads weighed took at least this many grains of the processor clock.
 constexpr std::int64_t kGrainsWeighed = 16;
+// Workers added must raise the reads finished a second by at least one part
+// in this many, or they retire.
+constexpr std::int64_t kGrowthPays = 8;
 
 // What a listing and the nodes made for it hold, roughly: the text, a view a
 // string, and each child's path.
@@ -246,9 +249,9 @@ void CReadAhead::AdjustWorkers() {
         const std::int64_t wall = std::exchange(m_nReadWallNs, 0);
         // All the reads' processor time, from that of the ones timed.
         const std::int64_t cpu = std::exchange(m_nReadCpuNs, 0);
-        const std::int64_t cpuOfAll = cpu *
-                                      static_cast<std::int64_t>(finished - m_nFinishedWeighed) /
-                                      static_cast<std::int64_t>(std::exchange(m_nReadsTimed, 0));
+        const auto reads = static_cast<std::int64_t>(finished - m_nFinishedWeighed);
+        const std::int64_t cpuOfAll =
+            cpu * reads / static_cast<std::int64_t>(std::exchange(m_nReadsTimed, 0));
         m_nFinishedWeighed = finished;
 
         if (m_bStop) {
@@ -262,9 +265,27 @@ void CReadAhead::AdjustWorkers() {
         const bool waiting = !busy && wall >= kWaitingFactor * cpu;
         const bool computing = busy || wall < kComputingFactor * cpu;
         const unsigned staying = m_nWorkers - m_nRetiring;
+        const std::int64_t rate = elapsed > 0 ? reads * 1'000'000'000 / elapsed : 0;
+        // A wait that more threads do not shorten looks like any other to
+        // the processor clock: one server behind every open, as under Wine,
+        // whose threads' clocks do not see the work done for them, would
+        // have the workers grow to mostWorkers, each costing memory, for
+        // nothing. Growing must pay.
+        if (std::exchange(m_bJustGrew, false) &&
+            kGrowthPays * rate < (kGrowthPays + 1) * m_nRateBeforeGrowth) {
+            m_nMostWorkers = m_nGrownFrom;
+            if (staying > m_nGrownFrom) {
+                m_nRetiring += staying - m_nGrownFrom;
+                m_cvWork.notify_all();
+            }
+            return;
+        }
         if (waiting && m_nIdle == 0 && !m_arrQueued.empty() &&
             m_nUnconsumed.load(std::memory_order_relaxed) < m_nBudget && staying < m_nMostWorkers) {
             m_nRetiring = 0;
+            m_bJustGrew = true;
+            m_nGrownFrom = staying;
+            m_nRateBeforeGrowth = rate;
             start = std::min(
                 {m_nMostWorkers - m_nWorkers, std::max(1U, m_nWorkers / 2),
                  static_cast<unsigned>(std::min<std::size_t>(m_arrQueued.size(), m_nMostWorkers))});

@@ -83,7 +83,9 @@ struct DirListing {
 // at least four times the processor time, and the processors not half busy with them) and requests
 // are queued with no worker idle, it starts half as many workers again, up to mostWorkers; while
 // they mostly compute (wall under twice the processor time, or the processors half busy with them)
-// it retires half of those above startWorkers. A thread or its memory refused ends the growing, and
+// it retires half of those above startWorkers. Workers added that finish no more reads a second
+// than before were waiting on something more threads do not shorten: they retire, and the count
+// grows no more in that walk. A thread or its memory refused ends the growing, and
 // WorkersThatFit bounds it under an address-space limit.
 //
 // Locking: m_mutex guards the queue (m_arrQueued and the nodes' states as
@@ -280,6 +282,11 @@ private:
     // The walk's: when it weighs the reads next, and when it did last.
     std::size_t m_nNextWeighing;
     std::chrono::steady_clock::time_point m_tLastWeighing;
+    // Whether the last weighing added workers, to how many from how many,
+    // and the reads a second the workers finished before.
+    bool m_bJustGrew = false;
+    unsigned m_nGrownFrom = 0;
+    std::int64_t m_nRateBeforeGrowth = 0;
     bool m_bStop = false;
     // No worker runs (none started, or all stopped); the walk's alone.
     bool m_bAlone = true;

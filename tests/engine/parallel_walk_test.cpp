@@ -540,12 +540,8 @@ TEST_F(ParallelWalkTest, RunningOutOfMemoryWhileKeepingABaseLeavesTheDirectoryTo
     EXPECT_EQ(many.dirs, one.dirs);
 }
 
-// While the file system is slow (the first opens wait) the walk has more
-// reads in flight than there are processors, up to its cap and never beyond;
-// the reads that then compute (the later opens spin) list as with one
-// thread, and every worker has ended when the walk returns.
-TEST_F(ParallelWalkTest, WorkersGrowWhileReadsWaitUpToTheCap) {
-    CTempTree dir;
+// 40 directories of 25 of one file each: 1,041 directories in all.
+void BuildFortyByTwentyFive(CTempTree& dir) {
     std::vector<std::string> entries;
     for (int i = 0; i < 40; ++i) {
         for (int j = 0; j < 25; ++j) {
@@ -555,6 +551,15 @@ TEST_F(ParallelWalkTest, WorkersGrowWhileReadsWaitUpToTheCap) {
         }
     }
     dir.Build(entries);
+}
+
+// While the file system is slow (the first opens wait) the walk has more
+// reads in flight than there are processors, up to its cap and never beyond;
+// the reads that then compute (the later opens spin) list as with one
+// thread, and every worker has ended when the walk returns.
+TEST_F(ParallelWalkTest, WorkersGrowWhileReadsWaitUpToTheCap) {
+    CTempTree dir;
+    BuildFortyByTwentyFive(dir);
     // Of the 1,041 directories.
     constexpr unsigned kSlowOpens = 400;
     struct Row {
@@ -601,6 +606,34 @@ TEST_F(ParallelWalkTest, WorkersGrowWhileReadsWaitUpToTheCap) {
         }
         EXPECT_EQ(fixture::ThreadsOfThisProcess(), threadsBefore) << "a worker was left running";
     }
+}
+
+// Reads that all wait on one server, one open at a time (as every open under
+// Wine goes through its server), look like waiting to the processor clock,
+// yet more workers read no faster: the workers added once retire and the
+// walk grows no further, rather than toward its cap of threads.
+TEST_F(ParallelWalkTest, WorkersThatReadNoFasterAreNotAdded) {
+    CTempTree dir;
+    BuildFortyByTwentyFive(dir);
+    const Result one = Scan(dir.Root(), kOptionSets[1], 1);
+    std::mutex server;
+    std::set<std::thread::id> readers;
+    CDirSearch::SetFaultHookForTesting([&](const std::u16string&, long entry) {
+        if (entry == -1) {
+            const std::lock_guard lock(server);
+            readers.insert(std::this_thread::get_id());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    });
+    const Result many = Scan(dir.Root(), kOptionSets[1], kDefaultThreads);
+    CDirSearch::SetFaultHookForTesting(nullptr);
+    EXPECT_EQ(many.files, one.files);
+    EXPECT_EQ(many.dirs, one.dirs);
+    // Started with one read a processor; two growths by half at the most
+    // (the first weighed against the walk's start) is under 2.5 times that.
+    const std::size_t processors = ProcessorsAvailable();
+    EXPECT_LT(readers.size(), std::max<std::size_t>(5, processors * 5 / 2));
 }
 
 } // namespace
