@@ -293,12 +293,22 @@ int RunSelfTest(const std::string& path) {
         return kExitFailure;
     }
     COutput output;
+    // A case file is outside input: on a terminal its lines are shown with
+    // the escapes that names get there.
+    const bool bEscape = IsTerminal(StdStream::Out);
     std::string line;
+    std::string escaped;
     TestTotals totals;
     CTextLineReader::Status status = CTextLineReader::Status::End;
     while (!output.Failed() && (status = reader.ReadLine(line)) == CTextLineReader::Status::Line) {
-        output.Append(line);
         std::u16string text = Utf16FromTextBytes(line);
+        if (bEscape && NeedsEscapes(text)) {
+            escaped.clear();
+            AppendEscapedText(escaped, text);
+            output.Append(escaped);
+        } else {
+            output.Append(line);
+        }
         if (line.capacity() > kKeptLineBytes) {
             // A long line's bytes go before it is matched, so that it never
             // costs more than its bytes and its text together.

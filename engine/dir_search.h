@@ -71,7 +71,9 @@ enum class DirOpen { Opened, Failed, OutOfHandles };
 // past the system's limit on links in one lookup, one link at a time, up to
 // kMostLinks. A link whose end cannot be examined (a permission refused on
 // the way, more than kMostLinks links) is a file too, but LinkUnreadable says
-// why, as a dangling link's never does.
+// why, as a dangling link's never does. On Windows links are followed as far
+// as the system follows them in one lookup, and there a circle of links is
+// named too, the system giving it the same reason as a longer chain.
 //
 //   CDirSearch search;
 //   if (search.OpenFrom(nullptr, u"/data/") == DirOpen::Opened) {

@@ -354,6 +354,9 @@ struct CDirSearch::Impl {
     // The entry Next gave last leads to the directory of this identity.
     bool m_bLink = false;
     DirIdentity m_linkTarget;
+    // Why the end of the link Next gave last cannot be examined; empty for
+    // any other entry.
+    std::string m_strLinkError;
     // The subdirectories listed so far, for TakeAsBase.
     std::vector<ListedDirectory> m_arrSubdirectories;
 
@@ -380,20 +383,26 @@ struct CDirSearch::Impl {
         return error == ERROR_NO_MORE_FILES || error == ERROR_FILE_NOT_FOUND ? 0 : error;
     }
 
-    // Follows the link named name in this directory to what it leads to.
+    // Follows the link named name in this directory to what it leads to; why
+    // its end cannot be examined goes to m_strLinkError.
     LinkEnd OpenTarget(std::wstring_view name) {
         std::wstring path = m_strLongForm;
         path.append(name);
         HANDLE target = ::CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (target == INVALID_HANDLE_VALUE) {
-            return LinkEnd::Unreachable;
-        }
         DWORD attributes = 0;
-        const bool known = HandleIdentity(target, m_linkTarget, &attributes);
-        ::CloseHandle(target);
+        const bool known =
+            target != INVALID_HANDLE_VALUE && HandleIdentity(target, m_linkTarget, &attributes);
+        const DWORD error = known ? 0 : ::GetLastError();
+        if (target != INVALID_HANDLE_VALUE) {
+            ::CloseHandle(target);
+        }
         if (!known) {
-            return LinkEnd::Unreachable;
+            const LinkEnd end = LinkEndOfError(error);
+            if (end == LinkEnd::Unreadable) {
+                m_strLinkError = SystemErrorText(error);
+            }
+            return end;
         }
         return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? LinkEnd::Directory : LinkEnd::File;
     }
@@ -428,6 +437,7 @@ struct CDirSearch::Impl {
         m_bInBatch = false;
         m_bMore = false;
         m_bLink = false;
+        m_strLinkError.clear();
     }
 };
 
@@ -534,6 +544,7 @@ DirOpen CDirSearch::Impl::OpenBelow(const Win32Base* parent, const std::u16strin
 bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
     Impl& impl = *m_pImpl;
     impl.m_bLink = false;
+    impl.m_strLinkError.clear();
     if (impl.m_hDir == INVALID_HANDLE_VALUE) {
         return false;
     }
@@ -592,9 +603,12 @@ bool CDirSearch::LinkTarget(DirIdentity& target) const {
     return true;
 }
 
-// A link whose end cannot be reached is taken as one that leads nowhere.
-bool CDirSearch::LinkUnreadable(std::string&) const {
-    return false;
+bool CDirSearch::LinkUnreadable(std::string& reason) const {
+    if (m_pImpl->m_strLinkError.empty()) {
+        return false;
+    }
+    reason = m_pImpl->m_strLinkError;
+    return true;
 }
 
 const std::string& CDirSearch::ErrorText() const {

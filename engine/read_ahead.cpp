@@ -71,19 +71,25 @@ std::unique_lock<std::mutex> LockSoon(std::mutex& mutex) {
 // How many directories the walk keeps open as bases, at most, until the
 // system first runs short; and how far below the nearest base a directory
 // may be before it keeps one anyway, in place of the shallowest, so that a
-// deep tree's opens stay short. Each name looked up below a base is a round
-// trip on a network file system; with the most reads in flight this stays
-// well under the usual limit of 1,024 descriptors.
-constexpr std::size_t kMostBases = 256;
+// deep tree's opens stay short. More bases would spare a network file
+// system lookups, but the bases are searched one by one under the lock:
+// 256 cost a local walk a quarter of its time.
+constexpr std::size_t kMostBases = 64;
 constexpr std::size_t kBaseDistance = 16;
 
 // How many ancestors a read compares a directory with, to tell ahead of the
 // walk that it is entered: beyond them the walk decides, as it enters it.
 constexpr std::size_t kNearAncestors = 64;
 
-// The workers' reads are weighed once they have finished about one apiece,
-// and never fewer than these, so that one slow read decides nothing.
-constexpr std::size_t kReadsWeighed = 16;
+// The workers' reads are weighed once they have finished about two apiece,
+// and never fewer than these, so that one slow read decides nothing. A
+// worker times one read in kTimedEvery: a thread's processor clock is a
+// system call, which timing every read made cost a tenth of a local walk.
+// Where the clock is coarse (Windows) every read is timed, or the sums
+// would take too long to tell anything.
+constexpr std::size_t kReadsWeighed = 32;
+constexpr unsigned kTimedEvery = 8;
+constexpr std::uint64_t kTimedWeighed = 4;
 // Reads that wait: their wall time is at least this many times their
 // processor time; reads that compute: under the second figure. Threads that
 // outnumber the processors wait their turn to run too, which a read's wall
@@ -172,9 +178,10 @@ CReadAhead::CReadAhead(std::u16string startPrefix, unsigned startWorkers, unsign
       // reads tell whether the file system rewards more.
       m_nStartWorkers(std::min(std::max(startWorkers, 1U), mostWorkers)),
       m_nMostWorkers(WorkersThatFit(mostWorkers)), m_nProcessors(ProcessorsAvailable()),
-      m_nCpuGrainNs(ThreadCpuTimeGrain().count()), m_nNextWeighing(kReadsWeighed),
-      m_tLastWeighing(std::chrono::steady_clock::now()), m_nMostBases(kMostBases),
-      m_pRoot(std::make_unique<Node>()) {
+      m_nCpuGrainNs(ThreadCpuTimeGrain().count()),
+      m_nTimedEvery(ThreadCpuTimeGrain() < std::chrono::milliseconds(1) ? kTimedEvery : 1),
+      m_nNextWeighing(kReadsWeighed), m_tLastWeighing(std::chrono::steady_clock::now()),
+      m_nMostBases(kMostBases), m_pRoot(std::make_unique<Node>()) {
     m_strStartPrefix = std::move(startPrefix);
     m_arrBased.reserve(2 * kMostBases);
     m_arrReaders.reserve(m_nMostWorkers + 1);
@@ -231,13 +238,18 @@ void CReadAhead::AdjustWorkers() {
     {
         auto lock = LockSoon(m_mutex);
         const std::size_t finished = m_nReadsFinished.load(std::memory_order_relaxed);
-        m_nNextWeighing = finished + std::max<std::size_t>(kReadsWeighed, m_nWorkers);
+        m_nNextWeighing = finished + std::max<std::size_t>(kReadsWeighed, 2 * m_nWorkers);
         // A processor time of a few grains of its clock says nothing yet.
-        if (m_nReadWallNs < kGrainsWeighed * m_nCpuGrainNs) {
+        if (m_nReadsTimed < kTimedWeighed || m_nReadWallNs < kGrainsWeighed * m_nCpuGrainNs) {
             return;
         }
         const std::int64_t wall = std::exchange(m_nReadWallNs, 0);
+        // All the reads' processor time, from that of the ones timed.
         const std::int64_t cpu = std::exchange(m_nReadCpuNs, 0);
+        const std::int64_t cpuOfAll = cpu *
+                                      static_cast<std::int64_t>(finished - m_nFinishedWeighed) /
+                                      static_cast<std::int64_t>(std::exchange(m_nReadsTimed, 0));
+        m_nFinishedWeighed = finished;
 
         if (m_bStop) {
             return;
@@ -246,7 +258,7 @@ void CReadAhead::AdjustWorkers() {
         const std::int64_t elapsed =
             std::chrono::duration_cast<std::chrono::nanoseconds>(now - m_tLastWeighing).count();
         m_tLastWeighing = now;
-        const bool busy = kBusyShare * cpu >= elapsed * m_nProcessors;
+        const bool busy = kBusyShare * cpuOfAll >= elapsed * m_nProcessors;
         const bool waiting = !busy && wall >= kWaitingFactor * cpu;
         const bool computing = busy || wall < kComputingFactor * cpu;
         const unsigned staying = m_nWorkers - m_nRetiring;
@@ -778,14 +790,17 @@ void CReadAhead::Work(ReaderState& reader) {
     Node* node = nullptr;
     std::unique_lock<std::mutex> lock;
     bool shortage = false;
+    unsigned reads = 0;
     for (;;) {
         Bury(reader);
         std::size_t bytes = 0;
         std::chrono::nanoseconds wall{};
         std::chrono::nanoseconds cpu{};
+        const bool timed = node != nullptr && reads++ % m_nTimedEvery == 0;
         if (node != nullptr) {
-            const auto wallBefore = std::chrono::steady_clock::now();
-            const std::chrono::nanoseconds cpuBefore = ThreadCpuTime();
+            const auto wallBefore =
+                timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
+            const std::chrono::nanoseconds cpuBefore = timed ? ThreadCpuTime() : cpu;
             try {
                 bytes = Read(reader, *node, false);
                 shortage = node->shortage;
@@ -799,14 +814,19 @@ void CReadAhead::Work(ReaderState& reader) {
                 bytes = 0;
                 shortage = true;
             }
-            wall = std::chrono::steady_clock::now() - wallBefore;
-            cpu = ThreadCpuTime() - cpuBefore;
+            if (timed) {
+                wall = std::chrono::steady_clock::now() - wallBefore;
+                cpu = ThreadCpuTime() - cpuBefore;
+            }
         }
         lock = LockSoon(m_mutex);
         if (node != nullptr) {
             --m_nReading;
-            m_nReadWallNs += wall.count();
-            m_nReadCpuNs += cpu.count();
+            if (timed) {
+                m_nReadWallNs += wall.count();
+                m_nReadCpuNs += cpu.count();
+                ++m_nReadsTimed;
+            }
 
             m_nReadsFinished.fetch_add(1, std::memory_order_relaxed);
             Finish(reader, *node, bytes);

@@ -78,14 +78,13 @@ struct DirListing {
 //
 // As many reads in flight as the file system rewards: the walk starts with
 // startWorkers (one fewer than the processors) and, each time the workers
-// have finished about a read apiece, weighs their reads' wall time against
-// their processor time (ThreadCpuTime). While reads mostly wait (wall at least four times
-// the processor time, and the processors not half busy with them) and
-// requests are queued with no worker idle, it starts half as many workers
-// again, up to mostWorkers; while they mostly compute (wall under twice the
-// processor time, or the processors half busy with them) it retires half of
-// those above startWorkers. A thread or its memory refused ends the
-// growing, and WorkersThatFit bounds it under an address-space limit.
+// have finished about two reads apiece, weighs their reads' wall time
+// against their processor time (ThreadCpuTime, of one read in eight). While reads mostly wait (wall
+// at least four times the processor time, and the processors not half busy with them) and requests
+// are queued with no worker idle, it starts half as many workers again, up to mostWorkers; while
+// they mostly compute (wall under twice the processor time, or the processors half busy with them)
+// it retires half of those above startWorkers. A thread or its memory refused ends the growing, and
+// WorkersThatFit bounds it under an address-space limit.
 //
 // Locking: m_mutex guards the queue (m_arrQueued and the nodes' states as
 // they change), the kept bases (m_arrBased, each node's base and baseUsers),
@@ -272,9 +271,12 @@ private:
     // (also read by the walk outside the lock, to know when to weigh).
     std::int64_t m_nReadWallNs = 0;
     std::int64_t m_nReadCpuNs = 0;
+    std::uint64_t m_nReadsTimed = 0;    // the reads those times are of
+    std::size_t m_nFinishedWeighed = 0; // m_nReadsFinished when last weighed
     std::atomic<std::size_t> m_nReadsFinished{0};
     const std::int64_t m_nProcessors;
     const std::int64_t m_nCpuGrainNs;
+    const unsigned m_nTimedEvery; // a worker times one read in this many
     // The walk's: when it weighs the reads next, and when it did last.
     std::size_t m_nNextWeighing;
     std::chrono::steady_clock::time_point m_tLastWeighing;

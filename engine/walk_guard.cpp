@@ -7,6 +7,10 @@
 
 namespace {
 
+bool Unknown(const DirIdentity& identity) {
+    return identity.node == 0;
+}
+
 // A path up to this long is searched; a longer one is asked of the set first.
 constexpr std::size_t kShortPath = 64;
 
@@ -18,14 +22,14 @@ void CWalkGuard::Reset() {
 }
 
 bool CWalkGuard::MayEnterLink(const DirIdentity& target) {
-    return !m_setEntered.Contains(target);
+    return !Unknown(target) && !m_setEntered.Contains(target);
 }
 
 bool CWalkGuard::Enter(const DirIdentity& identity, bool throughLink) {
     if (throughLink) {
         // The link may have been changed since it was listed; the directory
         // actually opened is what counts.
-        if (!m_setEntered.AddIfNew(identity)) {
+        if (Unknown(identity) || !m_setEntered.AddIfNew(identity)) {
             return false;
         }
     } else {
@@ -35,7 +39,9 @@ bool CWalkGuard::Enter(const DirIdentity& identity, bool throughLink) {
         if (!surelyNew && !EntersByOwnName(identity, m_arrPath)) {
             return false;
         }
-        m_setEntered.Add(identity);
+        if (!Unknown(identity)) {
+            m_setEntered.Add(identity);
+        }
     }
     m_arrPath.push_back(identity);
     return true;
@@ -47,7 +53,7 @@ void CWalkGuard::Leave() {
 
 bool CWalkGuard::EntersByOwnName(const DirIdentity& identity,
                                  const std::vector<DirIdentity>& path) {
-    return std::find(path.begin(), path.end(), identity) == path.end();
+    return Unknown(identity) || std::find(path.begin(), path.end(), identity) == path.end();
 }
 
 namespace {

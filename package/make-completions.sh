@@ -42,7 +42,8 @@ options=$(awk '
 mkdir -p "$out"
 
 # bash: the options after a dash, a file after an option that takes a FILE,
-# nothing after one that takes other values, else a directory.
+# nothing after one that takes other values, else a directory. The names
+# come one a line, so that a blank or a * in one stays in it.
 {
     echo "# zendrel-scan's completion for bash, made from zendrel-scan --help."
     echo "_zendrel_scan() {"
@@ -55,7 +56,7 @@ mkdir -p "$out"
     echo '    fi'
     echo '    case $prev in'
     awk -F'\t' '$3 == "FILE" { names = names sep "--" $2 (($1 != "-") ? "|-" $1 : ""); sep = "|" }
-        END { if (names != "") printf "    %s)\n        COMPREPLY=($(compgen -f -- \"$cur\"))\n        return\n        ;;\n", names }' <<<"$options"
+        END { if (names != "") printf "    %s)\n        mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n        return\n        ;;\n", names }' <<<"$options"
     awk -F'\t' '$3 != "-" && $3 != "FILE" { names = names sep "--" $2 (($1 != "-") ? "|-" $1 : ""); sep = "|" }
         END { if (names != "") printf "    %s)\n        COMPREPLY=()\n        return\n        ;;\n", names }' <<<"$options"
     echo '    esac'
@@ -63,7 +64,7 @@ mkdir -p "$out"
     printf "        COMPREPLY=(\$(compgen -W '%s' -- \"\$cur\"))\n" \
         "$(awk -F'\t' '{ printf "%s--%s%s", sep, $2, ($1 != "-") ? " -" $1 : ""; sep = " " }' <<<"$options")"
     echo '    else'
-    echo '        COMPREPLY=($(compgen -d -- "$cur"))'
+    echo '        mapfile -t COMPREPLY < <(compgen -d -- "$cur")'
     echo '    fi'
     echo "}"
     echo "complete -o filenames -F _zendrel_scan zendrel-scan"

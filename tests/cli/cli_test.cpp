@@ -290,10 +290,17 @@ TEST(ZendrelScan, MessagesEscapeBytesThatAreNotText) {
     EXPECT_EQ(result.exitCode, 1);
 }
 
+// Case lines that would retitle the terminal and turn a line around, and a
+// byte that is not UTF-8.
+const std::string kSteeringCases =
+    "\"?\" \"\x1B]0;t\x07\" true\n\"*\" \"a\xE2\x80\xAE\xE9\" true\n";
+
 // On a terminal a name that could steer it is shown escaped, as in the
 // messages, with -f its directory's part too; in a pipe, and with -0 even on
-// a terminal, names go out byte for byte.
-TEST(ZendrelScan, EscapesNamesOnATerminalOnly) {
+// a terminal, names go out byte for byte. A case file's lines are outside
+// input as names are: escaped on a terminal, their bytes read as text (a
+// byte that is not UTF-8 as Latin-1, so the terminal gets é).
+TEST(ZendrelScan, EscapesOnATerminalOnly) {
     CTempTree tree;
     tree.Build({"a\x1B]0;title\x07", "b\xE2\x80\xAEtxt.exe",
                 "c\xC2\x9B"
@@ -318,6 +325,12 @@ TEST(ZendrelScan, EscapesNamesOnATerminalOnly) {
     EXPECT_EQ(Scan({"-0", root}, terminal).out, nul);
     // Messages and the count are not names: the same on both.
     EXPECT_EQ(Scan({"--count", root}, terminal).out, "Found 6 files.\n");
+
+    CTempTree cases;
+    cases.WriteFile("cases.txt", kSteeringCases);
+    EXPECT_EQ(Scan({"--self-test", cases.Path("cases.txt")}, terminal).out,
+              "\"?\" \"\\x1B]0;t\\x07\" true\tfailed\n\"*\" \"a\\u202E\xC3\xA9\" true\tpassed\n"
+              "Passed: 1 tests. Failed: 1 tests.\n");
 }
 
 // Every mode checks that its output arrived, whatever refuses it.
@@ -411,6 +424,11 @@ TEST(ZendrelScan, SelfTestLinesAndTotals) {
          "\"caf?\" \"caf\xE9\" true\tpassed\nPassed: 1 tests. Failed: 0 tests.\n", 0},
         {"a failure", "\"a\" \"b\" true\n   \n",
          "\"a\" \"b\" true\tfailed\n   \tfailed\nPassed: 0 tests. Failed: 2 tests.\n", 1},
+        // Into a pipe a case line goes as it is (EscapesOnATerminalOnly).
+        {"controls", kSteeringCases,
+         "\"?\" \"\x1B]0;t\x07\" true\tfailed\n\"*\" \"a\xE2\x80\xAE\xE9\" true\tpassed\n"
+         "Passed: 1 tests. Failed: 1 tests.\n",
+         1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);

@@ -75,4 +75,16 @@ if ! grep -qF 'a\x1B[31mred' "$scratch/console" || ! grep -qF 'b\u202Ex' "$scrat
 else
     echo "ok names escaped on a console, byte for byte in a pipe"
 fi
+
+# A case file's line that would recolour the console: escaped there too.
+printf '"*" "a%s[31mred" true\n' "$esc" >"$scratch/cases.txt"
+printf -v command '%q ' "$run" "$prefix" "$exe" --self-test "Z:${scratch//\//\\}\\cases.txt"
+timeout 60 script -qec "$command" /dev/null >"$scratch/console" || true
+if ! grep -qF 'a\x1B[31mred' "$scratch/console" || grep -qF "${esc}[31m" "$scratch/console"; then
+    echo "FAILED a case line on a console"
+    od -c "$scratch/console" | head -8
+    failed=1
+else
+    echo "ok a case line escaped on a console"
+fi
 exit $failed

@@ -46,6 +46,8 @@ bash_completes --self-test '' | offers bash "a case file" <(printf '%s\n' cases.
 bash_completes --self-test = c | offers bash "--self-test=c" <(echo cases.txt)
 bash_completes --include-files '' | offers bash "a pattern" /dev/null
 bash_completes -r '' | offers bash "the directory" <(echo sub)
+mkdir -p "$scratch/odd/two words" "$scratch/odd/st*r"
+(cd "$scratch/odd" && bash_completes -r '') | offers bash "names with a blank and a *" <(printf '%s\n' 'st*r' 'two words')
 
 if command -v fish >/dev/null; then
     fish -n "$completions/zendrel-scan.fish" || fail "fish rejects zendrel-scan.fish"
