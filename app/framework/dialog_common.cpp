@@ -46,6 +46,9 @@ CDialog::CDialog(const DialogTemplate& tmpl, CWnd* pParentWnd)
     : m_template(tmpl), m_pParentWnd(pParentWnd) {}
 
 CDialog::~CDialog() {
+    // The controls bound by DDX_Control are mostly the derived dialog's
+    // members, destroyed by now, so they are not told the view goes.
+    m_mapBound.clear();
     DestroyWindow();
 }
 
