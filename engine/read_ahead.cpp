@@ -102,8 +102,10 @@ constexpr std::int64_t kBusyShare = 2; // a half
 // The reads weighed took at least this many grains of the processor clock.
 constexpr std::int64_t kGrainsWeighed = 16;
 // Workers added must raise the reads finished a second by at least one part
-// in this many, or they retire.
+// in this many, or they retire; after this many growths that did not, the
+// walk grows no more.
 constexpr std::int64_t kGrowthPays = 8;
+constexpr unsigned kUnpaidGrowths = 2;
 
 // What a listing and the nodes made for it hold, roughly: the text, a view a
 // string, and each child's path.
@@ -273,7 +275,11 @@ void CReadAhead::AdjustWorkers() {
         // nothing. Growing must pay.
         if (std::exchange(m_bJustGrew, false) &&
             kGrowthPays * rate < (kGrowthPays + 1) * m_nRateBeforeGrowth) {
-            m_nMostWorkers = m_nGrownFrom;
+            // Once may be the other programs' doing; twice, it is the
+            // file system's.
+            if (++m_nUnpaidGrowths >= kUnpaidGrowths) {
+                m_nMostWorkers = m_nGrownFrom;
+            }
             if (staying > m_nGrownFrom) {
                 m_nRetiring += staying - m_nGrownFrom;
                 m_cvWork.notify_all();
@@ -303,6 +309,15 @@ void CReadAhead::AdjustWorkers() {
     }
     if (start > 0) {
         StartWorkers(start);
+        // The reads a second that the growth is judged by are counted from
+        // when the new workers run: starting threads takes a while.
+        auto lock = LockSoon(m_mutex);
+        m_nFinishedWeighed = m_nReadsFinished.load(std::memory_order_relaxed);
+        m_nNextWeighing = m_nFinishedWeighed + std::max<std::size_t>(kReadsWeighed, 2 * m_nWorkers);
+        m_nReadWallNs = 0;
+        m_nReadCpuNs = 0;
+        m_nReadsTimed = 0;
+        m_tLastWeighing = std::chrono::steady_clock::now();
     }
 }
 

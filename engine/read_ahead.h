@@ -84,8 +84,8 @@ struct DirListing {
 // are queued with no worker idle, it starts half as many workers again, up to mostWorkers; while
 // they mostly compute (wall under twice the processor time, or the processors half busy with them)
 // it retires half of those above startWorkers. Workers added that finish no more reads a second
-// than before were waiting on something more threads do not shorten: they retire, and the count
-// grows no more in that walk. A thread or its memory refused ends the growing, and
+// than before were waiting on something more threads do not shorten: they retire, and after twice
+// the count grows no more in that walk. A thread or its memory refused ends the growing, and
 // WorkersThatFit bounds it under an address-space limit.
 //
 // Locking: m_mutex guards the queue (m_arrQueued and the nodes' states as
@@ -287,6 +287,7 @@ private:
     bool m_bJustGrew = false;
     unsigned m_nGrownFrom = 0;
     std::int64_t m_nRateBeforeGrowth = 0;
+    unsigned m_nUnpaidGrowths = 0;
     bool m_bStop = false;
     // No worker runs (none started, or all stopped); the walk's alone.
     bool m_bAlone = true;
