@@ -21,9 +21,11 @@ void CListingWalk::Start(std::unique_ptr<CFileScanner> pScanner, std::u16string 
     {
         const std::lock_guard lock(m_mutex);
         m_lstWaiting.RemoveAll();
+        m_lstShown.RemoveAll();
         m_bStopAsked = false;
         m_bEnded = false;
-        m_bWoken = false;
+        m_bWakePosted = false;
+        m_bFirstPosted = false;
         m_bStarted = false;
         m_nUnreadable = 0;
         m_strStartReason.clear();
@@ -52,8 +54,13 @@ void CListingWalk::Run(std::u16string startDir) {
 
 bool CListingWalk::OnDirectory(DirListing& listing) {
     bool bWake = false;
+    StringList spent;
     {
-        const std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
+        spent = std::move(m_lstShown);
+        m_lstShown = StringList();
+        m_taken.wait(lock,
+                     [this] { return m_bStopAsked || m_lstWaiting.Count() < kMaxWaitingFiles; });
         if (m_bStopAsked) {
             return false;
         }
@@ -65,10 +72,12 @@ bool CListingWalk::OnDirectory(DirListing& listing) {
         // on its way to the list.
         m_lstWaiting.AppendViews(listing.fileViews);
         m_lstWaiting.AdoptBlock(std::move(listing.fileText));
-        bWake = !m_bWoken;
-        m_bWoken = true;
+        bWake = !m_bWakePosted && (!m_bFirstPosted || m_lstWaiting.Count() >= kWakeFiles);
+        m_bWakePosted = m_bWakePosted || bWake;
+        m_bFirstPosted = true;
     }
-    // The first files are shown at once, the rest when the timer comes.
+    // The first files are shown at once, the rest when the timer comes or
+    // enough of them wait.
     if (bWake) {
         m_wake();
     }
@@ -94,13 +103,19 @@ void CListingWalk::Pump(const AppendFn& append) {
         const std::lock_guard lock(m_mutex);
         batch = std::move(m_lstWaiting);
         m_lstWaiting = StringList();
+        m_bWakePosted = false;
         bEnded = m_bEnded;
     }
+    m_taken.notify_one();
     if (m_state == State::Walking && !batch.IsEmpty()) {
         m_nShown += batch.Count();
         append(batch);
     }
     if (!bEnded) {
+        const std::lock_guard lock(m_mutex);
+        if (m_lstShown.IsEmpty()) {
+            m_lstShown = std::move(batch);
+        }
         return;
     }
     Join();
@@ -116,10 +131,13 @@ void CListingWalk::Pump(const AppendFn& append) {
 }
 
 void CListingWalk::RequestStop(StringList& rest) {
-    const std::lock_guard lock(m_mutex);
-    m_bStopAsked = true;
-    rest = std::move(m_lstWaiting);
-    m_lstWaiting = StringList();
+    {
+        const std::lock_guard lock(m_mutex);
+        m_bStopAsked = true;
+        rest = std::move(m_lstWaiting);
+        m_lstWaiting = StringList();
+    }
+    m_taken.notify_one();
 }
 
 bool CListingWalk::StopOnEscape(const AppendFn& append) {
@@ -155,6 +173,7 @@ void CListingWalk::Join() {
         m_thread.join();
     }
     m_pScanner.reset();
+    m_lstShown.RemoveAll();
     m_state = State::Idle;
 }
 

@@ -4,6 +4,7 @@
 // the status line says of it.
 #pragma once
 
+#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -18,7 +19,8 @@
 // The walk runs on a thread of its own while the dialog's thread goes on
 // answering; the files it finds wait in one batch until the dialog's thread
 // takes them, from a timer every kBatchMs and from the wake-up that the walk
-// posts when it finds its first files and when it ends:
+// posts when it finds its first files, when kWakeFiles wait, and when it
+// ends:
 //
 //   CListingWalk walk([&] { wakeUp.Post(); });       // wake: on the walk's thread
 //   walk.Start(std::move(pScanner), u"/src");        // Idle -> Walking
@@ -30,13 +32,20 @@
 // Every member is the dialog's thread's, but the sink's calls (the walk's
 // thread) and the wake it posts. m_mutex guards what the two share: the
 // waiting batch and the walk's news (stop asked, ended, unreadable
-// directories, its exception).
+// directories, its exception). The walk's thread holds the lock only to hand
+// over a directory's files, or to wait while kMaxWaitingFiles wait.
 class CListingWalk final : private CWalkSink {
 public:
     enum class State { Idle, Walking, Stopping };
     // How often the dialog takes the waiting files; the status line's count
     // goes with them.
     static constexpr unsigned kBatchMs = 100;
+    // A batch that grows to kWakeFiles wakes the dialog before the timer,
+    // and one of kMaxWaitingFiles holds the walk until the dialog takes it:
+    // the files wait in the engine's UTF-16, twice what the list keeps of
+    // them, and a walk can outrun the list.
+    static constexpr std::size_t kWakeFiles = 8192;
+    static constexpr std::size_t kMaxWaitingFiles = 4 * kWakeFiles;
     using AppendFn = std::function<void(const StringList& files)>;
 
     explicit CListingWalk(std::function<void()> wake);
@@ -90,11 +99,19 @@ private:
     std::thread m_thread;
 
     mutable std::mutex m_mutex;
+    // Signalled when the batch is taken or a stop is asked, for a walk held
+    // at kMaxWaitingFiles.
+    std::condition_variable m_taken;
     StringList m_lstWaiting;
+    // The batch the dialog has shown, freed by the walk's thread: its blocks
+    // are the walk's workers', and the dialog's thread has rows to add.
+    StringList m_lstShown;
     bool m_bStopAsked = false;
     bool m_bEnded = false;
-    // Whether the wake for the first files was posted.
-    bool m_bWoken = false;
+    // Whether a wake is posted that no Pump has answered yet, and whether
+    // the one for the first files was.
+    bool m_bWakePosted = false;
+    bool m_bFirstPosted = false;
     // Whether the walk has taken up a directory yet: until then, an
     // unreadable one is the working directory.
     bool m_bStarted = false;

@@ -171,7 +171,11 @@ void CZendrelDlg::AppendFiles(const StringList& files) {
 void CZendrelDlg::FitColumn() {
     CRect rect;
     m_listCtrl.GetClientRect(&rect);
-    m_listCtrl.SetColumnWidth(0, rect.Width());
+    // Called for every batch of a walk; the width changes once, with the
+    // scroll bar.
+    if (m_listCtrl.GetColumnWidth(0) != rect.Width()) {
+        m_listCtrl.SetColumnWidth(0, rect.Width());
+    }
 }
 
 void CZendrelDlg::ShowStatus(const CString& text) {

@@ -1,9 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The Zendrel developers
 // SPDX-License-Identifier: MIT
-// Google Benchmark of the hand-made stores against the standard library's:
-// the bump allocators of the text (StringList, CListRows' rows, the
-// read-ahead's text bank) against std::pmr::monotonic_buffer_resource, and
-// the walk guard's identity set against std::unordered_set.
+// Google Benchmark of the stores the program keeps its texts and directories
+// in against the candidates that would replace them: StringList's blocks
+// against std::pmr::monotonic_buffer_resource, CListRows (which keeps its
+// rows in that resource) against the hand-made blocks it replaced, and the
+// walk guard's identity set against std::unordered_set.
 //
 // Each row times the whole life of one store as a walk uses it, freeing
 // included, on the same texts drawn once before any timing:
@@ -11,14 +12,13 @@
 //     units each) appended to one list, as a walk's result list grows;
 //   - directory: 100,000 rounds of 10 bare names into one list emptied after
 //     each round, as a walk's per-directory list is reused;
-//   - rows: 1,000,000 such paths stored as UTF-8 rows, as the dialog's list
+//   - rows: 1,000,000 such paths appended to CListRows, as the dialog's list
 //     keeps them;
-//   - bank: the same paths copied into the read-ahead's 256 KiB blocks;
 //   - guard: 100,000 directories entered and left in a tree's order (the
 //     walk without links), then the same with one link looked up and
 //     entered for every ten directories.
 // items/s counts texts (or directories); the standard library's rows carry
-// "pmr" or "unordered_set" in their names.
+// "pmr" or "unordered_set" in their names, the replaced blocks "hand-made".
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <memory>
@@ -28,6 +28,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "app/framework/list_rows.h"
 #include "bench/sample_names.h"
 #include "engine/string_list.h"
 #include "engine/utf.h"
@@ -150,20 +151,21 @@ void DirectoryPmrFirstBuffer(benchmark::State& state) {
     DirectoryRounds(state, list);
 }
 
-// CListRows' store of column 0: UTF-8 in 1 MiB blocks (the rare text with a
-// lone surrogate as UTF-16), each row a pointer, a size and a flag.
-struct Row {
-    const char* pData;
-    std::uint32_t nBytes;
-    bool bUtf16;
-};
-
+// The store CListRows had before its resource: UTF-8 in blocks of 1 MiB
+// each (the rare text with a lone surrogate as UTF-16), each row a pointer,
+// a size and a flag.
 class CHandMadeRows {
 public:
-    void Append(std::u16string_view text) { m_arrRows.push_back(Store(text)); }
-    std::size_t Count() const { return m_arrRows.size(); }
+    void AppendRow(std::u16string_view text) { m_arrRows.push_back(Store(text)); }
+    int RowCount() const { return static_cast<int>(m_arrRows.size()); }
 
 private:
+    struct Row {
+        const char* pData;
+        std::uint32_t nBytes;
+        bool bUtf16;
+    };
+
     char* Reserve(std::size_t nBytes, std::size_t nAlign) {
         constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
         const std::size_t misalign = reinterpret_cast<std::uintptr_t>(m_pFree) % nAlign;
@@ -203,96 +205,14 @@ private:
     std::string m_strScratch;
 };
 
-// The same over a monotonic resource whose first block is CListRows' block.
-class CPmrRows {
-public:
-    CPmrRows() : m_resource(std::size_t{1} << 20) {}
-    void Append(std::u16string_view text) { m_arrRows.push_back(Store(text)); }
-    std::size_t Count() const { return m_arrRows.size(); }
-
-private:
-    Row Store(std::u16string_view text) {
-        if (HasLoneSurrogate(text)) {
-            const std::size_t bytes = text.size() * sizeof(char16_t);
-            auto* p = static_cast<char*>(m_resource.allocate(bytes, alignof(char16_t)));
-            std::memcpy(p, text.data(), bytes);
-            return {p, static_cast<std::uint32_t>(bytes), true};
-        }
-        m_strScratch.clear();
-        AppendFsBytes(m_strScratch, text);
-        auto* p = static_cast<char*>(m_resource.allocate(m_strScratch.size(), 1));
-        std::memcpy(p, m_strScratch.data(), m_strScratch.size());
-        return {p, static_cast<std::uint32_t>(m_strScratch.size()), false};
-    }
-
-    std::pmr::monotonic_buffer_resource m_resource;
-    std::vector<Row> m_arrRows;
-    std::string m_strScratch;
-};
-
 template <typename Rows> void RowsOf(benchmark::State& state) {
     const auto& paths = Paths();
     for (auto _ : state) {
         Rows rows;
         for (const std::u16string& path : paths) {
-            rows.Append(path);
+            rows.AppendRow(path);
         }
-        benchmark::DoNotOptimize(rows.Count());
-    }
-    CountItems(state, paths.size());
-}
-
-// The read-ahead's text bank: 256 KiB blocks, each text copied in once and
-// handed out as a view.
-class CHandMadeBank {
-public:
-    std::u16string_view Store(std::u16string_view text) {
-        constexpr std::size_t kBlockUnits = std::size_t{1} << 17;
-        if (text.size() + 1 > m_nFree) {
-            const std::size_t units = std::max(kBlockUnits, text.size() + 1);
-            m_arrBlocks.reserve(m_arrBlocks.size() + 1);
-            m_arrBlocks.push_back(std::make_unique_for_overwrite<char16_t[]>(units));
-            m_pFree = m_arrBlocks.back().get();
-            m_nFree = units;
-        }
-        char16_t* start = m_pFree;
-        std::copy(text.begin(), text.end(), start);
-        start[text.size()] = u'\0';
-        m_pFree += text.size() + 1;
-        m_nFree -= text.size() + 1;
-        return {start, text.size()};
-    }
-
-private:
-    std::vector<std::unique_ptr<char16_t[]>> m_arrBlocks;
-    char16_t* m_pFree = nullptr;
-    std::size_t m_nFree = 0;
-};
-
-class CPmrBank {
-public:
-    CPmrBank() : m_resource(std::size_t{1} << 18) {}
-    std::u16string_view Store(std::u16string_view text) {
-        auto* start = static_cast<char16_t*>(
-            m_resource.allocate((text.size() + 1) * sizeof(char16_t), alignof(char16_t)));
-        std::copy(text.begin(), text.end(), start);
-        start[text.size()] = u'\0';
-        return {start, text.size()};
-    }
-
-private:
-    std::pmr::monotonic_buffer_resource m_resource;
-};
-
-template <typename Bank> void BankOf(benchmark::State& state) {
-    const auto& paths = Paths();
-    for (auto _ : state) {
-        Bank bank;
-        std::size_t units = 0;
-        for (const std::u16string& path : paths) {
-            units += bank.Store(path).size();
-        }
-        benchmark::DoNotOptimize(units);
+        benchmark::DoNotOptimize(rows.RowCount());
     }
     CountItems(state, paths.size());
 }
@@ -385,12 +305,10 @@ BENCHMARK(DirectoryPmr)->Name("directory / pmr")->Unit(benchmark::kMillisecond);
 BENCHMARK(DirectoryPmrFirstBuffer)
     ->Name("directory / pmr, 4 KiB first buffer")
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(RowsOf<CListRows>)->Name("rows / CListRows")->Unit(benchmark::kMillisecond);
 BENCHMARK(RowsOf<CHandMadeRows>)
     ->Name("rows / hand-made 1 MiB blocks")
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(RowsOf<CPmrRows>)->Name("rows / pmr, as CListRows")->Unit(benchmark::kMillisecond);
-BENCHMARK(BankOf<CHandMadeBank>)->Name("bank / read-ahead's blocks")->Unit(benchmark::kMillisecond);
-BENCHMARK(BankOf<CPmrBank>)->Name("bank / pmr")->Unit(benchmark::kMillisecond);
 BENCHMARK(GuardNoLinks<CWalkGuard>)
     ->Name("guard, no links / CIdentitySet")
     ->Unit(benchmark::kMillisecond);

@@ -7,15 +7,20 @@
 //
 // It opens Zendrel's dialog on the offscreen platform, types DIR into
 // "Working directory:", ticks "Include subdirectories" and "Enumerate with
-// full path", and clicks "&Enumerate" with QTest. The handler runs to its end
-// inside the click; the events it left behind (the rows reaching the view)
-// are then processed once and the list is painted. The time from the click
-// to that point, the rows and the process's peak resident set come out as
-// bench/dialog_result.h's one line, on stdout and appended to LOG when given.
+// full path", and clicks "&Enumerate" with QTest. The walk runs on a thread of
+// its own; the event loop runs until the dialog takes input again, the list
+// painted when its first rows arrive and at the end. The times from the click
+// to the first row shown and to the end, the longest wait of another thread
+// for the event loop to answer meanwhile, the rows and the process's peak
+// resident set come out as bench/dialog_result.h's one line, on stdout and
+// appended to LOG when given.
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 #include <QAbstractButton>
@@ -41,6 +46,43 @@ const char kUsage[] =
     "prints the click-to-shown time, the rows, the status line and the peak memory\n"
     "(appended to LOG too when given). Exits 1 when the status does not count the\n"
     "rows or an error box came up.\n";
+
+// Another thread asks the event loop for an answer every 20 ms, as a window
+// manager's ping does, and keeps the longest wait.
+class CAnswerProbe {
+public:
+    CAnswerProbe()
+        : m_thread([this] {
+              while (m_bRun) {
+                  m_bAnswered = false;
+                  const auto start = std::chrono::steady_clock::now();
+                  QMetaObject::invokeMethod(
+                      &m_receiver, [this] { m_bAnswered = true; }, Qt::QueuedConnection);
+                  while (!m_bAnswered && m_bRun) {
+                      std::this_thread::sleep_for(std::chrono::microseconds(200));
+                  }
+                  if (m_bAnswered) {
+                      const std::chrono::duration<double> waited =
+                          std::chrono::steady_clock::now() - start;
+                      m_dMax = std::max(m_dMax.load(), waited.count());
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              }
+          }) {}
+    // The longest wait; the thread has ended.
+    double Stop() {
+        m_bRun = false;
+        m_thread.join();
+        return m_dMax;
+    }
+
+private:
+    QObject m_receiver;
+    std::atomic<bool> m_bRun = true;
+    std::atomic<bool> m_bAnswered = false;
+    std::atomic<double> m_dMax = 0;
+    std::thread m_thread;
+};
 
 long PeakKilobytes() {
     rusage usage{};
@@ -87,13 +129,26 @@ int main(int argc, char** argv) {
     result.nBeforeKb = PeakKilobytes();
 
     auto* pView = static_cast<CListView*>(control(IDC_FILE_LIST));
+    QWidget* pEnumerate = control(IDC_ENUMERATE);
     const auto start = std::chrono::steady_clock::now();
-    QTest::mouseClick(static_cast<QAbstractButton*>(control(IDC_ENUMERATE)), Qt::LeftButton);
+    const auto since = [start] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    QTest::mouseClick(static_cast<QAbstractButton*>(pEnumerate), Qt::LeftButton);
+    CAnswerProbe probe;
+    bool bFirstShown = false;
+    while (!pEnumerate->isEnabled()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (!bFirstShown && pView->model()->rowCount() > 0) {
+            pView->viewport()->repaint();
+            result.dFirstSeconds = since();
+            bFirstShown = true;
+        }
+    }
     QCoreApplication::processEvents();
     pView->viewport()->repaint();
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-
-    result.dSeconds = elapsed.count();
+    result.dSeconds = since();
+    result.dAnswerMaxSeconds = probe.Stop();
     // The rows the view shows, not only those the list holds.
     result.nRowsShown = pView->model()->rowCount();
     result.nRowsListed = dlg.m_listCtrl.GetItemCount();

@@ -15,8 +15,10 @@ void CatchErrorBoxes(std::string& sErrorBox) {
 int ReportEnumerate(const char* pszProgram, const EnumerateResult& result, std::FILE* pLog) {
     char line[512];
     std::snprintf(line, sizeof line,
-                  "seconds=%.3f rows=%d status=\"%s\" peak_kb=%ld before_kb=%ld\n", result.dSeconds,
-                  result.nRowsShown, result.sStatus.c_str(), result.nPeakKb, result.nBeforeKb);
+                  "seconds=%.3f rows=%d status=\"%s\" peak_kb=%ld before_kb=%ld first_row=%.3f "
+                  "answer_max=%.3f\n",
+                  result.dSeconds, result.nRowsShown, result.sStatus.c_str(), result.nPeakKb,
+                  result.nBeforeKb, result.dFirstSeconds, result.dAnswerMaxSeconds);
     std::fputs(line, stdout);
     if (pLog != nullptr) {
         std::fputs(line, pLog);

@@ -14,7 +14,11 @@ void CatchErrorBoxes(std::string& sErrorBox);
 
 // One Enumerate as the benchmark saw it.
 struct EnumerateResult {
-    double dSeconds = 0;
+    double dSeconds = 0;      // from the click to every row shown and the walk ended
+    double dFirstSeconds = 0; // from the click to the first row shown
+    // The longest another thread waited for the dialog's thread to answer,
+    // asking every 20 ms while the walk ran (a window manager's ping, WM_NULL).
+    double dAnswerMaxSeconds = 0;
     int nRowsShown = 0;  // what the view or control shows
     int nRowsListed = 0; // what the list holds
     std::string sStatus;
@@ -27,6 +31,7 @@ struct EnumerateResult {
 // null (hyperfine discards the output of the runs it times):
 //
 //   seconds=2.104 rows=1000000 status="Found 1000000 files." peak_kb=401234 before_kb=40123
+//   first_row=0.012 answer_max=0.004
 //
 // Returns the exit status: 0, or 1 with the reason on stderr after pszProgram
 // when an error box was raised, when fewer rows are shown than listed, or when

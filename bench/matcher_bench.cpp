@@ -4,7 +4,9 @@
 //
 // Both see the same ASCII names and the same bracket-free patterns, fnmatch
 // with FNM_NOESCAPE so that neither has an escape character; the names are
-// converted to UTF-16 once, before any timing. Each pattern gets two rows in
+// converted to UTF-16 once, before any timing. Ignoring case, the matcher
+// folds through a CCaseFold of the user's locale, the walk's own, and fnmatch
+// through FNM_CASEFOLD in the process's (C) locale. Each pattern gets two rows in
 // a row, "<pattern> / MatchWildcard" and "<pattern> / fnmatch":
 //   - typical: the patterns a user types, against 2000 names in the mix of a
 //     source tree (a quarter of them *.cpp), items/s counting names;
@@ -58,11 +60,14 @@ const NameSet& SourceNames() {
 void TypicalMatchWildcard(benchmark::State& state, const std::string& pattern, bool ignoreCase) {
     const NameSet& names = SourceNames();
     const std::u16string widePattern = Widen(pattern);
+    // Ignoring case, the walk's own fold, as zendrel-scan makes one for a walk.
+    const CCaseFold fold;
+    const CCaseFold* pFold = ignoreCase ? &fold : nullptr;
     std::size_t matches = 0;
     for (auto _ : state) {
         matches = 0;
         for (const std::u16string& name : names.wide) {
-            if (MatchWildcard(name.c_str(), widePattern.c_str(), ignoreCase)) {
+            if (MatchWildcard(name.c_str(), widePattern.c_str(), pFold)) {
                 ++matches;
             }
         }
@@ -93,7 +98,7 @@ void AdversarialMatchWildcard(benchmark::State& state, const std::string& patter
     const std::u16string name(static_cast<std::size_t>(state.range(0)), u'a');
     const std::u16string widePattern = Widen(pattern);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(MatchWildcard(name.c_str(), widePattern.c_str(), false));
+        benchmark::DoNotOptimize(MatchWildcard(name.c_str(), widePattern.c_str(), nullptr));
     }
     state.SetComplexityN(state.range(0));
 }

@@ -10,7 +10,9 @@
 #   ZENDREL_BENCH_DIRS   directories in the tree (100000)
 #   ZENDREL_BENCH_RUNS   timed runs per command (10)
 #   ZENDREL_BENCH_SKIP   words to leave out: matcher alloc full filtered dialog longline
-#                        stream threads pinned cold
+#                        stream threads pinned cold depth mirror
+#   ZENDREL_BENCH_DEPTHS levels of the chains the depth rows walk (5000 10000 20000 100000)
+#   ZENDREL_BENCH_MIRROR_ROUNDS  interleaved rounds on the slow mirror (3)
 #   ZENDREL_BENCH_ROUNDS interleaved rounds of the thread comparisons (11)
 #   ZENDREL_BENCH_PREVIOUS  a zendrel-scan built before the walk had threads, for
 #                        the --threads 1 row (left out when unset)
@@ -25,6 +27,7 @@ files=${ZENDREL_BENCH_FILES:-1000000}
 dirs=${ZENDREL_BENCH_DIRS:-100000}
 runs=${ZENDREL_BENCH_RUNS:-10}
 rounds=${ZENDREL_BENCH_ROUNDS:-11}
+mirror_rounds=${ZENDREL_BENCH_MIRROR_ROUNDS:-3}
 previous=${ZENDREL_BENCH_PREVIOUS:-}
 read -r -a also_j <<<"${ZENDREL_BENCH_ALSO_J:-}"
 skip=" ${ZENDREL_BENCH_SKIP:-} "
@@ -53,7 +56,7 @@ fi
 # The hand-made stores against the standard library's: each row in a process
 # of its own, as the heap that one row leaves behind favours the next.
 if wanted alloc; then
-    echo "== hand-made stores against the standard library's (a process per row)"
+    echo "== the stores against their candidates (a process per row)"
     "$bin/alloc_bench" --benchmark_list_tests | while read -r row; do
         "$bin/alloc_bench" --benchmark_filter="^$row\$" --benchmark_repetitions=3 \
             --benchmark_report_aggregates_only=true 2>/dev/null | grep '_median '
@@ -65,16 +68,23 @@ fi
 mkdir -p "$scratch"
 out=$(mktemp -d "$scratch/results.XXXXXX")
 trap 'rm -rf -- "$out"' EXIT
-# A tree left half-written by an interrupted run has no marker: start again.
-if [ -d "$tree" ] && [ ! -e "$tree.done" ]; then
-    echo "== removing the incomplete tree $tree"
-    rm -rf -- "$tree"
-fi
-"$bin/gen_tree" "$tree" "$files" "$dirs"
+# The million-file tree, for the sections that walk it.
+needs_tree=0
+for section in full filtered dialog stream threads pinned cold; do
+    wanted "$section" && needs_tree=1
+done
+if [ "$needs_tree" = 1 ]; then
+    # A tree left half-written by an interrupted run has no marker: start again.
+    if [ -d "$tree" ] && [ ! -e "$tree.done" ]; then
+        echo "== removing the incomplete tree $tree"
+        rm -rf -- "$tree"
+    fi
+    "$bin/gen_tree" "$tree" "$files" "$dirs"
 
-echo "== warming the cache"
-"$bin/bare_walk" "$tree" >/dev/null
-find "$tree" >/dev/null
+    echo "== warming the cache"
+    "$bin/bare_walk" "$tree" >/dev/null
+    find "$tree" >/dev/null
+fi
 
 q() { printf '%q' "$1"; }
 
@@ -341,8 +351,7 @@ fi
 
 if wanted threads || wanted pinned || wanted cold; then
     fd=$(command -v fdfind || command -v fd || true)
-    threads=$(nproc)
-    [ "$threads" -le 64 ] || threads=64 # the default of zendrel-scan, under its cap
+    threads=$(nproc) # what zendrel-scan starts with
     # fd's equivalent of each listing; -u: hidden and ignored files too, -s:
     # case-sensitive, as the patterns here are.
     declare -A scan_args=([full]="-r -f" [filtered]="-r -f --exclude-dirs .svn;obj --include-files *.cpp;*.h")
@@ -411,6 +420,85 @@ if wanted threads || wanted pinned || wanted cold; then
             med_ratio "cold-$set" zendrel-scan bfs 2 "<= 0.35"
             med_ratio "cold-$set" zendrel-scan fd 2 "<= 0.33"
         fi
+    done
+fi
+
+# Depth: chains of LEVELS directories "d", each holding a file "f", walked by
+# each tool, interleaved, at its default threads; the walk's memory and time
+# must grow with the depth, not with its square.
+if wanted depth; then
+    read -r -a depths <<<"${ZENDREL_BENCH_DEPTHS:-5000 10000 20000 100000}"
+    for levels in "${depths[@]}"; do
+        chain=$scratch/chain-$levels
+        if [ ! -e "$chain.done" ]; then
+            rm -rf -- "$chain"
+            mkdir -p "$chain"
+            # One level at a time, relative, so that it may pass the path limit.
+            (cd "$chain" && perl -e 'for (1 .. $ARGV[0]) {
+                open(my $f, ">", "f") or die "f: $!"; close $f;
+                mkdir "d" or die "d: $!"; chdir "d" or die "d: $!" }' "$levels")
+            touch "$chain.done"
+        fi
+        interleave "depth-$levels" "$rounds" "" \
+            -- zendrel-scan "$scan" -r --count "$chain" \
+            -- zendrel-scan-f "$scan" -r -f "$chain" \
+            -- find find "$chain" -type f \
+            -- bfs bfs "$chain" -type f
+        summary+=("a chain of $levels levels (medians of $rounds interleaved rounds; load $load_span):")
+        for name in zendrel-scan zendrel-scan-f; do
+            for other in find bfs; do
+                med_ratio "depth-$levels" "$name" "$other" 2 "<= 2"
+                summary+=("   peak $name / $other = $(ratio "${peak[depth-$levels/$name]}" "${peak[depth-$levels/$other]}") (${peak[depth-$levels/$name]} MB / ${peak[depth-$levels/$other]} MB; target <= 3)")
+            done
+        done
+    done
+fi
+
+# A share across a network, played by slow_mirror: a FUSE mirror of a tree of
+# 10,000 files in 2,000 directories that waits on every request, with the
+# kernel's caches off. At 1 ms against bfs and fd -j 64, also on processors 0
+# and 1 alone; at 10 ms against fd -j 64 and the bare walk with 256 threads
+# (bfs would take minutes a run there). Needs root and /dev/fuse.
+if wanted mirror && [ -x "$bin/slow_mirror" ] && [ -c /dev/fuse ] && command -v fusermount3 >/dev/null; then
+    fd=$(command -v fdfind || command -v fd || true)
+    mirror_tree=$scratch/mirror-10000-2000
+    if [ -d "$mirror_tree" ] && [ ! -e "$mirror_tree.done" ]; then rm -rf -- "$mirror_tree"; fi
+    "$bin/gen_tree" "$mirror_tree" 10000 2000 >/dev/null
+    mnt=$out/mnt
+    mkdir -p "$mnt"
+    for delay in 1 10; do
+        "$bin/slow_mirror" --delay-ms "$delay" --peak-file "$out/peak" "$mirror_tree" "$mnt" >"$out/mirror.log" 2>&1 &
+        mirror_pid=$!
+        for _ in $(seq 100); do mountpoint -q "$mnt" && break; sleep 0.1; done
+        # find at 10 ms would take minutes: there the mirror's listing is
+        # checked against the tree's own.
+        if [ "$delay" = 1 ]; then
+            "$scan" -r -f -0 "$mnt" | sort -z >"$out/mirror.scan"
+            find "$mnt" -type f -print0 | sort -z >"$out/mirror.find"
+            same_set zendrel-scan "$out/mirror.scan" find "$out/mirror.find" || failed=1
+        else
+            "$scan" -r -0 "$mnt" | sort -z >"$out/mirror.scan"
+            "$scan" -r -0 "$mirror_tree" | sort -z >"$out/mirror.tree"
+            same_set mirror "$out/mirror.scan" tree "$out/mirror.tree" || failed=1
+        fi
+        cmds=(-- zendrel-scan "$scan" -r -f "$mnt")
+        [ -z "$fd" ] || cmds+=(-- fd-j64 "$fd" -j 64 -u -t f . "$mnt")
+        if [ "$delay" = 1 ]; then
+            cmds+=(-- bfs bfs "$mnt" -type f
+                   -- pinned taskset -c 0,1 "$scan" -r -f "$mnt")
+            [ -z "$fd" ] || cmds+=(-- fd-j64-pinned taskset -c 0,1 "$fd" -j 64 -u -t f . "$mnt")
+        else
+            cmds+=(-- bare_walk-j256 "$bin/bare_walk" -j 256 "$mnt")
+        fi
+        interleave "mirror-${delay}ms" "$mirror_rounds" "" "${cmds[@]}"
+        fusermount3 -u "$mnt"
+        wait "$mirror_pid" || true
+        summary+=("slow mirror at $delay ms a request, 10,000 files in 2,000 directories, default threads (medians of $mirror_rounds interleaved rounds; load $load_span; $(cat "$out/mirror.log")):")
+        med_ratio "mirror-${delay}ms" zendrel-scan bfs 2 "<= 0.02"
+        med_ratio "mirror-${delay}ms" zendrel-scan fd-j64 2 "<= 0.25"
+        med_ratio "mirror-${delay}ms" pinned bfs 2 "2 processors, for reference"
+        med_ratio "mirror-${delay}ms" pinned fd-j64-pinned 2 "2 processors, for reference"
+        med_ratio "mirror-${delay}ms" zendrel-scan bare_walk-j256 2 "the bare walk with 256 threads, for reference"
     done
 fi
 

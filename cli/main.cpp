@@ -17,6 +17,7 @@
 
 #include "cli/command_line.h"
 #include "cli/output.h"
+#include "engine/control_chars.h"
 #include "engine/dir_search.h"
 #include "engine/file_scanner.h"
 #include "engine/path_separator.h"
@@ -54,8 +55,10 @@ const char kUsage[] =
     "      --dirs             print the directories result instead of the files\n"
     "  -0, --null             end each entry with NUL instead of a newline\n"
     "      --count            print only \"Found N files.\" (not with --dirs)\n"
-    "  -j, --threads N        read with N threads (default: the processors available);\n"
-    "                         1 starts no worker thread, and more than 64 read with 64\n"
+    "  -j, --threads N        at most N directories read at once (default 256): one\n"
+    "                         thread a processor, more while reads wait on the disk\n"
+    "                         or network; 1 starts no worker thread, and more than\n"
+    "                         256 read with 256\n"
     "      --self-test FILE   run the compare self-test on the case file FILE\n"
     "  -h, --help             show this help\n"
     "      --version          show the version\n"
@@ -63,7 +66,7 @@ const char kUsage[] =
     "Short options combine (-rf), a value may follow '=' (--include-files=*.h),\n"
     "and -- ends the options.\n";
 
-static_assert(CFileScanner::kMaxThreads == 64,
+static_assert(CFileScanner::kMaxThreads == 256,
               "the help above, the README and docs/zendrel-scan.1 name the cap on threads");
 
 struct Options {
@@ -157,25 +160,12 @@ private:
     std::string m_strReason;
 };
 
-// An argument or path as it may stand inside a one-line message: control
-// characters, a newline above all, are written as escapes.
+// An argument or path as it may stand inside a one-line message: controls,
+// a newline above all, and bytes that are not text are written as escapes
+// (engine/control_chars.h), so that nothing in it can steer the terminal.
 std::string ForMessage(std::string_view text) {
     std::string shown;
-    shown.reserve(text.size());
-    for (const char ch : text) {
-        const auto byte = static_cast<unsigned char>(ch);
-        if (byte == '\n') {
-            shown += "\\n";
-        } else if (byte == '\t') {
-            shown += "\\t";
-        } else if (byte < 0x20 || byte == 0x7F) {
-            char escape[5];
-            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-            shown += escape;
-        } else {
-            shown += ch;
-        }
-    }
+    AppendEscapedText(shown, Utf16FromFsBytes(text));
     return shown;
 }
 
@@ -303,12 +293,22 @@ int RunSelfTest(const std::string& path) {
         return kExitFailure;
     }
     COutput output;
+    // A case file is outside input: on a terminal its lines are shown with
+    // the escapes that names get there.
+    const bool bEscape = IsTerminal(StdStream::Out);
     std::string line;
+    std::string escaped;
     TestTotals totals;
     CTextLineReader::Status status = CTextLineReader::Status::End;
     while (!output.Failed() && (status = reader.ReadLine(line)) == CTextLineReader::Status::Line) {
-        output.Append(line);
         std::u16string text = Utf16FromTextBytes(line);
+        if (bEscape && NeedsEscapes(text)) {
+            escaped.clear();
+            AppendEscapedText(escaped, text);
+            output.Append(escaped);
+        } else {
+            output.Append(line);
+        }
         if (line.capacity() > kKeptLineBytes) {
             // A long line's bytes go before it is matched, so that it never
             // costs more than its bytes and its text together.
@@ -351,6 +351,7 @@ class CScanSink final : public CWalkSink {
 public:
     CScanSink(COutput& output, const Options& options, bool fullPath)
         : m_output(output), m_bDirs(options.dirs), m_bCount(options.count), m_bFullPath(fullPath),
+          m_bEscape(!options.null && IsTerminal(StdStream::Out)),
           m_chTerminator(options.null ? '\0' : '\n') {}
 
     bool OnDirectory(DirListing& listing) override {
@@ -367,7 +368,16 @@ public:
             AppendFsBytes(m_strPrefixBytes, listing.prefix);
         }
         for (std::u16string_view entry : m_bDirs ? listing.dirViews : listing.fileViews) {
-            m_output.AppendEntry(m_strPrefixBytes, entry.substr(shared), m_chTerminator);
+            if (m_bEscape && NeedsEscapes(entry)) {
+                // A person reads a terminal: a name that could steer it is
+                // shown escaped, as in the messages.
+                m_strEscaped.clear();
+                AppendEscapedText(m_strEscaped, entry);
+                m_strEscaped.push_back(m_chTerminator);
+                m_output.Append(m_strEscaped);
+            } else {
+                m_output.AppendEntry(m_strPrefixBytes, entry.substr(shared), m_chTerminator);
+            }
         }
         return !m_output.Failed();
     }
@@ -387,8 +397,10 @@ private:
     bool m_bDirs;
     bool m_bCount;
     bool m_bFullPath;
+    bool m_bEscape; // names escaped: a terminal, without -0
     char m_chTerminator;
     std::string m_strPrefixBytes; // the directory's path as bytes, with full paths
+    std::string m_strEscaped;     // an escaped entry on its way out
 };
 
 int RunScan(CFileScanner& scanner, const Options& options) {

@@ -25,6 +25,10 @@ enum class StdStream { Out, Err };
 // that went away (there is no signal to end the process there).
 bool WriteStream(StdStream stream, std::string_view bytes, std::string& reason);
 
+// Whether the stream goes to a terminal that a person reads: isatty on
+// POSIX, a console on Windows. Pipes and files are not.
+bool IsTerminal(StdStream stream);
+
 // The system's reason for refusing an empty path, from trying one:
 // "No such file or directory" on POSIX, as the Linux build words it.
 std::string EmptyPathReason();

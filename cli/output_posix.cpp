@@ -23,6 +23,10 @@ bool WriteStream(StdStream stream, std::string_view bytes, std::string& reason) 
     return true;
 }
 
+bool IsTerminal(StdStream stream) {
+    return ::isatty(stream == StdStream::Out ? STDOUT_FILENO : STDERR_FILENO) == 1;
+}
+
 std::string EmptyPathReason() {
     const int fd = ::open("", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {

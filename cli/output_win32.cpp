@@ -70,6 +70,13 @@ bool WriteStream(StdStream stream, std::string_view bytes, std::string& reason) 
     return true;
 }
 
+bool IsTerminal(StdStream stream) {
+    DWORD mode = 0;
+    return ::GetConsoleMode(
+               ::GetStdHandle(stream == StdStream::Out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE),
+               &mode) != FALSE;
+}
+
 std::string EmptyPathReason() {
     const DWORD attributes = ::GetFileAttributesW(L"");
     return SystemErrorText(attributes == INVALID_FILE_ATTRIBUTES ? ::GetLastError()

@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: MIT
 
 // How the Windows listing (engine/dir_search_win32.cpp) takes one entry of a
-// directory: a file, a directory, or a link that leads to a directory. Kept
+// directory: a file, a directory, or a link that leads to a directory, and
+// which links whose target fails to open it names as unreadable. Kept
 // apart from the system calls, so that the cases a test cannot make on the
 // file system at hand (a dangling link, a loop of links, a placeholder of a
 // cloud file) are tested on their own.
@@ -15,12 +16,39 @@ inline constexpr std::uint32_t kAttributeDirectory = 0x10;     // FILE_ATTRIBUTE
 inline constexpr std::uint32_t kAttributeReparse = 0x400;      // FILE_ATTRIBUTE_REPARSE_POINT
 inline constexpr std::uint32_t kTagNameSurrogate = 0x20000000; // IsReparseTagNameSurrogate
 
+inline constexpr std::uint32_t kErrorFileNotFound = 2;  // ERROR_FILE_NOT_FOUND
+inline constexpr std::uint32_t kErrorPathNotFound = 3;  // ERROR_PATH_NOT_FOUND
+inline constexpr std::uint32_t kErrorInvalidDrive = 15; // ERROR_INVALID_DRIVE
+inline constexpr std::uint32_t kErrorDirectory = 267;   // ERROR_DIRECTORY
+
 // What opening a link's target, following the link, found.
 enum class LinkEnd {
-    Directory,   // a directory: the link is entered like one
-    File,        // a file, or anything else that is no directory
-    Unreachable, // nothing: the link dangles, loops, or its target cannot be opened
+    Directory,  // a directory: the link is entered like one
+    File,       // a file, or anything else that is no directory
+    Nowhere,    // nothing: the link dangles
+    Unreadable, // something that cannot be examined: the walk names the link
 };
+
+// What a failed open of a link's target says, from the system's error: that
+// nothing is there (the file, a name on the way, or the drive is not found, or
+// the way leads through a file), or that the target cannot be examined, for
+// any other reason. So a permission refused, a device not ready, a share out
+// of reach, and a name the system cannot resolve (a circle of links, or more
+// in a row than one lookup follows) make the link named, not silent.
+//
+//   LinkEndOfError(ERROR_PATH_NOT_FOUND) == LinkEnd::Nowhere
+//   LinkEndOfError(ERROR_ACCESS_DENIED) == LinkEnd::Unreadable
+constexpr LinkEnd LinkEndOfError(std::uint32_t error) {
+    switch (error) {
+    case kErrorFileNotFound:
+    case kErrorPathNotFound:
+    case kErrorInvalidDrive:
+    case kErrorDirectory:
+        return LinkEnd::Nowhere;
+    default:
+        return LinkEnd::Unreadable;
+    }
+}
 
 struct EntryKind {
     bool isDirectory = false;
@@ -43,10 +71,11 @@ struct EntryKind {
 //   how Wine shows a symbolic link of the Unix side. Other reparse points (a
 //   placeholder of a cloud file, say) hold the directory itself.
 // - One that leads elsewhere is a directory if its target is one; otherwise
-//   it is listed as a file, as a dangling link is on Linux.
+//   it is listed as a file, as a dangling link is on Linux. openTarget keeps
+//   the reason of an Unreadable end for the walk to name.
 //
 //   ClassifyEntry(FILE_ATTRIBUTE_DIRECTORY, 0, ...)          {true, false}, target not asked
-//   ClassifyEntry(DIRECTORY | REPARSE_POINT, SYMLINK, ->Unreachable)  {false, false}
+//   ClassifyEntry(DIRECTORY | REPARSE_POINT, SYMLINK, ->Nowhere)  {false, false}
 template <class OpenTarget>
 EntryKind ClassifyEntry(std::uint32_t attributes, std::uint32_t reparseTag,
                         OpenTarget&& openTarget) {

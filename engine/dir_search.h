@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 // What tells two directories apart however they were reached: on POSIX the
@@ -30,13 +31,11 @@ class CDirBase {
 public:
     CDirBase() = default;
     ~CDirBase() { Close(); }
-    CDirBase(CDirBase&& other) noexcept
-        : m_nHandle(std::exchange(other.m_nHandle, -1)), m_nPathUnits(other.m_nPathUnits) {}
+    CDirBase(CDirBase&& other) noexcept : m_nHandle(std::exchange(other.m_nHandle, -1)) {}
     CDirBase& operator=(CDirBase&& other) noexcept {
         if (this != &other) {
             Close();
             m_nHandle = std::exchange(other.m_nHandle, -1);
-            m_nPathUnits = other.m_nPathUnits;
         }
         return *this;
     }
@@ -49,9 +48,6 @@ public:
 private:
     friend class CDirSearch;
     std::intptr_t m_nHandle = -1;
-    // The length of the directory's path as it was opened, in units, its
-    // separator included: what a path opened from it begins with.
-    std::size_t m_nPathUnits = 0;
 };
 
 // How an open went. OutOfHandles is a shortage, not a verdict: the process
@@ -71,14 +67,22 @@ enum class DirOpen { Opened, Failed, OutOfHandles };
 // Names are UTF-16; on POSIX the bytes of a name that are not valid UTF-8 map
 // to lone surrogates (see engine/utf.h), so each name converts back exactly.
 //
+// A symbolic link is followed to its end however many links lead on from it:
+// past the system's limit on links in one lookup, one link at a time, up to
+// kMostLinks. A link whose end cannot be examined (a permission refused on
+// the way, more than kMostLinks links) is a file too, but LinkUnreadable says
+// why, as a dangling link's never does. On Windows links are followed as far
+// as the system follows them in one lookup, and there a circle of links is
+// named too, the system giving it the same reason as a longer chain.
+//
 //   CDirSearch search;
 //   if (search.OpenFrom(nullptr, u"/data/") == DirOpen::Opened) {
 //       while (search.Next(name, isDirectory)) { ... }
 //       search.KeepAsBase(base);                     // "/data/" stays open
 //   }
-//   search.OpenFrom(&base, u"/data/src/");           // opens "src/" from it
-//   search.OpenFrom(&base, u"/data/src/deep/er/");   // "src/deep/er/", one
-//                                                    // name at a time if need be
+//   search.OpenFrom(&base, u"src/");                 // "/data/src/", from it
+//   search.OpenFrom(&base, u"src/deep/er/");         // one name at a time
+//                                                    // if need be
 class CDirSearch {
 public:
     CDirSearch();
@@ -86,12 +90,19 @@ public:
     CDirSearch(const CDirSearch&) = delete;
     CDirSearch& operator=(const CDirSearch&) = delete;
 
-    // Opens the directory at path, which ends in a separator or not. With
-    // base open, path must begin with the base's path (the walk builds it
-    // so) and what follows is opened from the base; with base null or
-    // closed, path is opened as given. Anything but Opened leaves nothing
-    // to list, and ErrorText() says why, e.g. "No such file or directory".
-    DirOpen OpenFrom(const CDirBase* base, const std::u16string& path);
+    // The most symbolic links one lookup follows, in a chain or along a
+    // path; the README and docs/zendrel-scan.1 name it.
+    static constexpr int kMostLinks = 1000;
+
+    // Opens a directory. With base open, path is the part of the
+    // directory's path below the base's, e.g. "src/deep/", opened from it;
+    // with base null or closed, path is opened as given. Either
+    // ends in a separator or not. wholePath, the whole path, is what the
+    // test fault hook is shown; empty, it is shown path. Anything but Opened
+    // leaves nothing to list, and ErrorText() says why, e.g. "No such file
+    // or directory".
+    DirOpen OpenFrom(const CDirBase* base, const std::u16string& path,
+                     std::u16string_view wholePath = {});
     bool Open(const std::u16string& path) { return OpenFrom(nullptr, path) == DirOpen::Opened; }
     const std::string& ErrorText() const;
     // The next entry; false at the end, and also when reading breaks off:
@@ -103,6 +114,11 @@ public:
     //
     //   "a -> b/" gives true and b's identity; "b/", "f" and "x -> f" false.
     bool LinkTarget(DirIdentity& target) const;
+    // Whether the entry Next gave last is a symbolic link whose end could
+    // not be examined, and if so reason says why, e.g. "Permission denied".
+    // False for a link that leads nowhere or to a file, and for any other
+    // entry.
+    bool LinkUnreadable(std::string& reason) const;
     // The identity of the open directory.
     DirIdentity Identity() const;
     void Close();
@@ -113,12 +129,31 @@ public:
     bool KeepAsBase(CDirBase& base);
 
     // Tests only: a fault to simulate. Called with the directory's path on
-    // Open (entry == -1) and before each entry (entry = 0, 1, ...); returning
-    // true makes that Open fail or that Next report the end of the listing.
-    // It runs on whichever thread lists the directory, on several at once in
-    // a walk with workers, so it must be safe to call that way; setting it
-    // is safe at any time, and a listing keeps the hook it was opened with.
-    using FaultHook = std::function<bool(const std::u16string& path, long entry)>;
+    // Open (entry == -1), before each entry (entry = 0, 1, ...) and as the
+    // listing is kept as a base (entry == kKeepingAsBase); Fail
+    // (or true) makes that Open fail with an I/O error or that Next report
+    // the end of the listing or that KeepAsBase keep nothing, and a hook
+    // that throws std::bad_alloc there plays memory running out; OutOfHandles
+    // makes that Open find no
+    // descriptor free, as the process's limit would (at an entry it counts
+    // as Fail). A hook that sleeps delays that read as a slow file system
+    // does. It runs on whichever thread lists the directory, on several at
+    // once in a walk with workers, so it must be safe to call that way;
+    // setting it is safe at any time, and a listing keeps the hook it was
+    // opened with.
+    //
+    //   SetFaultHookForTesting([](const std::u16string& path, long entry) {
+    //       return entry == -1 && path.ends_with(u"/full/") ? Fault::OutOfHandles : Fault::None;
+    //   });
+    enum class Fault { None, Fail, OutOfHandles };
+    static constexpr long kKeepingAsBase = -2;
+    struct FaultAnswer {
+        FaultAnswer(bool fail) : fault(fail ? Fault::Fail : Fault::None) {}
+        FaultAnswer(Fault answer) : fault(answer) {}
+        explicit operator bool() const { return fault != Fault::None; }
+        Fault fault;
+    };
+    using FaultHook = std::function<FaultAnswer(const std::u16string& path, long entry)>;
     static void SetFaultHookForTesting(FaultHook hook);
 
 private:

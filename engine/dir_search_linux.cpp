@@ -9,7 +9,9 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -28,45 +30,153 @@ bool IsDotOrDotDot(const char* name) {
 }
 
 constexpr int kOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+// A directory passed through on the way, which needs searching, not reading.
+constexpr int kPassFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-// Opens relative, below the directory dirFd, one name at a time, so that
-// neither its length nor the links along it meet the limits of a single
-// lookup. -1 with errno set when a step fails.
-int OpenByNames(int dirFd, const std::string& relative) {
-    int at = dirFd;
-    if (relative.starts_with('/')) {
-        at = ::open("/", kOpenFlags);
-        if (at < 0) {
-            return -1;
+// How a lookup a name at a time ended, beside errno.
+struct Lookup {
+    int linksLeft = CDirSearch::kMostLinks;
+    bool tooManyLinks = false; // the walk's own bound on links was met
+    bool loop = false;         // the links lead round in a circle: nowhere
+    // Each link met: the directory holding it and the path left to resolve
+    // from it, the link's name first. The same twice is a circle.
+    std::vector<std::pair<DirIdentity, std::string>> seen;
+
+    // Notes the link name in the directory at, with rest left after it;
+    // false when that was met before.
+    bool IsNew(int at, const std::string& name, const std::string& rest, std::size_t pos) {
+        struct stat info {};
+        if (::fstat(at, &info) != 0) {
+            return true;
         }
+        std::pair<DirIdentity, std::string> state(
+            DirIdentity{static_cast<std::uint64_t>(info.st_dev),
+                        static_cast<std::uint64_t>(info.st_ino)},
+            name);
+        state.second.push_back('/');
+        state.second.append(rest, pos);
+        if (std::find(seen.begin(), seen.end(), state) != seen.end()) {
+            return false;
+        }
+        seen.push_back(std::move(state));
+        return true;
     }
-    std::size_t pos = 0;
-    std::string name;
-    for (;;) {
-        while (pos < relative.size() && relative[pos] == '/') {
-            ++pos;
-        }
-        const std::size_t end = std::min(relative.find('/', pos), relative.size());
-        name.assign(relative, pos, end - pos);
-        pos = end;
-        while (pos < relative.size() && relative[pos] == '/') {
-            ++pos;
-        }
-        const bool last = pos >= relative.size();
-        const int fd = ::openat(at, name.empty() ? "." : name.c_str(), kOpenFlags);
-        const int error = errno;
-        if (at != dirFd) {
+};
+
+// The text of the symbolic link name in dirFd, in target: false when name
+// is no link (or cannot be read as one).
+bool ReadLink(int dirFd, const char* name, std::string& target) {
+    char buffer[PATH_MAX];
+    const ssize_t got = ::readlinkat(dirFd, name, buffer, sizeof buffer);
+    if (got < 0) {
+        return false;
+    }
+    target.assign(buffer, static_cast<std::size_t>(got));
+    return true;
+}
+
+// Opens path below the directory dirFd one name at a time, reading each
+// symbolic link on the way itself, so that neither the path's length nor the
+// system's limit on links in one lookup applies: at most kMostLinks links
+// are followed. The last name is opened with lastFlags (O_PATH for a mere
+// look), what leads there only searched. -1 with errno set when a step
+// fails; lookup says whether the bound on links ended it. At most two
+// descriptors are open at once beside dirFd.
+int OpenByNames(int dirFd, const std::string& path, int lastFlags, Lookup& lookup) {
+    int at = dirFd;
+    const auto leave = [&at, dirFd](int fd) {
+        if (at != dirFd && at != fd) {
+            const int error = errno;
             ::close(at);
+            errno = error;
+        }
+        return fd;
+    };
+    std::string rest = path;
+    std::string name;
+    std::string target;
+    std::size_t pos = 0;
+    for (;;) {
+        if (pos == 0 && rest.starts_with('/')) {
+            const int root = ::open("/", kPassFlags);
+            if (root < 0) {
+                return leave(-1);
+            }
+            leave(root);
+            at = root;
+        }
+        while (pos < rest.size() && rest[pos] == '/') {
+            ++pos;
+        }
+        const std::size_t end = std::min(rest.find('/', pos), rest.size());
+        name.assign(rest, pos, end - pos);
+        pos = end;
+        while (pos < rest.size() && rest[pos] == '/') {
+            ++pos;
+        }
+        const bool last = pos >= rest.size();
+        if (!last && (name.empty() || name == ".")) {
+            continue;
+        }
+        const char* component = name.empty() ? "." : name.c_str();
+        const int flags = last ? lastFlags | O_NOFOLLOW : kPassFlags;
+        int fd = ::openat(at, component, flags);
+        if (fd >= 0 && last && (lastFlags & O_PATH) != 0) {
+            // O_PATH opens a link itself rather than refuse it.
+            struct stat info {};
+            if (::fstat(fd, &info) == 0 && S_ISLNK(info.st_mode)) {
+                ::close(fd);
+                fd = -1;
+                errno = ELOOP;
+            }
+        }
+        if (fd < 0 && (errno == ELOOP || errno == ENOTDIR) && !name.empty() && name != "." &&
+            name != "..") {
+            const int error = errno;
+            if (!ReadLink(at, component, target)) {
+                errno = error;
+                return leave(-1);
+            }
+            if (!lookup.IsNew(at, name, rest, pos)) {
+                lookup.loop = true;
+                errno = ELOOP;
+                return leave(-1);
+            }
+            if (--lookup.linksLeft < 0) {
+                lookup.tooManyLinks = true;
+                errno = ELOOP;
+                return leave(-1);
+            }
+            // The link's text takes its place, resolved from the directory
+            // that holds it (or from the root).
+            if (!last) {
+                target.push_back('/');
+                target.append(rest, pos);
+            }
+            rest.swap(target);
+            pos = 0;
+            continue;
         }
         if (fd < 0) {
-            errno = error;
-            return -1;
+            return leave(-1);
         }
+        leave(fd);
         if (last) {
             return fd;
         }
         at = fd;
     }
+}
+
+// What a reason gains when the bound on links ended a lookup.
+constexpr const char* kTooManyLinks = " (more than 1000 links followed)";
+static_assert(CDirSearch::kMostLinks == 1000, "kTooManyLinks names the bound");
+
+std::string ErrorString(int error) {
+    // strerror's text may live in a buffer that another thread's call
+    // overwrites; the GNU _r form writes to ours when it needs one.
+    char buffer[256];
+    return ::strerror_r(error, buffer, sizeof buffer);
 }
 
 } // namespace
@@ -85,14 +195,15 @@ struct CDirSearch::Impl {
     bool m_bEnded = false;
     bool m_bLinkToDirectory = false;
     DirIdentity m_linkTarget;
-    std::size_t m_nPathUnits = 0;
+    // Why the last entry, a link, could not be followed to its end; empty
+    // when it could, or was no link.
+    std::string m_strLinkError;
 
-    void SetError(int error) {
-        // strerror's text may live in a buffer that another thread's call
-        // overwrites; the GNU _r form writes to ours when it needs one.
-        char buffer[256];
-        m_strError = ::strerror_r(error, buffer, sizeof buffer);
-    }
+    void SetError(int error) { m_strError = ErrorString(error); }
+
+    // Classifies the link name: true when it leads to a directory, whose
+    // status info then holds.
+    bool FollowLink(const char* name, struct stat& info);
 };
 
 void CDirBase::Close() {
@@ -108,19 +219,24 @@ CDirSearch::~CDirSearch() {
     Close();
 }
 
-DirOpen CDirSearch::OpenFrom(const CDirBase* base, const std::u16string& path) {
+DirOpen CDirSearch::OpenFrom(const CDirBase* base, const std::u16string& path,
+                             std::u16string_view wholePath) {
     Close();
     Impl& impl = *m_pImpl;
     impl.m_strError.clear();
-    const auto fail = [&impl](int error) {
+    Lookup lookup;
+    const auto fail = [&impl, &lookup](int error) {
         impl.SetError(error);
+        if (lookup.tooManyLinks) {
+            impl.m_strError.append(kTooManyLinks);
+        }
         return error == EMFILE || error == ENFILE ? DirOpen::OutOfHandles : DirOpen::Failed;
     };
     impl.m_pHook = CurrentFaultHook();
     if (impl.m_pHook) {
-        impl.m_strHookPath = path;
-        if ((*impl.m_pHook)(path, -1)) {
-            return fail(EIO);
+        impl.m_strHookPath = wholePath.empty() ? path : std::u16string(wholePath);
+        if (const FaultAnswer answer = (*impl.m_pHook)(impl.m_strHookPath, -1)) {
+            return fail(answer.fault == Fault::OutOfHandles ? EMFILE : EIO);
         }
     }
     if (path.find(u'\0') != std::u16string::npos) {
@@ -129,31 +245,32 @@ DirOpen CDirSearch::OpenFrom(const CDirBase* base, const std::u16string& path) {
     // A short relative lookup from a base is much cheaper than walking the
     // whole path again for every directory of a large tree; and only the
     // part below the base meets the limits of one lookup.
-    const bool fromBase = base != nullptr && base->IsOpen() && base->m_nPathUnits <= path.size();
+    const bool fromBase = base != nullptr && base->IsOpen();
     impl.m_strPath.clear();
-    AppendFsBytes(impl.m_strPath,
-                  fromBase ? std::u16string_view(path).substr(base->m_nPathUnits) : path);
-    impl.m_nPathUnits = path.size();
+    AppendFsBytes(impl.m_strPath, path);
     const int at = fromBase ? static_cast<int>(base->m_nHandle) : AT_FDCWD;
     const char* relative = impl.m_strPath.empty() ? "." : impl.m_strPath.c_str();
     int fd = impl.m_strPath.size() < PATH_MAX ? ::openat(at, relative, kOpenFlags) : -1;
     if (fd < 0 && (impl.m_strPath.size() >= PATH_MAX || errno == ENAMETOOLONG || errno == ELOOP)) {
         // Too long, or too many links, for one lookup: a name at a time. A
-        // true loop of links still ends, in the step that meets it.
-        fd = OpenByNames(at, impl.m_strPath);
+        // true loop of links still ends, at the bound.
+        fd = OpenByNames(at, relative, kOpenFlags, lookup);
     }
     if (fd < 0) {
         return fail(errno);
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
+    // The identity never changes while the directory is open, so the
+    // attributes the open itself brought serve: on a network file system
+    // a fresh stat is one more round trip for every directory.
+    struct statx info {};
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_INO, &info) != 0) {
         const int error = errno;
         ::close(fd);
         return fail(error);
     }
     impl.m_nFd = fd;
-    impl.m_identity = {static_cast<std::uint64_t>(info.st_dev),
-                       static_cast<std::uint64_t>(info.st_ino)};
+    impl.m_identity = {static_cast<std::uint64_t>(makedev(info.stx_dev_major, info.stx_dev_minor)),
+                       static_cast<std::uint64_t>(info.stx_ino)};
     if (impl.m_arrBuffer.empty()) {
         impl.m_arrBuffer.resize(kBufferBytes);
     }
@@ -166,6 +283,7 @@ DirOpen CDirSearch::OpenFrom(const CDirBase* base, const std::u16string& path) {
 bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
     Impl& impl = *m_pImpl;
     impl.m_bLinkToDirectory = false;
+    impl.m_strLinkError.clear();
     if (impl.m_nFd < 0 || impl.m_bEnded) {
         return false;
     }
@@ -209,10 +327,7 @@ bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
         }
         if (link) {
             struct stat info {};
-            // Followed, so a link to a directory is one; a dangling link
-            // fails and counts as a file.
-            directory =
-                ::fstatat(impl.m_nFd, entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+            directory = impl.FollowLink(entry->d_name, info);
             if (directory) {
                 impl.m_bLinkToDirectory = true;
                 impl.m_linkTarget = {static_cast<std::uint64_t>(info.st_dev),
@@ -229,14 +344,47 @@ bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
 bool CDirSearch::KeepAsBase(CDirBase& base) {
     Impl& impl = *m_pImpl;
     base.Close();
-    if (impl.m_nFd < 0) {
+    if (impl.m_nFd < 0 || (impl.m_pHook && (*impl.m_pHook)(impl.m_strHookPath, kKeepingAsBase))) {
         Close();
         return false;
     }
     base.m_nHandle = impl.m_nFd;
-    base.m_nPathUnits = impl.m_nPathUnits;
     impl.m_nFd = -1;
     Close();
+    return true;
+}
+
+bool CDirSearch::Impl::FollowLink(const char* name, struct stat& info) {
+    // Followed, so a link to a directory is one. A dangling link, one
+    // through a file, or a circle of links, is a file and nothing more; one
+    // whose end cannot be examined is a file too, and says why.
+    int error = ::fstatat(m_nFd, name, &info, 0) == 0 ? 0 : errno;
+    Lookup lookup;
+    if (error == ELOOP || error == ENAMETOOLONG) {
+        // More links in a row than one lookup follows: one at a time.
+        const int end = OpenByNames(m_nFd, name, O_PATH | O_CLOEXEC, lookup);
+        error = end >= 0 && ::fstat(end, &info) == 0 ? 0 : errno;
+        if (end >= 0) {
+            ::close(end);
+        }
+    }
+    if (error == 0) {
+        return S_ISDIR(info.st_mode);
+    }
+    if (error != ENOENT && error != ENOTDIR && !lookup.loop) {
+        m_strLinkError = ErrorString(error);
+        if (lookup.tooManyLinks) {
+            m_strLinkError.append(kTooManyLinks);
+        }
+    }
+    return false;
+}
+
+bool CDirSearch::LinkUnreadable(std::string& reason) const {
+    if (m_pImpl->m_strLinkError.empty()) {
+        return false;
+    }
+    reason = m_pImpl->m_strLinkError;
     return true;
 }
 
@@ -266,5 +414,6 @@ void CDirSearch::Close() {
     impl.m_nPos = impl.m_nEnd = 0;
     impl.m_bEnded = false;
     impl.m_bLinkToDirectory = false;
+    impl.m_strLinkError.clear();
     impl.m_pHook.reset();
 }

@@ -14,9 +14,9 @@
 // Every directory is opened through the \\?\ form of its absolute path, so no
 // length limit applies and the system changes nothing in the names: a name is
 // opened exactly as the listing gave it, a trailing dot or blank included.
-// The start directory is taken as the user gave it when it is absolute
-// already, and made absolute by the Win32 rules otherwise; below it the names
-// are appended as listed. The paths the user sees are the walk's own, never
+// The start directory is made absolute by the Win32 rules, but with every
+// name kept as the user typed it (LongFormOf); below it the names are
+// appended as listed. The paths the user sees are the walk's own, never
 // these. A name that no path can carry (Wine shows Unix names with `?`, `*`
 // or `\` as they are) is opened by its file ID from its parent.
 //
@@ -42,70 +42,185 @@ bool IsDotOrDotDot(std::wstring_view name) {
     return name == L"." || name == L"..";
 }
 
-// Whether path is absolute and in the system's own spelling already, drive
-// or share: nothing for the Win32 rules to resolve but trailing dots and
-// blanks, which the long form keeps, so that a name below it is the one the
-// listing gave.
-bool IsPlainAbsolute(std::wstring_view path) {
-    const bool drive = path.size() >= 3 && path[1] == L':' && path[2] == L'\\';
-    const bool share =
-        path.size() >= 3 && path.starts_with(L"\\\\") && path[2] != L'?' && path[2] != L'.';
-    if ((!drive && !share) || path.find(L'/') != std::wstring_view::npos) {
-        return false;
-    }
-    for (std::size_t start = share ? 2 : 3; start < path.size();) {
-        std::size_t end = path.find(L'\\', start);
-        if (end == std::wstring_view::npos) {
-            end = path.size();
+bool IsDriveLetter(wchar_t ch) {
+    return (ch >= L'A' && ch <= L'Z') || (ch >= L'a' && ch <= L'z');
+}
+
+// How a path begins, as the Win32 rules read it.
+enum class PathStart {
+    Rooted,        // "C:\x", "\\server\share\x", "\\.\device\x", "\\?\C:\x"
+    DriveRelative, // "C:x": below that drive's current directory
+    DriveRooted,   // "\x": from the root of the current directory's drive
+    Relative,      // "x": below the current directory
+};
+
+// The start of path and, for a rooted one, its root in the \\?\ form,
+// ending in a separator ("\\?\C:\", "\\?\UNC\server\share\"), with the
+// length of path that the root took up. '/' separates like '\'.
+PathStart ReadStart(std::wstring_view path, std::wstring& root, std::size_t& rootLength) {
+    const auto separatorAt = [&path](std::size_t i) {
+        return i < path.size() && IsSeparator(path[i]);
+    };
+    // The end of the name that starts at i.
+    const auto nameEnd = [&path, &separatorAt](std::size_t i) {
+        while (i < path.size() && !separatorAt(i)) {
+            ++i;
         }
-        const std::wstring_view part = path.substr(start, end - start);
-        if ((part.empty() && end != path.size()) || IsDotOrDotDot(part)) {
-            return false;
+        return i;
+    };
+    if (path.size() >= 2 && IsDriveLetter(path[0]) && path[1] == L':') {
+        if (!separatorAt(2)) {
+            return PathStart::DriveRelative;
+        }
+        root.assign(L"\\\\?\\").append(path.substr(0, 2)).append(L"\\");
+        rootLength = 3;
+        return PathStart::Rooted;
+    }
+    if (!separatorAt(0)) {
+        return PathStart::Relative;
+    }
+    if (!separatorAt(1)) {
+        return PathStart::DriveRooted;
+    }
+    if (path.size() >= 4 && (path[2] == L'.' || path[2] == L'?') && separatorAt(3)) {
+        // The device namespace, or the \\?\ form itself (of a current
+        // directory): its first name, two for a share, is the root.
+        std::size_t end = nameEnd(4);
+        const std::wstring_view first = path.substr(4, end - 4);
+        if (path[2] == L'?' && (first == L"UNC" || first == L"unc") && end < path.size()) {
+            end = nameEnd(nameEnd(end + 1) + 1);
+        }
+        root.assign(L"\\\\?\\").append(path.substr(4, end - 4));
+        rootLength = std::min(end, path.size());
+    } else {
+        // A share: the server's name and the share's.
+        const std::size_t end = nameEnd(nameEnd(2) + 1);
+        root.assign(L"\\\\?\\UNC\\").append(path.substr(2, end - 2));
+        rootLength = std::min(end, path.size());
+    }
+    for (wchar_t& ch : root) {
+        ch = ch == L'/' ? L'\\' : ch;
+    }
+    root.push_back(L'\\');
+    return PathStart::Rooted;
+}
+
+// Appends the names of path, one by one, to names, taking "." and ".." by
+// their names alone: ".." takes the last name off again, but never the
+// root. Every other name is kept exactly, a trailing dot or blank included.
+void AppendNames(std::wstring_view path, std::vector<std::wstring_view>& names) {
+    for (std::size_t start = 0; start <= path.size();) {
+        std::size_t end = start;
+        while (end < path.size() && !IsSeparator(path[end])) {
+            ++end;
+        }
+        const std::wstring_view name = path.substr(start, end - start);
+        if (name == L"..") {
+            if (!names.empty()) {
+                names.pop_back();
+            }
+        } else if (!name.empty() && name != L".") {
+            names.push_back(name);
         }
         start = end + 1;
     }
-    return true;
+}
+
+// What a call that fills a buffer with a path gives, however long, as
+// GetCurrentDirectoryW and GetFullPathNameW do (the size they ask for
+// counts the NUL); empty, with the system's error, when it fails.
+template <class TFill> std::wstring WholePath(DWORD& error, const TFill& fill) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = fill(static_cast<DWORD>(path.size()), path.data());
+        if (length == 0) {
+            error = ::GetLastError();
+            return {};
+        }
+        const bool fits = length < path.size();
+        path.resize(length);
+        if (fits) {
+            return path;
+        }
+    }
+}
+
+std::wstring CurrentDirectory(DWORD& error) {
+    return WholePath(
+        error, [](DWORD size, wchar_t* buffer) { return ::GetCurrentDirectoryW(size, buffer); });
+}
+
+// The current directory of a drive: the process's own when it is on that
+// drive, otherwise the one the system keeps for the drive, which
+// GetFullPathNameW gives for the drive's bare "C:".
+std::wstring DriveDirectory(wchar_t drive, DWORD& error) {
+    std::wstring current = CurrentDirectory(error);
+    const auto upper = [](wchar_t ch) { return ch >= L'a' && ch <= L'z' ? ch - L'a' + L'A' : ch; };
+    if (current.empty() ||
+        (current.size() >= 2 && current[1] == L':' && upper(current[0]) == upper(drive))) {
+        return current;
+    }
+    const wchar_t bare[] = {drive, L':', L'\0'};
+    return WholePath(error, [&bare](DWORD size, wchar_t* buffer) {
+        return ::GetFullPathNameW(bare, size, buffer, nullptr);
+    });
 }
 
 // The \\?\ form of a directory's path, ending in a separator: "C:\src"
-// gives "\\?\C:\src\", "\\server\share\x" gives "\\?\UNC\server\share\x\", and a
-// path already in that form stays as it is. A relative or drive-relative
-// path ("src", "C:src"), or one with "." or ".." in it, is made absolute by
-// the Win32 rules first (GetFullPathNameW). 0 when it converted, otherwise
-// the system's error.
+// gives "\\?\C:\src\", "\\server\share\x" gives "\\?\UNC\server\share\", and a
+// path already in that form stays as it is. A relative path ("src"), a
+// drive-relative one ("C:src"), one from the drive's root ("\src"), or one
+// with "." or ".." in it, is made absolute here, by the Win32 rules but for
+// one: every name is kept as typed. GetFullPathNameW would take a trailing
+// dot or blank off the last name, and so open "y" for "y.". The current
+// directory is the system's; the names after it are joined to it here,
+// "." and ".." by their names alone. 0 when it converted, otherwise the
+// system's error.
 DWORD LongFormOf(const std::wstring& path, std::wstring& longForm) {
+    if (path.empty()) {
+        return ERROR_PATH_NOT_FOUND;
+    }
     if (path.starts_with(L"\\\\?\\")) {
         longForm = path;
-    } else {
-        std::wstring full;
-        if (IsPlainAbsolute(path)) {
-            full = path;
-        } else {
-            full.resize(MAX_PATH);
-            for (;;) {
-                const DWORD length = ::GetFullPathNameW(
-                    path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-                if (length == 0) {
-                    return ::GetLastError();
-                }
-                const bool fits = length < full.size();
-                full.resize(length);
-                if (fits) {
-                    break;
-                }
-            }
+        if (!IsSeparator(longForm.back())) {
+            longForm.push_back(L'\\');
         }
-        if (full.starts_with(L"\\\\.\\") || full.starts_with(L"\\\\?\\")) {
-            // The device namespace, which the long form reaches unchanged.
-            longForm.assign(L"\\\\?\\").append(full, 4);
-        } else if (full.starts_with(L"\\\\")) {
-            longForm.assign(L"\\\\?\\UNC\\").append(full, 2);
-        } else {
-            longForm.assign(L"\\\\?\\").append(full);
+        return 0;
+    }
+    DWORD error = 0;
+    std::wstring base; // the directory that a path not rooted starts from
+    std::wstring_view typed = path;
+    std::wstring root;
+    std::size_t rootLength = 0;
+    switch (ReadStart(path, root, rootLength)) {
+    case PathStart::Rooted:
+        typed.remove_prefix(rootLength);
+        break;
+    case PathStart::DriveRelative:
+        base = DriveDirectory(path[0], error);
+        typed.remove_prefix(2);
+        break;
+    case PathStart::DriveRooted:
+    case PathStart::Relative:
+        base = CurrentDirectory(error);
+        break;
+    }
+    std::vector<std::wstring_view> names;
+    if (root.empty()) {
+        if (base.empty()) {
+            return error != 0 ? error : ERROR_PATH_NOT_FOUND;
+        }
+        if (ReadStart(base, root, rootLength) != PathStart::Rooted) {
+            return ERROR_PATH_NOT_FOUND;
+        }
+        if (!IsSeparator(path[0])) {
+            AppendNames(std::wstring_view(base).substr(rootLength), names);
         }
     }
-    if (!IsSeparator(longForm.back())) {
-        longForm.push_back(L'\\');
+    AppendNames(typed, names);
+    longForm = root;
+    for (const std::wstring_view name : names) {
+        longForm.append(name).push_back(L'\\');
     }
     return 0;
 }
@@ -136,22 +251,14 @@ bool ByName(const ListedDirectory& entry, std::wstring_view name) {
     return entry.name < name;
 }
 
-// What a base holds on Windows: the directory's path and long form, and its
+// What a base holds on Windows: the long form of the directory's path, and its
 // subdirectories sorted by name. Read-only once made, so that several
 // threads open from it at once.
 struct Win32Base {
-    // The walk's path of the directory, ending in a separator, and its long
-    // form.
-    std::wstring path;
+    // The long form of the directory's path, ending in a separator.
     std::wstring longForm;
     std::vector<ListedDirectory> subdirectories;
 
-    // Whether below is a path below this directory's.
-    bool Contains(std::wstring_view below) const {
-        const std::wstring_view parent(path.data(), path.size() - 1);
-        return below.size() > path.size() && below.starts_with(parent) &&
-               IsSeparator(below[parent.size()]);
-    }
     const ListedDirectory* Find(std::wstring_view name) const {
         const auto found =
             std::lower_bound(subdirectories.begin(), subdirectories.end(), name, ByName);
@@ -226,7 +333,8 @@ HANDLE OpenByListing(const std::wstring& longForm, std::vector<unsigned long lon
 
 struct CDirSearch::Impl {
     HANDLE m_hDir = INVALID_HANDLE_VALUE;
-    // The path as the walk gave it, and the long form that was opened.
+    // The whole path as the walk gave it, for the fault hook, and the long
+    // form that was opened.
     std::u16string m_strPath;
     std::wstring m_strLongForm;
     std::shared_ptr<const CDirSearch::FaultHook> m_pHook;
@@ -246,6 +354,9 @@ struct CDirSearch::Impl {
     // The entry Next gave last leads to the directory of this identity.
     bool m_bLink = false;
     DirIdentity m_linkTarget;
+    // Why the end of the link Next gave last cannot be examined; empty for
+    // any other entry.
+    std::string m_strLinkError;
     // The subdirectories listed so far, for TakeAsBase.
     std::vector<ListedDirectory> m_arrSubdirectories;
 
@@ -272,27 +383,34 @@ struct CDirSearch::Impl {
         return error == ERROR_NO_MORE_FILES || error == ERROR_FILE_NOT_FOUND ? 0 : error;
     }
 
-    // Follows the link named name in this directory to what it leads to.
+    // Follows the link named name in this directory to what it leads to; why
+    // its end cannot be examined goes to m_strLinkError.
     LinkEnd OpenTarget(std::wstring_view name) {
         std::wstring path = m_strLongForm;
         path.append(name);
         HANDLE target = ::CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (target == INVALID_HANDLE_VALUE) {
-            return LinkEnd::Unreachable;
-        }
         DWORD attributes = 0;
-        const bool known = HandleIdentity(target, m_linkTarget, &attributes);
-        ::CloseHandle(target);
+        const bool known =
+            target != INVALID_HANDLE_VALUE && HandleIdentity(target, m_linkTarget, &attributes);
+        const DWORD error = known ? 0 : ::GetLastError();
+        if (target != INVALID_HANDLE_VALUE) {
+            ::CloseHandle(target);
+        }
         if (!known) {
-            return LinkEnd::Unreachable;
+            const LinkEnd end = LinkEndOfError(error);
+            if (end == LinkEnd::Unreadable) {
+                m_strLinkError = SystemErrorText(error);
+            }
+            return end;
         }
         return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? LinkEnd::Directory : LinkEnd::File;
     }
 
-    // Opens path, below parent when it is not null (path then begins with
-    // parent's).
-    DirOpen OpenBelow(const Win32Base* parent, const std::u16string& path);
+    // Opens path, below parent when it is not null (path is then what lies
+    // below it).
+    DirOpen OpenBelow(const Win32Base* parent, const std::u16string& path,
+                      std::u16string_view wholePath);
 
     // Ends the listing, keeping the directory for the opens below it; null
     // when nothing is open.
@@ -301,10 +419,6 @@ struct CDirSearch::Impl {
             return nullptr;
         }
         auto kept = std::make_unique<Win32Base>();
-        kept->path.assign(m_strPath.begin(), m_strPath.end());
-        if (!IsSeparator(kept->path.back())) {
-            kept->path.push_back(L'\\');
-        }
         kept->longForm = m_strLongForm;
         kept->subdirectories = std::move(m_arrSubdirectories);
         m_arrSubdirectories.clear();
@@ -323,6 +437,7 @@ struct CDirSearch::Impl {
         m_bInBatch = false;
         m_bMore = false;
         m_bLink = false;
+        m_strLinkError.clear();
     }
 };
 
@@ -342,20 +457,26 @@ void CDirBase::Close() {
     }
 }
 
-DirOpen CDirSearch::OpenFrom(const CDirBase* base, const std::u16string& path) {
+DirOpen CDirSearch::OpenFrom(const CDirBase* base, const std::u16string& path,
+                             std::u16string_view wholePath) {
     Close();
     const Win32Base* parent = base != nullptr && base->IsOpen()
                                   ? reinterpret_cast<const Win32Base*>(base->m_nHandle)
                                   : nullptr;
-    return m_pImpl->OpenBelow(parent, path);
+    return m_pImpl->OpenBelow(parent, path, wholePath);
 }
 
-DirOpen CDirSearch::Impl::OpenBelow(const Win32Base* parent, const std::u16string& path) {
+DirOpen CDirSearch::Impl::OpenBelow(const Win32Base* parent, const std::u16string& path,
+                                    std::u16string_view wholePath) {
     Impl& impl = *this;
     impl.m_strError.clear();
     impl.m_pHook = CurrentFaultHook();
-    if (impl.m_pHook && (*impl.m_pHook)(path, -1)) {
-        return impl.Fail(ERROR_READ_FAULT);
+    if (impl.m_pHook) {
+        impl.m_strPath = wholePath.empty() ? path : std::u16string(wholePath);
+        if (const FaultAnswer answer = (*impl.m_pHook)(impl.m_strPath, -1)) {
+            return impl.Fail(answer.fault == Fault::OutOfHandles ? ERROR_TOO_MANY_OPEN_FILES
+                                                                 : ERROR_READ_FAULT);
+        }
     }
     if (path.empty()) {
         return impl.Fail(ERROR_PATH_NOT_FOUND);
@@ -363,16 +484,14 @@ DirOpen CDirSearch::Impl::OpenBelow(const Win32Base* parent, const std::u16strin
     if (path.find(u'\0') != std::u16string::npos) {
         return impl.Fail(ERROR_INVALID_NAME);
     }
-    impl.m_strPath = path;
     const std::wstring wide(path.begin(), path.end());
 
-    // Below a base, what follows its path is appended as it is (no name
+    // Below a base, the path is appended to its long form as it is (no name
     // holds a '/', so that is a separator); one name is looked up in its
     // listing, for its identity.
     const ListedDirectory* listed = nullptr;
-    if (parent != nullptr && parent->Contains(wide)) {
+    if (parent != nullptr) {
         std::wstring_view rest(wide);
-        rest.remove_prefix(parent->path.size());
         impl.m_strLongForm.assign(parent->longForm);
         for (const wchar_t ch : rest) {
             impl.m_strLongForm.push_back(ch == L'/' ? L'\\' : ch);
@@ -385,7 +504,6 @@ DirOpen CDirSearch::Impl::OpenBelow(const Win32Base* parent, const std::u16strin
             impl.m_strLongForm.push_back(L'\\');
         }
     } else {
-        parent = nullptr;
         if (const DWORD error = LongFormOf(wide, impl.m_strLongForm); error != 0) {
             return impl.Fail(error);
         }
@@ -426,6 +544,7 @@ DirOpen CDirSearch::Impl::OpenBelow(const Win32Base* parent, const std::u16strin
 bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
     Impl& impl = *m_pImpl;
     impl.m_bLink = false;
+    impl.m_strLinkError.clear();
     if (impl.m_hDir == INVALID_HANDLE_VALUE) {
         return false;
     }
@@ -484,6 +603,14 @@ bool CDirSearch::LinkTarget(DirIdentity& target) const {
     return true;
 }
 
+bool CDirSearch::LinkUnreadable(std::string& reason) const {
+    if (m_pImpl->m_strLinkError.empty()) {
+        return false;
+    }
+    reason = m_pImpl->m_strLinkError;
+    return true;
+}
+
 const std::string& CDirSearch::ErrorText() const {
     return m_pImpl->m_strError;
 }
@@ -502,12 +629,16 @@ void CDirSearch::Close() {
 
 bool CDirSearch::KeepAsBase(CDirBase& base) {
     base.Close();
+    if (m_pImpl->m_pHook && m_pImpl->m_bOpened &&
+        (*m_pImpl->m_pHook)(m_pImpl->m_strPath, kKeepingAsBase)) {
+        Close();
+        return false;
+    }
     std::unique_ptr<Win32Base> kept = m_pImpl->TakeAsBase();
     Close();
     if (!kept) {
         return false;
     }
-    base.m_nPathUnits = kept->path.size();
     base.m_nHandle = reinterpret_cast<std::intptr_t>(kept.release());
     return true;
 }

@@ -82,7 +82,7 @@ private:
 void CWalkSink::OnUnreadable(std::u16string_view, const std::string&) {}
 
 CFileScanner::CFileScanner()
-    : m_nThreads(DefaultThreads()), m_nReadAheadBytes(kReadAheadBytes),
+    : m_nThreads(kMaxThreads), m_nReadAheadBytes(kReadAheadBytes),
       m_pDirs(std::make_unique<StringList>()), m_pFiles(std::make_unique<StringList>()) {}
 
 CFileScanner::~CFileScanner() {
@@ -142,55 +142,86 @@ bool CFileScanner::Enumerate(std::u16string startDir, CWalkSink& sink) {
     std::u16string prefix;
     prefix.reserve(startDir.size() + 1);
     prefix.append(startDir).push_back(kPathSeparator);
-    const unsigned workers = m_bRecursive ? std::min(std::max(m_nThreads, 1U), kMaxThreads) - 1 : 0;
+    // At most m_nThreads reads in flight, the walk's own among them; the
+    // read-ahead starts one a processor and adds more while they wait.
+    const unsigned reads = m_bRecursive ? std::min(std::max(m_nThreads, 1U), kMaxThreads) : 1;
     CReadAhead ahead(
-        std::move(prefix), workers,
+        std::move(prefix), std::min(reads, ProcessorsAvailable()) - 1, reads - 1,
         [this](CDirSearch& search, DirListing& listing, StringList& files, StringList& dirs) {
             ReadListing(search, listing, files, dirs);
         },
         m_bFullPath, m_bRecursive, m_nReadAheadBytes);
-    return ScanDirectory(ahead, ahead.Start(), nullptr, sink);
+    return Walk(ahead, sink);
 }
 
-unsigned CFileScanner::DefaultThreads() {
-    return std::min(ProcessorsAvailable(), kMaxThreads);
+bool CFileScanner::Walk(CReadAhead& ahead, CWalkSink& sink) {
+    // The directories entered and not yet left, from the start down, each
+    // with the index of its next child: all a level costs the walk itself.
+    struct Level {
+        CReadAhead::Node* node;
+        const DirListing* listing;
+        std::size_t next;
+    };
+    std::vector<Level> stack;
+    bool sinkEnded = false;
+    if (const DirListing* listing = Visit(ahead, ahead.Start(), nullptr, sink, sinkEnded)) {
+        stack.push_back({&ahead.Start(), listing, 0});
+    }
+    while (!sinkEnded && !stack.empty()) {
+        Level& level = stack.back();
+        if (level.next > 0) {
+            ahead.Free(*level.node, level.next - 1);
+        }
+        if (level.next == CReadAhead::ChildCount(*level.node)) {
+            m_guard.Leave();
+            stack.pop_back();
+            continue;
+        }
+        const std::size_t index = level.next++;
+        CReadAhead::Node& child = *CReadAhead::Child(*level.node, index);
+        const DirIdentity* pLinkTarget = level.listing->LinkTargetOf(index);
+        if (const DirListing* listing = Visit(ahead, child, pLinkTarget, sink, sinkEnded)) {
+            stack.push_back({&child, listing, 0});
+        }
+    }
+    return !sinkEnded;
 }
 
-// Recursion depth is the depth of the tree, so this frame holds little; the
-// reading is ReadListing's, on whichever thread took the directory up.
-bool CFileScanner::ScanDirectory(CReadAhead& ahead, CReadAhead::Node& node,
-                                 const DirIdentity* pLinkTarget, CWalkSink& sink) {
+const DirListing* CFileScanner::Visit(CReadAhead& ahead, CReadAhead::Node& node,
+                                      const DirIdentity* pLinkTarget, CWalkSink& sink,
+                                      bool& sinkEnded) {
     if (pLinkTarget != nullptr && !m_guard.MayEnterLink(*pLinkTarget)) {
-        return true;
+        return nullptr;
     }
     DirListing& listing = ahead.Take(node);
     if (!listing.error.empty()) {
-        std::u16string_view path = listing.prefix;
+        std::u16string path;
         if (&node == &ahead.Start()) {
             path = m_strStartGiven;
         } else {
-            path.remove_suffix(1);
+            path = ahead.PathOf(node);
+            path.pop_back();
         }
         sink.OnUnreadable(path, listing.error);
     }
     if (!listing.opened || !m_guard.Enter(listing.identity, pLinkTarget != nullptr)) {
-        return true;
+        return nullptr;
     }
     // Reached through a link, it is read ahead below only now that it is
     // entered; its children are made from the listing, so before it goes.
     ahead.Expand(node);
     if (!sink.OnDirectory(listing)) {
-        return false;
+        sinkEnded = true;
+        return nullptr;
+    }
+    if (!listing.unreadableLinks.empty()) {
+        const std::u16string path = ahead.PathOf(node);
+        for (const auto& [name, reason] : listing.unreadableLinks) {
+            sink.OnUnreadable(path + name, reason);
+        }
     }
     ahead.Release(node);
-    for (std::size_t i = 0; i < CReadAhead::ChildCount(node); ++i) {
-        if (!ScanDirectory(ahead, *CReadAhead::Child(node, i), listing.LinkTargetOf(i), sink)) {
-            return false;
-        }
-        ahead.Free(node, i);
-    }
-    m_guard.Leave();
-    return true;
+    return &listing;
 }
 
 void CFileScanner::ReadListing(CDirSearch& search, DirListing& listing, StringList& files,
@@ -199,7 +230,11 @@ void CFileScanner::ReadListing(CDirSearch& search, DirListing& listing, StringLi
     std::u16string entry;
     bool isDirectory = false;
     DirIdentity target;
+    std::string reason;
     while (search.Next(entry, isDirectory)) {
+        if (search.LinkUnreadable(reason)) {
+            listing.unreadableLinks.emplace_back(entry, reason);
+        }
         if (!isDirectory) {
             FilterFile(entry, listing.prefix, files);
         } else if (FilterDirectory(entry, listing.prefix, dirs) && search.LinkTarget(target)) {
@@ -207,6 +242,8 @@ void CFileScanner::ReadListing(CDirSearch& search, DirListing& listing, StringLi
         }
     }
     listing.error = search.ErrorText();
+    // Named in the order of the names, as the list is, not as they were read.
+    std::sort(listing.unreadableLinks.begin(), listing.unreadableLinks.end());
     const std::size_t shared = m_bFullPath ? listing.prefix.size() : 0;
     dirs.SortOrdinal(0, shared);
     files.SortOrdinal(0, shared);

@@ -99,13 +99,16 @@ public:
     bool m_bFullPath = false;
     bool m_bNoCaseDirs = false;
     bool m_bNoCaseFiles = false;
-    // The one cap on threads: a walk never reads with more, however many it
-    // is asked for or the processors there are. zendrel-scan's help and
-    // manual page name it.
-    static constexpr unsigned kMaxThreads = 64;
-    // How many threads a recursive walk reads with, its own included; 0 and
-    // 1 mean the walk alone, with no thread started, and more than
-    // kMaxThreads count as kMaxThreads. The constructor sets DefaultThreads().
+    // The one cap on reads in flight: a walk never reads with more threads,
+    // however many it is asked for. zendrel-scan's help and manual page
+    // name it.
+    static constexpr unsigned kMaxThreads = 256;
+    // How many reads a recursive walk may have in flight at once, its own
+    // thread's included; 0 and 1 mean the walk alone, with no thread
+    // started, and more than kMaxThreads count as kMaxThreads. A walk
+    // starts with one read a processor (at most this) and adds workers up
+    // to this while reads wait on the file system, as on a network share
+    // (engine/read_ahead.h). The constructor sets kMaxThreads.
     unsigned m_nThreads;
     // The bytes of listings the workers may read ahead of the walk.
     std::size_t m_nReadAheadBytes;
@@ -113,15 +116,18 @@ public:
     std::unique_ptr<StringList> m_pDirs;
     std::unique_ptr<StringList> m_pFiles;
 
-    // The processors this process may run on, at most kMaxThreads.
-    static unsigned DefaultThreads();
-
 private:
-    // Visits the node: pLinkTarget is the target's identity when it was
+    // Walks the tree from the start, with a stack of its own rather than a
+    // call a level, so that depth costs no stack. False when the sink ended
+    // the walk.
+    bool Walk(CReadAhead& ahead, CWalkSink& sink);
+    // Takes the node up: pLinkTarget is the target's identity when it was
     // reached through a link, from its listing, and null when reached by
-    // its own name. False when the sink ended the walk.
-    bool ScanDirectory(CReadAhead& ahead, CReadAhead::Node& node, const DirIdentity* pLinkTarget,
-                       CWalkSink& sink);
+    // its own name. Its listing (its links to directories are still there)
+    // when it is entered and handed to the sink, else null; sinkEnded says
+    // whether the sink ended the walk then.
+    const DirListing* Visit(CReadAhead& ahead, CReadAhead::Node& node,
+                            const DirIdentity* pLinkTarget, CWalkSink& sink, bool& sinkEnded);
     // Reads, filters and sorts one open directory; on any thread.
     void ReadListing(CDirSearch& search, DirListing& listing, StringList& files,
                      StringList& dirs) const;

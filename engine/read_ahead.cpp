@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <system_error>
 
+#include "engine/fault_hook.h"
 #include "engine/path_separator.h"
+#include "engine/processors.h"
 #include "engine/thread_memory.h"
 #include "engine/walk_guard.h"
 
@@ -16,6 +20,10 @@ struct CReadAhead::Node {
     enum class State { Idle, Queued, Reading, Done };
 
     Node* parent = nullptr;
+    // Its name in the parent's listing (nothing for the start): its path is
+    // built from the names above it when it is needed, so that a level
+    // keeps no more than its own name however deep it lies.
+    std::u16string name;
     std::uint32_t depth = 0;
     std::size_t index = 0; // among the parent's children, in walk order
     bool throughLink = false;
@@ -63,9 +71,36 @@ std::unique_lock<std::mutex> LockSoon(std::mutex& mutex) {
 // How many directories the walk keeps open as bases, at most, until the
 // system first runs short; and how far below the nearest base a directory
 // may be before it keeps one anyway, in place of the shallowest, so that a
-// deep tree's opens stay short.
+// deep tree's opens stay short. More bases would spare a network file
+// system lookups, but the bases are searched one by one under the lock:
+// 256 cost a local walk a quarter of its time.
 constexpr std::size_t kMostBases = 64;
 constexpr std::size_t kBaseDistance = 16;
+
+// How many ancestors a read compares a directory with, to tell ahead of the
+// walk that it is entered: beyond them the walk decides, as it enters it.
+constexpr std::size_t kNearAncestors = 64;
+
+// The workers' reads are weighed once they have finished about two apiece,
+// and never fewer than these, so that one slow read decides nothing. A
+// worker times one read in kTimedEvery: a thread's processor clock is a
+// system call, which timing every read made cost a tenth of a local walk.
+// Where the clock is coarse (Windows) every read is timed, or the sums
+// would take too long to tell anything.
+constexpr std::size_t kReadsWeighed = 32;
+constexpr unsigned kTimedEvery = 8;
+constexpr std::uint64_t kTimedWeighed = 4;
+// Reads that wait: their wall time is at least this many times their
+// processor time; reads that compute: under the second figure. Threads that
+// outnumber the processors wait their turn to run too, which a read's wall
+// time cannot tell from waiting on the file system, so reads that keep at
+// least half the processors busy count as computing whatever their wall
+// time.
+constexpr std::int64_t kWaitingFactor = 4;
+constexpr std::int64_t kComputingFactor = 2;
+constexpr std::int64_t kBusyShare = 2; // a half
+// The reads weighed took at least this many grains of the processor clock.
+constexpr std::int64_t kGrainsWeighed = 16;
 
 // What a listing and the nodes made for it hold, roughly: the text, a view a
 // string, and each child's path.
@@ -136,47 +171,199 @@ bool CReadAhead::WalkOrder::operator()(const Node* left, const Node* right) cons
     return left->index < right->index;
 }
 
-CReadAhead::CReadAhead(std::u16string startPrefix, unsigned workers, Reader reader, bool fullPath,
-                       bool descend, std::size_t budgetBytes)
+CReadAhead::CReadAhead(std::u16string startPrefix, unsigned startWorkers, unsigned mostWorkers,
+                       Reader reader, bool fullPath, bool descend, std::size_t budgetBytes)
     : m_fnRead(std::move(reader)), m_bFullPath(fullPath), m_bDescend(descend),
-      m_nBudget(budgetBytes), m_nMostBases(kMostBases), m_pRoot(std::make_unique<Node>()) {
-    m_pRoot->listing.prefix = std::move(startPrefix);
+      m_nBudget(budgetBytes), // One worker at least, also on one processor: only a worker's
+      // reads tell whether the file system rewards more.
+      m_nStartWorkers(std::min(std::max(startWorkers, 1U), mostWorkers)),
+      m_nMostWorkers(WorkersThatFit(mostWorkers)), m_nProcessors(ProcessorsAvailable()),
+      m_nCpuGrainNs(ThreadCpuTimeGrain().count()),
+      m_nTimedEvery(ThreadCpuTimeGrain() < std::chrono::milliseconds(1) ? kTimedEvery : 1),
+      m_nNextWeighing(kReadsWeighed), m_tLastWeighing(std::chrono::steady_clock::now()),
+      m_nMostBases(kMostBases), m_pRoot(std::make_unique<Node>()) {
+    m_strStartPrefix = std::move(startPrefix);
     m_arrBased.reserve(2 * kMostBases);
-    m_arrReaders.reserve(workers + 1);
+    m_arrReaders.reserve(m_nMostWorkers + 1);
     m_arrReaders.push_back(std::make_unique<ReaderState>());
-    workers = WorkersThatFit(workers);
-    if (workers == 0) {
+    if (m_nMostWorkers == 0) {
         return;
     }
-    m_arrWorkers.reserve(workers);
-    for (unsigned i = 0; i < workers; ++i) {
+    m_bAlone = false;
+    // Without a single worker the walk reads everything itself.
+    if (!StartWorkers(std::min(m_nStartWorkers, m_nMostWorkers)) && m_nWorkers == 0) {
+        m_bAlone = true;
+    }
+}
+
+bool CReadAhead::StartWorkers(unsigned count) {
+    for (unsigned i = 0; i < count; ++i) {
         try {
-            m_arrReaders.push_back(std::make_unique<ReaderState>());
-            ReaderState* state = m_arrReaders.back().get();
-            m_arrWorkers.emplace_back([this, state] { Work(*state); });
-        } catch (const std::system_error&) {
-            // The walk reads whatever no worker takes up, so fewer workers
-            // (the system refused a thread, or the memory for one) only make
-            // it slower.
-            break;
+            ReaderState* state = nullptr;
+            for (std::size_t r = 1; r < m_arrReaders.size() && state == nullptr; ++r) {
+                if (!m_arrReaders[r]->thread.Running()) {
+                    state = m_arrReaders[r].get();
+                }
+            }
+            if (state == nullptr) {
+                m_arrReaders.push_back(std::make_unique<ReaderState>());
+                state = m_arrReaders.back().get();
+            }
+            state->bRetired.store(false, std::memory_order_seq_cst);
+            {
+                auto lock = LockSoon(m_mutex);
+                ++m_nWorkers;
+            }
+            if (!state->thread.Start([this, state] { Work(*state); })) {
+                auto lock = LockSoon(m_mutex);
+                --m_nWorkers;
+                state->bRetired.store(true, std::memory_order_seq_cst);
+                // The walk reads whatever no worker takes up, so fewer
+                // workers (the system refused a thread, or the memory for
+                // one) only make it slower; it asks for no more.
+                m_nMostWorkers = m_nWorkers;
+                return false;
+            }
         } catch (const std::bad_alloc&) {
-            break;
+            auto lock = LockSoon(m_mutex);
+            m_nMostWorkers = m_nWorkers;
+            return false;
         }
     }
-    m_bAlone = m_arrWorkers.empty();
+    return true;
+}
+
+void CReadAhead::AdjustWorkers() {
+    unsigned start = 0;
+    {
+        auto lock = LockSoon(m_mutex);
+        const std::size_t finished = m_nReadsFinished.load(std::memory_order_relaxed);
+        m_nNextWeighing = finished + std::max<std::size_t>(kReadsWeighed, 2 * m_nWorkers);
+        // A processor time of a few grains of its clock says nothing yet.
+        if (m_nReadsTimed < kTimedWeighed || m_nReadWallNs < kGrainsWeighed * m_nCpuGrainNs) {
+            return;
+        }
+        const std::int64_t wall = std::exchange(m_nReadWallNs, 0);
+        // All the reads' processor time, from that of the ones timed.
+        const std::int64_t cpu = std::exchange(m_nReadCpuNs, 0);
+        const std::int64_t cpuOfAll = cpu *
+                                      static_cast<std::int64_t>(finished - m_nFinishedWeighed) /
+                                      static_cast<std::int64_t>(std::exchange(m_nReadsTimed, 0));
+        m_nFinishedWeighed = finished;
+
+        if (m_bStop) {
+            return;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        const std::int64_t elapsed =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(now - m_tLastWeighing).count();
+        m_tLastWeighing = now;
+        const bool busy = kBusyShare * cpuOfAll >= elapsed * m_nProcessors;
+        const bool waiting = !busy && wall >= kWaitingFactor * cpu;
+        const bool computing = busy || wall < kComputingFactor * cpu;
+        const unsigned staying = m_nWorkers - m_nRetiring;
+        if (waiting && m_nIdle == 0 && !m_arrQueued.empty() &&
+            m_nUnconsumed.load(std::memory_order_relaxed) < m_nBudget && staying < m_nMostWorkers) {
+            m_nRetiring = 0;
+            start = std::min(
+                {m_nMostWorkers - m_nWorkers, std::max(1U, m_nWorkers / 2),
+                 static_cast<unsigned>(std::min<std::size_t>(m_arrQueued.size(), m_nMostWorkers))});
+        } else if (computing && staying > m_nStartWorkers) {
+            m_nRetiring += (staying - m_nStartWorkers + 1) / 2;
+            m_cvWork.notify_all();
+        }
+    }
+    // The stacks of those that left go back now, not at the end.
+    for (std::size_t r = 1; r < m_arrReaders.size(); ++r) {
+        ReaderState& reader = *m_arrReaders[r];
+        if (reader.thread.Running() && reader.bRetired.load(std::memory_order_acquire)) {
+            reader.thread.Join();
+        }
+    }
+    if (start > 0) {
+        StartWorkers(start);
+    }
 }
 
 CReadAhead::~CReadAhead() {
     Stop();
     BuryAll();
+    DestroyTree(std::move(m_pRoot));
+}
+
+void CReadAhead::DestroyTree(std::unique_ptr<Node> top) {
+    // A node's children would go with it, and theirs with them: a call a
+    // level, which a deep tree's walk cannot afford.
+    std::vector<std::unique_ptr<Node>> doomed;
+    doomed.push_back(std::move(top));
+    while (!doomed.empty()) {
+        std::unique_ptr<Node> node = std::move(doomed.back());
+        doomed.pop_back();
+        if (node) {
+            std::move(node->children.begin(), node->children.end(), std::back_inserter(doomed));
+        }
+    }
+}
+
+const std::u16string& CReadAhead::WalkPathOf(const Node& node) {
+    // The deepest node of the chain that node lies below, or is; the chain
+    // then follows node's path down from it.
+    m_arrWalkBelow.clear();
+    const Node* above = &node;
+    for (; above != nullptr &&
+           !(above->depth < m_arrWalkChain.size() && m_arrWalkChain[above->depth] == above);
+         above = above->parent) {
+        m_arrWalkBelow.push_back(above);
+    }
+    const std::size_t kept = above != nullptr ? above->depth + 1 : 0;
+    m_arrWalkChain.resize(kept);
+    m_arrWalkEnds.resize(kept);
+    m_strWalkPath.resize(kept != 0 ? m_arrWalkEnds.back() : 0);
+    for (auto below = m_arrWalkBelow.rbegin(); below != m_arrWalkBelow.rend(); ++below) {
+        if ((*below)->parent == nullptr) {
+            m_strWalkPath = m_strStartPrefix;
+        } else {
+            m_strWalkPath.append((*below)->name).push_back(kPathSeparator);
+        }
+        m_arrWalkChain.push_back(*below);
+        m_arrWalkEnds.push_back(m_strWalkPath.size());
+    }
+    return m_strWalkPath;
+}
+
+std::u16string CReadAhead::PathOf(const Node& node) const {
+    std::u16string path;
+    AppendPath(node, nullptr, path);
+    return path;
+}
+
+void CReadAhead::AppendPath(const Node& node, const Node* base, std::u16string& out) const {
+    std::size_t units = 0;
+    const Node* top = &node;
+    for (; top != base && top->parent != nullptr; top = top->parent) {
+        units += top->name.size() + 1;
+    }
+    if (top != base) {
+        out.append(m_strStartPrefix);
+    }
+    out.resize(out.size() + units);
+    char16_t* at = out.data() + out.size();
+    for (const Node* below = &node; below != top; below = below->parent) {
+        *--at = kPathSeparator;
+        at -= below->name.size();
+        std::copy(below->name.begin(), below->name.end(), at);
+    }
 }
 
 namespace {
 
+// Sequentially consistent, with the load of the owner's bRetired after it
+// (HandOver) and the store before its last Bury: either the owner sees the
+// node, or the one who pushed sees that the owner has left.
 void PushDead(std::atomic<CReadAhead::Node*>& list, CReadAhead::Node* dead,
               CReadAhead::Node*& link) {
     link = list.load(std::memory_order_relaxed);
-    while (!list.compare_exchange_weak(link, dead, std::memory_order_release,
+    while (!list.compare_exchange_weak(link, dead, std::memory_order_seq_cst,
                                        std::memory_order_relaxed)) {
     }
 }
@@ -190,6 +377,8 @@ void CReadAhead::StripListing(Node& node) {
     listing.fileText.reset();
     listing.dirText.reset();
     std::vector<std::pair<std::size_t, DirIdentity>>().swap(listing.links);
+    std::vector<std::pair<std::u16string, std::string>>().swap(listing.unreadableLinks);
+    std::u16string().swap(listing.prefix);
     std::string().swap(listing.error);
     std::vector<std::unique_ptr<Node>>().swap(node.children);
 }
@@ -199,7 +388,14 @@ void CReadAhead::ToMaker(ReaderState& here, Node* dead) {
         delete dead;
         return;
     }
-    PushDead(dead->pMaker->pShells, dead, dead->pNextDead);
+    HandOver(*dead->pMaker, dead->pMaker->pNodesToFree, dead);
+}
+
+void CReadAhead::HandOver(ReaderState& owner, std::atomic<Node*>& list, Node* dead) {
+    PushDead(list, dead, dead->pNextDead);
+    if (owner.bRetired.load(std::memory_order_seq_cst)) {
+        Bury(owner);
+    }
 }
 
 void CReadAhead::Bury(ReaderState& reader) {
@@ -209,7 +405,7 @@ void CReadAhead::Bury(ReaderState& reader) {
         ToMaker(reader, dead);
         dead = next;
     }
-    for (Node* dead = reader.pShells.exchange(nullptr, std::memory_order_acquire);
+    for (Node* dead = reader.pNodesToFree.exchange(nullptr, std::memory_order_acquire);
          dead != nullptr;) {
         Node* next = dead->pNextDead;
         delete dead;
@@ -239,10 +435,8 @@ void CReadAhead::Stop() {
         m_bStop = true;
     }
     m_cvWork.notify_all();
-    for (std::thread& worker : m_arrWorkers) {
-        if (worker.joinable()) {
-            worker.join();
-        }
+    for (const std::unique_ptr<ReaderState>& reader : m_arrReaders) {
+        reader->thread.Join();
     }
 }
 
@@ -252,6 +446,9 @@ CReadAhead::Node& CReadAhead::Start() {
 
 DirListing& CReadAhead::Take(Node& node) {
     ReaderState& reader = *m_arrReaders.front();
+    if (!m_bAlone && m_nReadsFinished.load(std::memory_order_relaxed) >= m_nNextWeighing) {
+        AdjustWorkers();
+    }
     for (;;) {
         const Node::State state = node.state.load(std::memory_order_acquire);
         if (state == Node::State::Done) {
@@ -386,7 +583,7 @@ void CReadAhead::Expand(Node& node) {
         MakeChildren(node, walk);
     }
     auto lock = LockSoon(m_mutex);
-    Publish(node);
+    Publish(node, true);
 }
 
 void CReadAhead::GoAlone() {
@@ -405,13 +602,20 @@ void CReadAhead::Release(Node& node) {
     const std::size_t before = m_nUnconsumed.fetch_sub(node.bytes, std::memory_order_relaxed);
     const bool wake = before >= lowWater && before - node.bytes < lowWater;
     node.bytes = 0;
-    if (m_bAlone) {
+    if (m_bAlone || !node.children.empty()) {
+        // A node with children stays until the walk is done below it: it
+        // keeps only what that needs, so that a deep path costs each level
+        // its name, not its listing or its whole path.
         DirListing& listing = node.listing;
         std::vector<std::u16string_view>().swap(listing.fileViews);
         std::vector<std::u16string_view>().swap(listing.dirViews);
         listing.fileText.reset();
         listing.dirText.reset();
-        return;
+        std::u16string().swap(listing.prefix);
+        std::vector<std::pair<std::u16string, std::string>>().swap(listing.unreadableLinks);
+        if (m_bAlone) {
+            return;
+        }
     }
     // With workers, what is left of the listing goes with the node, which
     // a worker destroys.
@@ -426,6 +630,11 @@ void CReadAhead::Free(Node& parent, std::size_t index) {
     std::unique_ptr<Node>& child = parent.children[index];
     if (!child) {
         return;
+    }
+    if (child->depth < m_arrWalkChain.size() && m_arrWalkChain[child->depth] == child.get()) {
+        // What lies below it in the chain lies below it in the tree.
+        m_arrWalkChain.resize(child->depth);
+        m_arrWalkEnds.resize(child->depth);
     }
     const auto spent = [](const std::unique_ptr<Node>& below) { return below == nullptr; };
     // Nearly always the walk went through all of it: nothing below is left,
@@ -446,7 +655,7 @@ void CReadAhead::Free(Node& parent, std::size_t index) {
         }
         // Usually only its base held it, and it is settled now.
         if (!std::all_of(child->children.begin(), child->children.end(), spent)) {
-            child.reset();
+            DestroyTree(std::move(child));
             return;
         }
     }
@@ -465,39 +674,50 @@ void CReadAhead::Free(Node& parent, std::size_t index) {
     Bury(walk);
     Node* dead = child.release();
     if (dead->pReader != nullptr) {
-        PushDead(dead->pReader->pDead, dead, dead->pNextDead);
+        HandOver(*dead->pReader, dead->pReader->pDead, dead);
         return;
     }
     StripListing(*dead);
     ToMaker(walk, dead);
 }
 
-void CReadAhead::Cancel(Node& node, std::unique_lock<std::mutex>& lock) {
-    for (;;) {
-        const Node::State state = node.state.load(std::memory_order_relaxed);
-        if (state == Node::State::Queued) {
-            m_arrQueued.erase(std::find(m_arrQueued.begin(), m_arrQueued.end(), &node));
-            node.state.store(Node::State::Idle, std::memory_order_relaxed);
-        } else if (state == Node::State::Reading) {
-            // A worker reads it: its node must stay until it is done.
-            m_pAwaited = &node;
-            m_cvDone.wait(lock, [&] {
-                return node.state.load(std::memory_order_relaxed) != Node::State::Reading;
-            });
-            m_pAwaited = nullptr;
-            continue;
+void CReadAhead::Cancel(Node& top, std::unique_lock<std::mutex>& lock) {
+    // Node by node rather than a call a level, for a tree of any depth.
+    std::vector<Node*> below;
+    std::vector<Node*> pending = {&top};
+    while (!pending.empty()) {
+        Node& node = *pending.back();
+        pending.pop_back();
+        for (;;) {
+            const Node::State state = node.state.load(std::memory_order_relaxed);
+            if (state == Node::State::Queued) {
+                m_arrQueued.erase(std::find(m_arrQueued.begin(), m_arrQueued.end(), &node));
+                node.state.store(Node::State::Idle, std::memory_order_relaxed);
+            } else if (state == Node::State::Reading) {
+                // A worker reads it: its node must stay until it is done.
+                m_pAwaited = &node;
+                m_cvDone.wait(lock, [&] {
+                    return node.state.load(std::memory_order_relaxed) != Node::State::Reading;
+                });
+                m_pAwaited = nullptr;
+                continue;
+            }
+            break;
         }
-        break;
-    }
-    for (const std::unique_ptr<Node>& child : node.children) {
-        // Those the walk went through are freed already.
-        if (child) {
-            Cancel(*child, lock);
-            DropBase(*child);
+        for (const std::unique_ptr<Node>& child : node.children) {
+            // Those the walk went through are freed already.
+            if (child) {
+                pending.push_back(child.get());
+                below.push_back(child.get());
+            }
         }
+        m_nUnconsumed.fetch_sub(node.bytes, std::memory_order_relaxed);
+        node.bytes = 0;
     }
-    m_nUnconsumed.fetch_sub(node.bytes, std::memory_order_relaxed);
-    node.bytes = 0;
+    // Only now that nothing below is read any more do the bases go.
+    for (Node* node : below) {
+        DropBase(*node);
+    }
 }
 
 CDirBase CReadAhead::DropBase(Node& node) {
@@ -531,8 +751,15 @@ bool CReadAhead::CloseABase() {
 DirOpen CReadAhead::Open(ReaderState& reader, Node& node, bool walk) {
     for (;;) {
         const Node* based = reader.pBased;
-        const DirOpen how =
-            reader.search.OpenFrom(based != nullptr ? &based->base : nullptr, node.listing.prefix);
+        const bool fromBase = based != nullptr && based->base.IsOpen();
+        reader.openPath.clear();
+        AppendPath(node, fromBase ? based : nullptr, reader.openPath);
+        reader.wholePath.clear();
+        if (fromBase && CurrentFaultHook() != nullptr) {
+            AppendPath(node, nullptr, reader.wholePath);
+        }
+        const DirOpen how = reader.search.OpenFrom(fromBase ? &based->base : nullptr,
+                                                   reader.openPath, reader.wholePath);
         if (how != DirOpen::OutOfHandles) {
             return how;
         }
@@ -561,14 +788,22 @@ DirOpen CReadAhead::Open(ReaderState& reader, Node& node, bool walk) {
 
 void CReadAhead::Work(ReaderState& reader) {
     Node* node = nullptr;
-    std::size_t bytes = 0;
+    std::unique_lock<std::mutex> lock;
+    bool shortage = false;
+    unsigned reads = 0;
     for (;;) {
-        bool retire = false;
         Bury(reader);
+        std::size_t bytes = 0;
+        std::chrono::nanoseconds wall{};
+        std::chrono::nanoseconds cpu{};
+        const bool timed = node != nullptr && reads++ % m_nTimedEvery == 0;
         if (node != nullptr) {
+            const auto wallBefore =
+                timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
+            const std::chrono::nanoseconds cpuBefore = timed ? ThreadCpuTime() : cpu;
             try {
                 bytes = Read(reader, *node, false);
-                retire = node->shortage;
+                shortage = node->shortage;
             } catch (const std::bad_alloc&) {
                 // Left to the walk, as if never read; this worker stops, so
                 // that the others and the walk have the memory.
@@ -577,30 +812,61 @@ void CReadAhead::Work(ReaderState& reader) {
                 node->shortage = true;
                 reader.search.Close();
                 bytes = 0;
-                retire = true;
+                shortage = true;
+            }
+            if (timed) {
+                wall = std::chrono::steady_clock::now() - wallBefore;
+                cpu = ThreadCpuTime() - cpuBefore;
             }
         }
-        auto lock = LockSoon(m_mutex);
+        lock = LockSoon(m_mutex);
         if (node != nullptr) {
             --m_nReading;
+            if (timed) {
+                m_nReadWallNs += wall.count();
+                m_nReadCpuNs += cpu.count();
+                ++m_nReadsTimed;
+            }
+
+            m_nReadsFinished.fetch_add(1, std::memory_order_relaxed);
             Finish(reader, *node, bytes);
+            node = nullptr;
         }
-        if (retire) {
-            return;
+        // Short of descriptors or memory, this worker stops, so that the
+        // others and the walk have them.
+        if (shortage) {
+            break;
         }
         ++m_nIdle;
         m_cvWork.wait(lock, [this] {
-            return m_bStop || (!m_arrQueued.empty() &&
-                               m_nUnconsumed.load(std::memory_order_relaxed) < m_nBudget);
+            return m_bStop || m_nRetiring > 0 ||
+                   (!m_arrQueued.empty() &&
+                    m_nUnconsumed.load(std::memory_order_relaxed) < m_nBudget);
         });
         --m_nIdle;
         if (m_bStop) {
-            return;
+            break;
+        }
+        if (m_nRetiring > 0) {
+            --m_nRetiring;
+            break;
         }
         node = PopEarliest();
         AcquireBase(reader, *node);
         ++m_nReading;
+        lock.unlock();
     }
+    --m_nWorkers;
+    m_nRetiring = std::min(m_nRetiring, m_nWorkers);
+    if (shortage) {
+        // More workers would only run short too.
+        m_nMostWorkers = std::min(m_nMostWorkers, m_nWorkers);
+    }
+    lock.unlock();
+    // What is handed to this reader from now on is buried by whoever hands
+    // it over; what came before, here.
+    reader.bRetired.store(true, std::memory_order_seq_cst);
+    Bury(reader);
 }
 
 std::size_t CReadAhead::Read(ReaderState& reader, Node& node, bool walk) {
@@ -608,6 +874,7 @@ std::size_t CReadAhead::Read(ReaderState& reader, Node& node, bool walk) {
     listing.opened = false;
     listing.error.clear();
     listing.links.clear();
+    listing.unreadableLinks.clear();
     node.shortage = false;
     node.keepBase = false;
     node.displacesBase = false;
@@ -626,26 +893,27 @@ std::size_t CReadAhead::Read(ReaderState& reader, Node& node, bool walk) {
     }
     listing.opened = true;
     listing.identity = reader.search.Identity();
+    listing.prefix.clear();
+    if (m_bFullPath && walk) {
+        listing.prefix = WalkPathOf(node);
+    } else if (m_bFullPath) {
+        AppendPath(node, nullptr, listing.prefix);
+    }
     reader.scratchFiles.Clear();
     reader.scratchDirs.Clear();
     m_fnRead(reader.search, listing, reader.scratchFiles, reader.scratchDirs);
     Pack(reader.scratchFiles, listing.fileViews, listing.fileText);
     Pack(reader.scratchDirs, listing.dirViews, listing.dirText);
 
-    if (m_bDescend && !node.throughLink) {
-        reader.path.clear();
-        for (const Node* above = node.parent; above != nullptr; above = above->parent) {
-            reader.path.push_back(above->listing.identity);
-        }
-        if (CWalkGuard::EntersByOwnName(listing.identity, reader.path)) {
-            MakeChildren(node, reader);
-        }
+    if (m_bDescend && !node.throughLink && EnteredByOwnNameNearby(reader, node)) {
+        MakeChildren(node, reader);
     }
     // Kept for the children's opens while there is room, the room taken
-    // now; a link's children are made only once it is entered, and open from
-    // its base too.
-    const bool wanted =
-        node.expanded || (m_bDescend && node.throughLink && !listing.dirViews.empty());
+    // now; the children of a link, or of a directory deeper than a read
+    // looks, are made only once the walk enters it, and open from its base
+    // too.
+    const bool wanted = node.expanded || (m_bDescend && !listing.dirViews.empty() &&
+                                          (node.throughLink || node.depth > kNearAncestors));
     if (wanted && m_nBases.fetch_add(1, std::memory_order_relaxed) <
                       m_nMostBases.load(std::memory_order_relaxed)) {
         node.keepBase = true;
@@ -660,11 +928,39 @@ std::size_t CReadAhead::Read(ReaderState& reader, Node& node, bool walk) {
         }
         reader.search.Close();
     }
+    if (node.keepBase) {
+        // Here, not in Finish under the lock: keeping a base may allocate
+        // (on Windows it holds the listing's subdirectories), and a worker
+        // that runs out of memory leaves its directory to the walk.
+        bool kept = false;
+        try {
+            kept = reader.search.KeepAsBase(reader.kept);
+        } catch (const std::bad_alloc&) {
+            node.keepBase = false;
+            node.displacesBase = false;
+            m_nBases.fetch_sub(1, std::memory_order_relaxed);
+            throw;
+        }
+        if (!kept) {
+            node.keepBase = false;
+            node.displacesBase = false;
+            m_nBases.fetch_sub(1, std::memory_order_relaxed);
+        }
+    }
     std::size_t bytes = BytesOf(listing.fileViews) + BytesOf(listing.dirViews);
     for (const std::unique_ptr<Node>& child : node.children) {
-        bytes += sizeof(Node) + child->listing.prefix.size() * sizeof(char16_t);
+        bytes += sizeof(Node) + child->name.size() * sizeof(char16_t);
     }
     return bytes;
+}
+
+bool CReadAhead::EnteredByOwnNameNearby(ReaderState& reader, const Node& node) {
+    reader.path.clear();
+    const Node* above = node.parent;
+    for (; above != nullptr && reader.path.size() < kNearAncestors; above = above->parent) {
+        reader.path.push_back(above->listing.identity);
+    }
+    return above == nullptr && CWalkGuard::EntersByOwnName(node.listing.identity, reader.path);
 }
 
 bool CReadAhead::FarFromABase(const Node& node) {
@@ -685,18 +981,15 @@ void CReadAhead::Finish(ReaderState& reader, Node& node, std::size_t bytes) {
         if (m_arrBased.size() == m_arrBased.capacity() || !CloseABase()) {
             node.keepBase = false;
             m_nBases.fetch_sub(1, std::memory_order_relaxed);
-            reader.search.Close();
+            reader.kept.Close();
         }
     }
     if (node.keepBase) {
         node.keepBase = false;
         // m_arrBased has room for the most bases there ever are.
-        if (reader.search.KeepAsBase(node.base)) {
-            m_arrBased.push_back(&node);
-            node.based.store(true, std::memory_order_relaxed);
-        } else {
-            m_nBases.fetch_sub(1, std::memory_order_relaxed);
-        }
+        node.base = std::move(reader.kept);
+        m_arrBased.push_back(&node);
+        node.based.store(true, std::memory_order_relaxed);
     }
     m_nUnconsumed.fetch_add(bytes - node.bytes, std::memory_order_relaxed);
     node.bytes = bytes;
@@ -720,22 +1013,15 @@ void CReadAhead::MakeChildren(Node& node, ReaderState& maker) {
         child->index = i;
         child->pMaker = &maker;
         child->throughLink = listing.LinkTargetOf(i) != nullptr;
-        std::u16string& prefix = child->listing.prefix;
-        const std::u16string_view entry = listing.dirViews[i];
-        prefix.reserve((m_bFullPath ? 0 : listing.prefix.size()) + entry.size() + 1);
-        if (!m_bFullPath) {
-            prefix.append(listing.prefix);
-        }
-        prefix.append(entry);
-        prefix.push_back(kPathSeparator);
+        child->name = listing.dirViews[i].substr(listing.prefix.size());
         children.push_back(std::move(child));
     }
     node.children = std::move(children);
     node.expanded = true;
 }
 
-void CReadAhead::Publish(Node& node) {
-    if (m_bStop || m_arrWorkers.empty()) {
+void CReadAhead::Publish(Node& node, bool walkTakesFirst) {
+    if (m_bStop || m_bAlone) {
         // The walk takes every node up itself.
         return;
     }
@@ -776,7 +1062,10 @@ void CReadAhead::Publish(Node& node) {
     if (m_nUnconsumed.load(std::memory_order_relaxed) >= m_nBudget) {
         return;
     }
-    for (std::size_t i = 0; i < std::min(queued, m_nIdle); ++i) {
+    // A chain of directories reached so would otherwise hand every level
+    // from a worker to the walk and back.
+    const std::size_t wanted = walkTakesFirst ? queued - 1 : queued;
+    for (std::size_t i = 0; i < std::min(wanted, m_nIdle); ++i) {
         m_cvWork.notify_one();
     }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -12,23 +13,28 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "engine/dir_search.h"
 #include "engine/string_list.h"
+#include "engine/worker_thread.h"
 
 // One directory as the walk takes it up: read to its end, filtered, sorted.
 struct DirListing {
-    std::u16string prefix; // the directory's path and one separator
-    bool opened = false;   // false: it could not be read, and the rest is empty
+    // With full paths, the directory's path and one separator, which every
+    // entry begins with; empty with bare names.
+    std::u16string prefix;
+    bool opened = false; // false: it could not be read, and the rest is empty
     // Why it could not be read, or why its reading broke off (then opened
     // is true and the entries are those read before); empty otherwise.
     std::string error;
     DirIdentity identity;
     // The entries of dirs that are links to directories, with their targets.
     std::vector<std::pair<std::size_t, DirIdentity>> links;
+    // The links whose end could not be examined, by name, and why; each is
+    // also listed as a file, if it passes.
+    std::vector<std::pair<std::u16string, std::string>> unreadableLinks;
     // The passing subdirectories and files, sorted, as they are stored; the
     // text of each list is one block, which a consumer may take over to keep
     // the views (until Release the listing owns it).
@@ -70,12 +76,30 @@ struct DirListing {
 // bytes (the workers wait, the walk never does: a directory nobody has taken
 // up it reads itself).
 //
-// Locking: m_mutex guards the queue, the nodes' states as they change, the
-// kept bases (which node holds one, and how many threads open from it), the
-// idle and reading counts, and the error; a node's listing is written only by
-// the thread that reads it (its state Reading) and read by the walk once it
-// is Done. Every thread takes m_mutex by trying for a moment before it
-// sleeps (LockSoon): it is held only for a few steps at a time.
+// As many reads in flight as the file system rewards: the walk starts with
+// startWorkers (one fewer than the processors) and, each time the workers
+// have finished about two reads apiece, weighs their reads' wall time
+// against their processor time (ThreadCpuTime, of one read in eight). While reads mostly wait (wall
+// at least four times the processor time, and the processors not half busy with them) and requests
+// are queued with no worker idle, it starts half as many workers again, up to mostWorkers; while
+// they mostly compute (wall under twice the processor time, or the processors half busy with them)
+// it retires half of those above startWorkers. A thread or its memory refused ends the growing, and
+// WorkersThatFit bounds it under an address-space limit.
+//
+// Locking: m_mutex guards the queue (m_arrQueued and the nodes' states as
+// they change), the kept bases (m_arrBased, each node's base and baseUsers),
+// the counts m_nIdle, m_nReading, m_nWorkers, m_nRetiring, m_nMostWorkers,
+// the timing sums, and the waits (m_pAwaited, m_bAwaitingAny, m_bStop). A
+// node's listing is written only by the thread that reads it (its state
+// Reading) and read by the walk once it is Done. Outside the lock: a reader
+// takes a place among the bases (m_nBases) as it decides to keep one, and
+// gives it back when it does not, so that count may run ahead of m_arrBased
+// by the reads in progress; m_nMostBases and m_nUnconsumed are written under
+// the lock or by the walk and read anywhere, as hints. The readers' lists of
+// dead nodes are lock-free (pDead, pNodesToFree). The worker threads and the
+// readers (m_arrReaders) are the walk's alone: it starts and joins them.
+// Every thread takes m_mutex by trying for a moment before it sleeps
+// (LockSoon): it is held only for a few steps at a time.
 //
 //   CReadAhead ahead(prefix, workers, read, fullPath, descend, budget);
 //   Node& root = ahead.Start();
@@ -91,12 +115,13 @@ public:
     using Reader = std::function<void(CDirSearch& search, DirListing& listing, StringList& files,
                                       StringList& dirs)>;
 
-    // Starts up to workers threads (fewer when the system refuses more) for
-    // a walk from the directory startPrefix (its path and a separator).
+    // Starts startWorkers threads (fewer when the system refuses more) for
+    // a walk from the directory startPrefix (its path and a separator), and
+    // may run up to mostWorkers of them while reads wait on the file system.
     // fullPath says whether the entries of dirs are paths or bare names;
     // without descend no subdirectory is ever made.
-    CReadAhead(std::u16string startPrefix, unsigned workers, Reader reader, bool fullPath,
-               bool descend, std::size_t budgetBytes);
+    CReadAhead(std::u16string startPrefix, unsigned startWorkers, unsigned mostWorkers,
+               Reader reader, bool fullPath, bool descend, std::size_t budgetBytes);
     // Stops the workers and joins them, also when the walk ends by an
     // exception.
     ~CReadAhead();
@@ -105,6 +130,9 @@ public:
 
     // The start directory, reached by its own name.
     Node& Start();
+    // The node's path and one separator, built now from the names of the
+    // nodes above it: each keeps only its own name.
+    std::u16string PathOf(const Node& node) const;
     // The node's listing, read by a worker or, when none has taken it up,
     // here. Throws std::bad_alloc when the walk itself runs out of memory.
     DirListing& Take(Node& node);
@@ -128,13 +156,24 @@ private:
         StringList scratchFiles;
         StringList scratchDirs;
         std::vector<DirIdentity> path;
+        // The path an open is given (below the base), and the whole path
+        // the test fault hook sees.
+        std::u16string openPath;
+        std::u16string wholePath;
         // The node whose base the read opens from, or null.
         Node* pBased = nullptr;
+        // The directory just read, kept open for its children until Finish
+        // hands it to its node.
+        CDirBase kept;
+        // The worker thread that reads with this state, and whether it has
+        // left its loop (then whoever hands it a node buries it too).
+        CWorkerThread thread;
+        std::atomic<bool> bRetired{false};
         // Nodes this thread read that the walk is done with, for it to free
         // their listings, and nodes it made whose listings are freed, for it
         // to destroy: lists linked through pNextDead.
         std::atomic<Node*> pDead{nullptr};
-        std::atomic<Node*> pShells{nullptr};
+        std::atomic<Node*> pNodesToFree{nullptr};
     };
 
     struct WalkOrder {
@@ -160,6 +199,19 @@ private:
     CDirBase DropBase(Node& node);
     // Whether no ancestor near the node keeps a base.
     static bool FarFromABase(const Node& node);
+    // Appends the names from below base (null: the start's whole path) down
+    // to node, each followed by a separator.
+    void AppendPath(const Node& node, const Node* base, std::u16string& out) const;
+    // The node's path and separator, for a read on the walk's thread: built
+    // from the path it built last, which in walk order is nearly always the
+    // parent's, so that a deep tree's paths cost what they hold, not a walk
+    // up the tree each. Valid until the next call.
+    const std::u16string& WalkPathOf(const Node& node);
+    // Whether node, reached by its own name, is sure to be entered, asked
+    // of the nearest ancestors alone; false too when they cannot tell.
+    static bool EnteredByOwnNameNearby(ReaderState& reader, const Node& node);
+    // Destroys the nodes below and with top one by one, however deep.
+    static void DestroyTree(std::unique_ptr<Node> top);
     void Stop();
     // Stops the workers after the walk ran out of memory, to go on alone.
     void GoAlone();
@@ -170,6 +222,14 @@ private:
     static void StripListing(Node& node);
     // Destroys the node here when reader made it, else hands it to its maker.
     static void ToMaker(ReaderState& reader, Node* dead);
+    // Pushes dead onto one of owner's lists; buries them here when owner's
+    // thread has left, as it no longer does.
+    static void HandOver(ReaderState& owner, std::atomic<Node*>& list, Node* dead);
+    // Weighs the workers' recent reads and starts or retires workers; on the
+    // walk's thread.
+    void AdjustWorkers();
+    // Starts up to count more workers; false once the system refused one.
+    bool StartWorkers(unsigned count);
     void BuryAll();
     // The earliest queued node, taken off the queue, or null.
     Node* ClaimNext();
@@ -182,8 +242,10 @@ private:
     void Finish(ReaderState& reader, Node& node, std::size_t bytes);
     // Makes the node's children on the thread whose reader is maker.
     void MakeChildren(Node& node, ReaderState& maker);
-    // Queues the children that are read ahead; with the lock held.
-    void Publish(Node& node);
+    // Queues the children that are read ahead; with the lock held. From the
+    // walk's Expand, the first of them is the walk's next, which it reads
+    // itself unless a worker is about anyway: no worker is woken for it.
+    void Publish(Node& node, bool walkTakesFirst = false);
     // Takes the node and what lies below it off the queue, waiting for those
     // being read, and gives back their bytes and bases. With the lock held.
     void Cancel(Node& node, std::unique_lock<std::mutex>& lock);
@@ -200,6 +262,24 @@ private:
     std::vector<Node*> m_arrQueued;
     std::size_t m_nIdle = 0;    // workers waiting for work
     std::size_t m_nReading = 0; // workers reading a node
+    unsigned m_nWorkers = 0;    // workers started and not yet retired
+    unsigned m_nRetiring = 0;   // of those, how many are to retire
+    const unsigned m_nStartWorkers;
+    unsigned m_nMostWorkers;
+    // The wall and processor time of the workers' reads since the walk last
+    // weighed them, and how many reads the workers have finished in all
+    // (also read by the walk outside the lock, to know when to weigh).
+    std::int64_t m_nReadWallNs = 0;
+    std::int64_t m_nReadCpuNs = 0;
+    std::uint64_t m_nReadsTimed = 0;    // the reads those times are of
+    std::size_t m_nFinishedWeighed = 0; // m_nReadsFinished when last weighed
+    std::atomic<std::size_t> m_nReadsFinished{0};
+    const std::int64_t m_nProcessors;
+    const std::int64_t m_nCpuGrainNs;
+    const unsigned m_nTimedEvery; // a worker times one read in this many
+    // The walk's: when it weighs the reads next, and when it did last.
+    std::size_t m_nNextWeighing;
+    std::chrono::steady_clock::time_point m_tLastWeighing;
     bool m_bStop = false;
     // No worker runs (none started, or all stopped); the walk's alone.
     bool m_bAlone = true;
@@ -213,8 +293,16 @@ private:
     // Outside the lock too: the walk gives back bytes without taking it.
     std::atomic<std::size_t> m_nUnconsumed{0};
 
+    std::u16string m_strStartPrefix; // the start's path and a separator
+    // The walk's thread alone: the nodes of the path WalkPathOf built last,
+    // from the start down (Free cuts it where it frees one of them), where
+    // each one's part of the path ends, the path, and a scratch list.
+    std::vector<const Node*> m_arrWalkChain;
+    std::vector<std::size_t> m_arrWalkEnds;
+    std::u16string m_strWalkPath;
+    std::vector<const Node*> m_arrWalkBelow;
     std::unique_ptr<Node> m_pRoot;
-    // The first for the walk's own reads, then one a worker.
+    // The first for the walk's own reads, then one a worker, running or
+    // retired (a retired one is started again before a new one is made).
     std::vector<std::unique_ptr<ReaderState>> m_arrReaders;
-    std::vector<std::thread> m_arrWorkers;
 };

@@ -111,7 +111,7 @@ TestOutcome EvaluateTestLineInPlace(std::u16string& line) {
     const char16_t* name = parts.name.empty() ? u"" : parts.name.data();
     line[patternEnd] = u'\0';
     line[nameEnd] = u'\0';
-    const bool matched = MatchWildcard(name, pattern, false);
+    const bool matched = MatchWildcard(name, pattern, nullptr);
     line[nameEnd] = atName;
     line[patternEnd] = atPattern;
     return matched == parts.expectMatch ? TestOutcome::Passed : TestOutcome::Failed;

@@ -21,8 +21,8 @@ char16_t* StringList::Reserve(std::size_t units) {
         size = std::max(size, units);
         // Exactly one more: the blocks are few, as they grow to 2 MiB, and
         // a list filled again in the same process then finds its memory in
-        // the heap still (alloc_bench's "results": 34 ms, against 84 to
-        // 116 ms when the vector grows by itself).
+        // the heap still, which a vector grown by itself would not leave
+        // (alloc_bench's "results", bench/README.md).
         m_arrBlocks.reserve(m_arrBlocks.size() + 1);
         m_arrBlocks.push_back(std::make_unique_for_overwrite<char16_t[]>(size));
         m_pFree = m_arrBlocks.back().get();

@@ -17,15 +17,10 @@
 // is u'\0', so an entry can go straight to MatchWildcard. An entry may itself
 // contain NUL characters; only the view's size tells where it ends.
 //
-// The blocks are its own bump allocator, not std::pmr::monotonic_buffer_resource:
-// that resource took longer to fill a result list of 1,000,000 paths, 100.5 ms
-// against 80.0 ms in a fresh process and 76.0 ms against 34.4 ms filled again
-// (bench/alloc_bench.cpp's "results", medians of a process per run), as its
-// blocks grow without bound and every large one is the system's fresh pages,
-// while these stop at 2 MiB and the heap keeps them. Emptied and refilled
-// per directory, a list costs what the resource does (9.6 ms against 9.8 ms
-// for 100,000 directories of ten names; 6.7 ms for a resource with a first
-// buffer of its own, which the result lists cannot share).
+// The blocks are its own bump allocator, not std::pmr::monotonic_buffer_resource,
+// which fills a large result list more slowly (bench/README.md, alloc_bench's
+// "results"): its blocks grow without bound and every large one is the
+// system's fresh pages, while these stop at 2 MiB and the heap keeps them.
 //
 //   StringList list;
 //   list.Append(u"b.txt");

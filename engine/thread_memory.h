@@ -20,5 +20,5 @@ void BoundThreadArenas();
 // which goes on alone when even one would not fit; workers itself when no
 // limit is set (or on Windows, where a thread reserves only its stack).
 //
-//   WorkersThatFit(14) == 14 without a limit, 0 under `ulimit -v 98304`
+//   WorkersThatFit(255) == 255 without a limit, 0 under `ulimit -v 98304`
 unsigned WorkersThatFit(unsigned workers);

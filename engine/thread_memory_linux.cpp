@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include "engine/thread_memory.h"
+#include "engine/worker_thread.h"
 
 namespace {
 
@@ -20,8 +21,8 @@ constexpr int kMostArenas = 16;
 
 // The address space an arena of the C library sets aside.
 constexpr rlim_t kArenaBytes = rlim_t{64} << 20;
-// A thread's stack where the stack limit is unlimited.
-constexpr rlim_t kDefaultStackBytes = rlim_t{8} << 20;
+// A worker's stack and the guard page below it.
+constexpr rlim_t kStackBytes = CWorkerThread::kStackBytes + 4096;
 
 } // namespace
 
@@ -30,17 +31,12 @@ unsigned WorkersThatFit(unsigned workers) {
     if (::getrlimit(RLIMIT_AS, &space) != 0 || space.rlim_cur == RLIM_INFINITY) {
         return workers;
     }
-    rlimit stack{};
-    const rlim_t stackBytes =
-        ::getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY
-            ? stack.rlim_cur
-            : kDefaultStackBytes;
     rlim_t left = space.rlim_cur / 2;
     unsigned fit = 0;
     // The walk's thread has the main arena; each worker up to the bound
     // makes one of its own.
     for (; fit < workers; ++fit) {
-        const rlim_t cost = stackBytes + (fit + 1 < kMostArenas ? kArenaBytes : 0);
+        const rlim_t cost = kStackBytes + (fit + 1 < kMostArenas ? kArenaBytes : 0);
         if (cost > left) {
             break;
         }

@@ -128,6 +128,10 @@ bool HasLoneSurrogate(std::u16string_view text) {
     return false;
 }
 
+int EscapedFsByte(char16_t unit) {
+    return kEscapedBytes && unit >= 0xDC80 && unit <= 0xDCFF ? unit - 0xDC00 : -1;
+}
+
 std::u16string Utf16FromFsBytes(std::string_view bytes) {
     std::u16string out;
     AppendDecoded(out, bytes, 0xDC00, !kEscapedBytes);

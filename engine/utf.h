@@ -35,6 +35,10 @@ inline constexpr std::size_t kMaxBytesPerUnit = 3;
 char* EncodeFsBytes(std::u16string_view text, char* dest);
 // Appends the decoding of bytes to out, for callers that reuse one string.
 void AppendUtf16FromFsBytes(std::u16string& out, std::string_view bytes);
+// The byte that a lone surrogate of decoded fs bytes stands for: 0x80..0xFF
+// for U+DC80..U+DCFF where names are bytes (POSIX), else -1, and always -1
+// on Windows, where a lone surrogate is a unit of the name itself.
+int EscapedFsByte(char16_t unit);
 // True when text holds a surrogate that is not half of a pair, so that
 // standard UTF-8 cannot carry it. Such text still round-trips through the
 // fs bytes when it came from them, but not in general: u"\xDCC3\xDCA9"

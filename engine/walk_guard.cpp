@@ -5,27 +5,43 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace {
+
+bool Unknown(const DirIdentity& identity) {
+    return identity.node == 0;
+}
+
+// A path up to this long is searched; a longer one is asked of the set first.
+constexpr std::size_t kShortPath = 64;
+
+} // namespace
+
 void CWalkGuard::Reset() {
     m_setEntered.Clear();
     m_arrPath.clear();
 }
 
 bool CWalkGuard::MayEnterLink(const DirIdentity& target) {
-    return !m_setEntered.Contains(target);
+    return !Unknown(target) && !m_setEntered.Contains(target);
 }
 
 bool CWalkGuard::Enter(const DirIdentity& identity, bool throughLink) {
     if (throughLink) {
         // The link may have been changed since it was listed; the directory
         // actually opened is what counts.
-        if (!m_setEntered.AddIfNew(identity)) {
+        if (Unknown(identity) || !m_setEntered.AddIfNew(identity)) {
             return false;
         }
     } else {
-        if (!EntersByOwnName(identity, m_arrPath)) {
+        // On a deep path, the set of every directory entered answers at
+        // once for nearly all: one never entered is on no path.
+        const bool surelyNew = m_arrPath.size() > kShortPath && !m_setEntered.Contains(identity);
+        if (!surelyNew && !EntersByOwnName(identity, m_arrPath)) {
             return false;
         }
-        m_setEntered.Add(identity);
+        if (!Unknown(identity)) {
+            m_setEntered.Add(identity);
+        }
     }
     m_arrPath.push_back(identity);
     return true;
@@ -37,7 +53,7 @@ void CWalkGuard::Leave() {
 
 bool CWalkGuard::EntersByOwnName(const DirIdentity& identity,
                                  const std::vector<DirIdentity>& path) {
-    return std::find(path.begin(), path.end(), identity) == path.end();
+    return Unknown(identity) || std::find(path.begin(), path.end(), identity) == path.end();
 }
 
 namespace {

@@ -15,6 +15,10 @@
 // - A directory reached through a symbolic link is entered only when no
 //   directory of its identity has been entered yet in this walk, by any path.
 //
+// A directory of unknown identity (node number 0, which a file system
+// without file IDs reports) cannot be told from another: by its own name it
+// is entered, through a link it is not, as no loop could be ruled out.
+//
 // Entering is all that is decided here: a directory that is not entered is
 // still filtered and listed like any other. So each link target is entered at
 // most once, and a walk is bounded by the number of distinct link targets
@@ -55,10 +59,8 @@ private:
     // A set of identities. Until the first question it is a plain list, so
     // a walk that meets no link pays for one append a directory; then one
     // flat table, open addressing, answers. It stays hand-made because it is
-    // clearly faster than std::unordered_set: 100,000 directories entered
-    // took 1.6 ms against 10.9 ms without links, and 7.2 ms against 21.4 ms
-    // with a link every ten directories (bench/alloc_bench.cpp's "guard",
-    // medians of three processes).
+    // clearly faster than std::unordered_set, with links and without
+    // (bench/README.md, alloc_bench's "guard").
     class CIdentitySet {
     public:
         void Clear();

@@ -78,6 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::u16string_view token : tokens)
         expected =
             expected || fuzzref::ReferenceMatch(name, std::u16string_view(token.data()), false);
-    fuzzref::Expect(MatchAny(tokens, text, false) == expected, "MatchAny vs model", text);
+    fuzzref::Expect(MatchAny(tokens, text, nullptr) == expected, "MatchAny vs model", text);
     return 0;
 }

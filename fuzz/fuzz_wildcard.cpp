@@ -11,7 +11,9 @@
 #include <clocale>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <fnmatch.h>
+#include <iterator>
 #include <sanitizer/allocator_interface.h>
 #include <string>
 
@@ -25,13 +27,15 @@ constexpr std::uint8_t kAlphabet = 2;
 constexpr std::uint8_t kAscii = 4;
 
 // Letters with case pairs (Latin-1, Greek with its final sigma), a sharp s
-// that has no one-unit upper case, and the two halves of a surrogate pair.
-constexpr char16_t kWideAlphabet[16] = {u'a',    u'b',     u'A',     u'B',    u'*',   u'?',
-                                        u'.',    u'*',     u'\xE9',  u'\xC9', 0xD83D, 0xDE00,
-                                        u'\xDF', u'\x3A3', u'\x3C3', u'\x3C2'};
+// that has no one-unit upper case, the two halves of a surrogate pair without
+// case, and the halves of a capital beyond the BMP and of its small letter
+// (U+10400, U+10428).
+constexpr char16_t kWideAlphabet[] = {
+    u'a',   u'b',   u'A',    u'B',     u'*',     u'?',     u'.',   u'*',   u'\xE9', u'\xC9',
+    0xD83D, 0xDE00, u'\xDF', u'\x3A3', u'\x3C3', u'\x3C2', 0xD801, 0xDC00, 0xDC28,  0xD801};
 // Printable ASCII only, without '[', ']' and '\', so fnmatch applies.
-constexpr char16_t kAsciiAlphabet[16] = {u'a', u'b', u'A', u'B', u'*', u'?', u'.', u'*',
-                                         u'/', u'-', u' ', u'z', u'Z', u'~', u'?', u'a'};
+constexpr char16_t kAsciiAlphabet[] = {u'a', u'b', u'A', u'B', u'*', u'?', u'.', u'*',
+                                       u'/', u'-', u' ', u'z', u'Z', u'~', u'?', u'a'};
 
 bool FnmatchApplies(const std::u16string& name, const std::u16string& pattern) {
     // glibc's fnmatch backtracks recursively: keep it to small cases.
@@ -62,11 +66,17 @@ void OnAllocate(const volatile void*, std::size_t) {
 
 void OnFree(const volatile void*) {}
 
+// The fold the walk uses, made from the environment, against the model's
+// towlower under the process locale: the same locale, reached two ways.
+const CCaseFold* g_pFold = nullptr;
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::setlocale(LC_ALL, "C.UTF-8");
-    RefreshCaseFold();
+    setenv("LC_ALL", "C.UTF-8", 1);
+    static const CCaseFold fold;
+    g_pFold = &fold;
     __sanitizer_install_malloc_and_free_hooks(OnAllocate, OnFree);
     return 0;
 }
@@ -79,13 +89,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::u16string name;
     std::u16string pattern;
     if ((flags & (kAlphabet | kAscii)) != 0) {
-        const char16_t* alphabet = (flags & kAscii) != 0 ? kAsciiAlphabet : kWideAlphabet;
+        const bool ascii = (flags & kAscii) != 0;
+        const char16_t* alphabet = ascii ? kAsciiAlphabet : kWideAlphabet;
+        const std::size_t letters = ascii ? std::size(kAsciiAlphabet) : std::size(kWideAlphabet);
         std::u16string* target = &name;
         for (std::size_t i = 1; i < size; ++i) {
             if (data[i] == 0 && target == &name)
                 target = &pattern;
             else if (data[i] != 0)
-                target->push_back(alphabet[data[i] % 16]);
+                target->push_back(alphabet[data[i] % letters]);
         }
     } else {
         const std::u16string units = fuzzref::UnitsFromBytes(data + 1, size - 1);
@@ -97,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     g_nAllocations = 0;
     g_bCounting = true;
-    const bool actual = MatchWildcard(name.c_str(), pattern.c_str(), ignoreCase);
+    const bool actual =
+        MatchWildcard(name.c_str(), pattern.c_str(), ignoreCase ? g_pFold : nullptr);
     g_bCounting = false;
     fuzzref::Expect(g_nAllocations == 0, "MatchWildcard allocates nothing", name, pattern);
     fuzzref::Expect(actual == fuzzref::ReferenceMatch(name, pattern, ignoreCase),

@@ -11,12 +11,6 @@ namespace fuzzref {
 
 namespace {
 
-bool SameUnit(char16_t a, char16_t b, bool ignoreCase) {
-    if (!ignoreCase)
-        return a == b;
-    return std::towlower(static_cast<std::wint_t>(a)) == std::towlower(static_cast<std::wint_t>(b));
-}
-
 bool IsContinuation(unsigned char byte) {
     return byte >= 0x80 && byte <= 0xBF;
 }
@@ -81,27 +75,55 @@ bool IsHigh(char16_t unit) {
 bool IsLow(char16_t unit) {
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
+char32_t PairValue(char16_t high, char16_t low) {
+    return 0x10000 + ((char32_t{high} - 0xD800) << 10) + (char32_t{low} - 0xDC00);
+}
 
 } // namespace
 
 bool ReferenceMatch(std::u16string_view name, std::u16string_view pattern, bool ignoreCase) {
-    const std::size_t m = pattern.size();
+    // The pattern as its characters: '*', '?', a surrogate pair (value above
+    // 0xFFFF), or one unit.
+    std::vector<char32_t> chars;
+    for (std::size_t j = 0; j < pattern.size(); ++j) {
+        if (IsHigh(pattern[j]) && j + 1 < pattern.size() && IsLow(pattern[j + 1])) {
+            chars.push_back(PairValue(pattern[j], pattern[j + 1]));
+            ++j;
+        } else {
+            chars.push_back(pattern[j]);
+        }
+    }
+    const auto lower = [](char32_t c) { return std::towlower(static_cast<std::wint_t>(c)); };
+    const auto same = [&](char32_t a, char32_t b) {
+        const bool surrogate = (a >= 0xD800 && a <= 0xDFFF) || (b >= 0xD800 && b <= 0xDFFF);
+        return a == b || (ignoreCase && !surrogate && lower(a) == lower(b));
+    };
+    const std::size_t m = chars.size();
+    // Rows i - 2, i - 1 and i of the table: whether name[0, i) matches the
+    // first j characters.
+    std::vector<char> before(m + 1, 0);
     std::vector<char> prev(m + 1, 0);
     std::vector<char> cur(m + 1, 0);
     prev[0] = 1;
     for (std::size_t j = 1; j <= m; ++j)
-        prev[j] = prev[j - 1] && pattern[j - 1] == u'*';
-    for (const char16_t unit : name) {
+        prev[j] = prev[j - 1] && chars[j - 1] == U'*';
+    for (std::size_t i = 1; i <= name.size(); ++i) {
+        const char16_t unit = name[i - 1];
+        const bool pairEnds = i >= 2 && IsHigh(name[i - 2]) && IsLow(unit);
+        const char32_t pair = pairEnds ? PairValue(name[i - 2], unit) : 0;
         cur[0] = 0;
         for (std::size_t j = 1; j <= m; ++j) {
-            const char16_t p = pattern[j - 1];
-            if (p == u'*')
+            const char32_t p = chars[j - 1];
+            if (p == U'*')
                 cur[j] = cur[j - 1] || prev[j];
-            else if (p == u'?')
+            else if (p == U'?')
                 cur[j] = prev[j - 1];
+            else if (p > 0xFFFF)
+                cur[j] = pairEnds && before[j - 1] && same(pair, p);
             else
-                cur[j] = prev[j - 1] && SameUnit(unit, p, ignoreCase);
+                cur[j] = prev[j - 1] && same(unit, p);
         }
+        before.swap(prev);
         prev.swap(cur);
     }
     return prev[m] != 0;

@@ -17,8 +17,10 @@
 namespace fuzzref {
 
 // Whether name[0, i) matches pattern[0, j), for every i and j, one row at a
-// time. With ignoreCase two ordinary units are equal when towlower() of each
-// gives the same value under the process locale.
+// time. A high surrogate followed by a low one is one character, which only
+// a pair of the name can match. With ignoreCase two characters are equal when
+// towlower() of each gives the same value under the process locale; a lone
+// surrogate equals only itself.
 bool ReferenceMatch(std::u16string_view name, std::u16string_view pattern, bool ignoreCase);
 
 // How a byte that starts no valid UTF-8 sequence is decoded.

@@ -3,7 +3,8 @@
 # SPDX-License-Identifier: MIT
 # Takes the README's pictures of the dialog on a virtual X display: the
 # start state, a small demo tree (scripts/demo-tree.sh) enumerated
-# recursively with full paths, and the compare self-test.
+# recursively with full paths, the compare self-test, and an Enumerate slowed
+# down (tests/app/walk_pictures.cpp) while it runs and once Escape stopped it.
 #   scripts/dialog-screenshots.sh BUILD_DIR OUT_DIR
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -40,3 +41,7 @@ shoot selftest.png
 
 xdotool key Escape
 wait "$pid" 2>/dev/null || true
+
+# A long Enumerate, slowed for the picture, and the same after Escape.
+"$build/bin/walk_pictures" "$demo/project" "$out"
+

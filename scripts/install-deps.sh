@@ -15,12 +15,13 @@ declare -A groups=(
     [gui]="qt6-base-dev qt6-base-private-dev fonts-dejavu-core"
     [run]="xvfb xauth xdotool imagemagick"
     [benchlib]="libbenchmark-dev"
-    [bench]="hyperfine bfs fd-find findutils time util-linux"
+    [bench]="hyperfine bfs fd-find findutils time util-linux fuse3 libfuse3-dev"
     [fuzz]="clang-14 libclang-rt-14-dev"
     # CPack's Debian package: dpkg-shlibdeps finds the dependencies, file
     # tells it which files are programs; the package's test validates its
-    # desktop entry and metainfo; lintian checks the result.
-    [package]="dpkg-dev file appstream desktop-file-utils"
+    # desktop entry and metainfo; lintian checks the result; zsh and fish
+    # load zendrel-scan's completions in their test.
+    [package]="dpkg-dev file appstream desktop-file-utils zsh fish"
     [lint]="lintian"
     # The cross compiler (posix threads) with windres, GoogleTest's sources
     # to build with it, and Wine with a virtual display to run the tests.

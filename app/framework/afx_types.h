@@ -63,9 +63,9 @@ inline constexpr UINT BST_CHECKED = 1;
 
 inline constexpr UINT ID_HELP = 0xE146;
 
-inline constexpr int SM_CXVSCROLL = 2;
-inline constexpr int SM_CXICON = 11;
-inline constexpr int SM_CYICON = 12;
+// The metrics GetSystemMetrics (gdi.h) gives, of a type of their own, so
+// that the framework's function is an overload beside the system's.
+enum SystemMetric : int { SM_CXVSCROLL = 2, SM_CXICON = 11, SM_CYICON = 12 };
 
 inline constexpr UINT WM_PAINT = 0x000F;
 inline constexpr UINT WM_ICONERASEBKGND = 0x0027;

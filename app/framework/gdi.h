@@ -15,9 +15,11 @@ class CWnd;
 HICON LoadIconResource(UINT id);
 
 // SM_CXVSCROLL (the vertical scroll bar's width), SM_CXICON and SM_CYICON
-// (the size of a window's big icon, 32); 0 for anything else. A C function,
-// so that on Win32 it is the system's own.
-extern "C" int GetSystemMetrics(int nIndex);
+// (the size of a window's big icon, 32), as the toolkit has them (on Win32
+// the system's figure).
+//
+//   GetSystemMetrics(SM_CXICON) == 32
+int GetSystemMetrics(SystemMetric nIndex);
 
 // A paint context for a window, valid only while the window handles a paint
 // message (see CDialog's message map); it ends when the object goes.

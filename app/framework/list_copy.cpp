@@ -7,7 +7,7 @@
 #include "app/framework/display_text.h"
 #include "app/framework/list_rows.h"
 #include "app/framework/shell.h"
-#include "engine/case_fold.h"
+#include "engine/wildcard.h"
 
 RowSpans MergeRowSpans(RowSpans spans) {
     std::sort(spans.begin(), spans.end());
@@ -48,35 +48,20 @@ CopiedRows CopyRows(const CListRows& rows, const RowSpans& spans, std::u16string
     return copy;
 }
 
-namespace {
-
-bool StartsWithFolded(std::u16string_view text, std::u16string_view prefix) {
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        const bool bSurrogate = (prefix[i] & 0xF800) == 0xD800 || (text[i] & 0xF800) == 0xD800;
-        if (bSurrogate ? text[i] != prefix[i]
-                       : FoldUnitByLocale(text[i]) != FoldUnitByLocale(prefix[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
-
 int FindRowByPrefix(const CListRows& rows, std::u16string_view prefix, int nStart) {
     const int nCount = rows.RowCount();
     if (nCount == 0 || rows.ColumnCount() == 0) {
         return -1;
     }
     nStart = nStart < 0 || nStart >= nCount ? 0 : nStart;
+    // The user's locale as the environment names it now, as each walk takes
+    // it; made once a search, a keystroke's worth of work.
+    const CCaseFold fold;
     for (int nStep = 0; nStep < nCount; ++nStep) {
         const int nRow = (nStart + nStep) % nCount;
         const std::u16string text = rows.Text(nRow, 0);
-        const bool bMatch = NeedsSafeDisplay(text) ? StartsWithFolded(SafeDisplayText(text), prefix)
-                                                   : StartsWithFolded(text, prefix);
+        const bool bMatch = NeedsSafeDisplay(text) ? fold.StartsWith(SafeDisplayText(text), prefix)
+                                                   : fold.StartsWith(text, prefix);
         if (bMatch) {
             return nRow;
         }

@@ -33,7 +33,8 @@ CopiedRows CopyRows(const CListRows& rows, const RowSpans& spans, std::u16string
 
 // The type-ahead of a list: the first row from nStart on, wrapping round to
 // row 0, whose column 0 as the list shows it (see display_text.h) starts with
-// prefix, compared without regard to case; -1 when none does.
+// prefix, compared without regard to case by the walk's own rule (CCaseFold:
+// the user's locale, a surrogate pair as one character); -1 when none does.
 //
 //   rows "Alpha", "beta", "Bravo":  FindRowByPrefix(rows, u"b", 0) == 1,
 //   FindRowByPrefix(rows, u"B", 2) == 2, FindRowByPrefix(rows, u"al", 1) == 0

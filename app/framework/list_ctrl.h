@@ -6,11 +6,12 @@
 #include <memory>
 #include <string_view>
 
+#include "app/framework/toolkit.h"
 #include "app/framework/wnd.h"
 
-class CListRowModel;
+// The list's store and view are its toolkit's (toolkit.h: CListRowModel,
+// CListView).
 class CListRows;
-class CListView;
 
 inline constexpr int LVCFMT_LEFT = 0x0000;
 

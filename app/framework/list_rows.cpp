@@ -10,9 +10,9 @@
 namespace {
 
 // The first block; each next one is larger (std::pmr::monotonic_buffer_resource
-// grows them), so a million paths take a dozen or so allocations. It costs no
-// speed against the hand-made blocks of one size it replaced: 1,000,000 paths
-// took 77.4 ms against 89.5 ms (bench/alloc_bench.cpp's "rows", medians).
+// grows them), so a million paths take a dozen or so allocations, and no
+// slower than the hand-made blocks of one size it replaced (alloc_bench's
+// "rows", bench/README.md).
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 
 } // namespace

@@ -38,9 +38,6 @@ class CWnd;
 INT_PTR ShellExecuteW(CWnd* pOwner, const char16_t* pszVerb, const char16_t* pszFile,
                       const char16_t* pszParameters, const char16_t* pszDirectory, int nShowCmd);
 
-// The file URL that a request for path hands to the desktop, as above; ""
-// for an empty path.
-std::string FileUrlFromPath(const CString& path);
 // True when path names the same file from any current directory.
 bool IsAbsolutePath(const CString& path);
 

@@ -7,13 +7,17 @@
 //
 // It opens Zendrel's dialog, sets "Working directory:" to DIR, ticks "Include
 // subdirectories" and "Enumerate with full path" and clicks "&Enumerate"
-// with BM_CLICK. The handler runs to its end inside the click; the messages
-// it left behind (the row count reaching the list view) are then processed
-// and the list is painted. The time from the click to that point, the rows
-// and the peak working set come out as bench/dialog_result.h's one line, on
-// stdout and appended to LOG when given.
+// with BM_CLICK. The walk runs on a thread of its own; the messages are
+// handled until the dialog takes input again, the list painted when its first
+// rows arrive and at the end. The times from the click to the first row shown
+// and to the end, the longest wait of another thread's WM_NULL meanwhile, the
+// rows and the peak working set come out as
+// bench/dialog_result.h's one line, on stdout and appended to LOG when given.
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "app/framework/win32/win32.h"
 #include "app/zendrel_dlg.h"
@@ -65,13 +69,50 @@ int wmain(int argc, wchar_t** argv) {
     result.nBeforeKb = PeakKilobytes();
 
     const HWND hList = ::GetDlgItem(hDlg, IDC_FILE_LIST);
+    const HWND hEnumerate = ::GetDlgItem(hDlg, IDC_ENUMERATE);
     const auto start = std::chrono::steady_clock::now();
-    ::SendDlgItemMessageW(hDlg, IDC_ENUMERATE, BM_CLICK, 0, 0);
+    const auto since = [start] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    ::SendMessageW(hEnumerate, BM_CLICK, 0, 0);
+    // Another thread sends WM_NULL every 20 ms, as IsHungAppWindow's callers
+    // do, and keeps the longest wait for the answer.
+    std::atomic<bool> bProbing = true;
+    std::atomic<bool> bProbeEnded = false;
+    double dAnswerMax = 0;
+    std::thread probe([&] {
+        while (bProbing) {
+            const auto sent = std::chrono::steady_clock::now();
+            DWORD_PTR answer = 0;
+            ::SendMessageTimeoutW(hDlg, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer);
+            const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - sent;
+            dAnswerMax = std::max(dAnswerMax, waited.count());
+            ::Sleep(20);
+        }
+        bProbeEnded = true;
+        ::PostMessageW(hDlg, WM_NULL, 0, 0);
+    });
+    bool bFirstShown = false;
+    while (!::IsWindowEnabled(hEnumerate)) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
+        Pump();
+        if (!bFirstShown && ::SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0) > 0) {
+            ::RedrawWindow(hList, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            result.dFirstSeconds = since();
+            bFirstShown = true;
+        }
+    }
     Pump();
     ::RedrawWindow(hList, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-
-    result.dSeconds = elapsed.count();
+    result.dSeconds = since();
+    // The probe's last WM_NULL is answered here, not left waiting on a join.
+    bProbing = false;
+    while (!bProbeEnded) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        Pump();
+    }
+    probe.join();
+    result.dAnswerMaxSeconds = dAnswerMax;
     // The rows the control counts, not only those the list holds.
     result.nRowsShown = static_cast<int>(::SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0));
     result.nRowsListed = dlg.m_listCtrl.GetItemCount();

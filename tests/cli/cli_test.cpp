@@ -191,6 +191,19 @@ TEST(ZendrelScan, NamesOutsideAsciiKeepTheirBytes) {
     EXPECT_EQ(selfTest.exitCode, 0) << selfTest.err;
 }
 
+// Ignoring case, a character beyond the BMP folds as one, as the user's
+// locale folds it: U+10400 matches a pattern of its small letter U+10428.
+TEST(ZendrelScan, IgnoringCaseFoldsEveryPlane) {
+    CTempTree tree;
+    tree.Build({"\xF0\x90\x90\x80.txt", "\xF0\x90\x90\x81.txt", "x.txt"});
+    const RunSetup utf8{.environment = {"LC_ALL=C.UTF-8"}};
+    RunResult result =
+        Scan({"--nocase-files", "--include-files", "\xF0\x90\x90\xA8*", tree.Root()}, utf8);
+    EXPECT_EQ(result.out, "\xF0\x90\x90\x80.txt\n");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(Scan({"--include-files", "\xF0\x90\x90\xA8*", tree.Root()}, utf8).out, "");
+}
+
 TEST(ZendrelScan, ReportsAnUnreadableDirectoryWithTheReason) {
     CTempTree tree;
     tree.Build({"file"});
@@ -229,6 +242,95 @@ TEST(ZendrelScan, ReportsAnUnreadableDirectoryWithTheReason) {
         EXPECT_EQ(result.out, row.out);
         EXPECT_EQ(result.err, row.err);
     }
+}
+
+// A message repeats a name with every control and every byte that is not
+// text escaped, whichever way the name came: one line that cannot steer the
+// terminal, whatever the name holds.
+TEST(ZendrelScan, MessagesEscapeEveryControl) {
+    CTempTree tree;
+    struct Row {
+        const char* label;
+        std::string name;
+        std::string shown;
+    };
+    const Row rows[] = {
+        {"a newline and a tab", "two\nlines\tx", "two\\nlines\\tx"},
+        {"an escape sequence", "\x1B[2J", "\\x1B[2J"},
+        {"DEL", "a\x7F", "a\\x7F"},
+        {"C1 controls as UTF-8", "no\xC2\x9BX\xC2\x85", "no\\u009BX\\u0085"},
+        {"bidi controls",
+         "a\xE2\x80\xAE"
+         "b\xE2\x81\xA6"
+         "c\xD8\x9C",
+         "a\\u202Eb\\u2066c\\u061C"},
+        {"a paragraph separator", "p\xE2\x80\xA9q", "p\\u2029q"},
+        {"letters stay", "caf\xC3\xA9 \xF0\x90\x90\x80", "caf\xC3\xA9 \xF0\x90\x90\x80"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        RunResult result = Scan({tree.Path("missing " + row.name)});
+        const std::string expected =
+            "zendrel-scan: cannot read directory '" + tree.Path("missing " + row.shown) + "': ";
+        EXPECT_TRUE(result.err.starts_with(expected)) << result.err;
+        EXPECT_TRUE(IsOneLine(result.err)) << result.err;
+        EXPECT_EQ(result.exitCode, 1);
+        RunResult usage = Scan({"--" + row.name});
+        EXPECT_EQ(usage.err.find(row.shown) != std::string::npos, true) << usage.err;
+        EXPECT_EQ(usage.exitCode, 2);
+    }
+}
+
+// Names as bytes that are not UTF-8 (POSIX): a lone 0x9B, which an 8-bit
+// terminal takes for CSI, is escaped as the byte it is.
+TEST(ZendrelScan, MessagesEscapeBytesThatAreNotText) {
+    RunResult result = Scan({"no\xC2\x9BX\xE2\x80\xAE\x9B"});
+    EXPECT_EQ(result.err, "zendrel-scan: cannot read directory 'no\\u009BX\\u202E\\x9B': No such "
+                          "file or directory\n");
+    EXPECT_EQ(result.exitCode, 1);
+}
+
+// Case lines that would retitle the terminal and turn a line around, and a
+// byte that is not UTF-8.
+const std::string kSteeringCases =
+    "\"?\" \"\x1B]0;t\x07\" true\n\"*\" \"a\xE2\x80\xAE\xE9\" true\n";
+
+// On a terminal a name that could steer it is shown escaped, as in the
+// messages, with -f its directory's part too; in a pipe, and with -0 even on
+// a terminal, names go out byte for byte. A case file's lines are outside
+// input as names are: escaped on a terminal, their bytes read as text (a
+// byte that is not UTF-8 as Latin-1, so the terminal gets é).
+TEST(ZendrelScan, EscapesOnATerminalOnly) {
+    CTempTree tree;
+    tree.Build({"a\x1B]0;title\x07", "b\xE2\x80\xAEtxt.exe",
+                "c\xC2\x9B"
+                "31m",
+                "d\x9B", "e\nf", "plain", "t\x1B/f"});
+    const std::string& root = tree.Root();
+    const RunSetup terminal{.output = Stdout::Terminal};
+    EXPECT_EQ(Scan({root}, terminal).out,
+              "a\\x1B]0;title\\x07\nb\\u202Etxt.exe\nc\\u009B31m\nd\\x9B\ne\\nf\nplain\n");
+    EXPECT_EQ(Scan({"-f", "--include-files", "f", "-r", root}, terminal).out, root + "/t\\x1B/f\n");
+    EXPECT_EQ(Scan({"-f", "--include-files", "p*", root}, terminal).out, root + "/plain\n");
+    std::string raw;
+    std::string nul;
+    for (const char* name : {"a\x1B]0;title\x07", "b\xE2\x80\xAEtxt.exe",
+                             "c\xC2\x9B"
+                             "31m",
+                             "d\x9B", "e\nf", "plain"}) {
+        raw += name + std::string("\n");
+        nul += name + std::string(1, '\0');
+    }
+    EXPECT_EQ(Scan({root}).out, raw);
+    EXPECT_EQ(Scan({"-0", root}, terminal).out, nul);
+    // Messages and the count are not names: the same on both.
+    EXPECT_EQ(Scan({"--count", root}, terminal).out, "Found 6 files.\n");
+
+    CTempTree cases;
+    cases.WriteFile("cases.txt", kSteeringCases);
+    EXPECT_EQ(Scan({"--self-test", cases.Path("cases.txt")}, terminal).out,
+              "\"?\" \"\\x1B]0;t\\x07\" true\tfailed\n\"*\" \"a\\u202E\xC3\xA9\" true\tpassed\n"
+              "Passed: 1 tests. Failed: 1 tests.\n");
 }
 
 // Every mode checks that its output arrived, whatever refuses it.
@@ -322,6 +424,11 @@ TEST(ZendrelScan, SelfTestLinesAndTotals) {
          "\"caf?\" \"caf\xE9\" true\tpassed\nPassed: 1 tests. Failed: 0 tests.\n", 0},
         {"a failure", "\"a\" \"b\" true\n   \n",
          "\"a\" \"b\" true\tfailed\n   \tfailed\nPassed: 0 tests. Failed: 2 tests.\n", 1},
+        // Into a pipe a case line goes as it is (EscapesOnATerminalOnly).
+        {"controls", kSteeringCases,
+         "\"?\" \"\x1B]0;t\x07\" true\tfailed\n\"*\" \"a\xE2\x80\xAE\xE9\" true\tpassed\n"
+         "Passed: 1 tests. Failed: 1 tests.\n",
+         1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -81,6 +82,78 @@ TEST(ZendrelScanLimits, FewDescriptorsLoseNothing) {
             EXPECT_TRUE(run.out == reference.out) << run.out.size() << " bytes";
         }
     }
+}
+
+// The floor, as the README states it: one free descriptor lists a tree whose
+// paths the system opens in one lookup; past the path limit a directory
+// opens a name at a time, which takes two, and with one the walk names what
+// it could not open.
+TEST(ZendrelScanLimits, TheDescriptorFloor) {
+    if (IsSanitizerBuild()) {
+        GTEST_SKIP() << "the sanitizers' checks need descriptors of their own";
+    }
+    CTempTree shallow;
+    BuildSmallTree(shallow);
+    CTempTree tree;
+    tree.Build({"deep/"});
+    constexpr int kLevels = 2100;
+    fixture::BuildChain(tree.Path("deep"), kLevels);
+    struct Row {
+        const char* label;
+        std::string dir;
+        int free;
+        bool whole;
+    };
+    const Row rows[] = {
+        {"one free, short paths", shallow.Root(), 1, true},
+        {"one free, past the path limit", tree.Path("deep"), 1, false},
+        {"two free, past the path limit", tree.Path("deep"), 2, true},
+    };
+    for (const Row& row : rows) {
+        const RunResult reference = RunScan(ScanArguments("1", row.dir));
+        ASSERT_EQ(reference.exitCode, 0) << reference.err;
+        for (const char* threads : kThreadCounts) {
+            SCOPED_TRACE(WithThreads(row.label, threads));
+            const RunResult run = RunScan(ScanArguments(threads, row.dir),
+                                          {.openFiles = 16, .freeDescriptors = row.free});
+            if (row.whole) {
+                EXPECT_EQ(run.exitCode, 0) << run.err;
+                EXPECT_EQ(run.err, "");
+                EXPECT_TRUE(run.out == reference.out) << run.out.size() << " bytes";
+            } else {
+                EXPECT_EQ(run.exitCode, 1);
+                EXPECT_TRUE(run.err.starts_with("zendrel-scan: cannot read directory '" + row.dir));
+                EXPECT_TRUE(run.err.ends_with("': Too many open files\n"));
+                EXPECT_LT(run.out.size(), reference.out.size());
+            }
+        }
+    }
+}
+
+// A link is entered, or named with status 1: one whose end cannot be
+// examined is still listed as a file; one past the system's limit on links
+// in a row is followed. As an unprivileged user, whom permissions bind.
+TEST(ZendrelScanLimits, ALinkIsEnteredOrNamed) {
+    CTempTree tree;
+    std::vector<std::string> entries = {"out/inside", "priv/inner/x", "top/closed -> ../priv/inner",
+                                        "top/far -> ../chain/c44", "chain/c0 -> ../out"};
+    for (int i = 1; i <= 44; ++i) {
+        entries.push_back("chain/c" + std::to_string(i) + " -> c" + std::to_string(i - 1));
+    }
+    tree.Build(entries);
+    ASSERT_EQ(chmod(tree.Path("priv").c_str(), 0600), 0);
+    const std::string top = tree.Path("top");
+    const std::string why = RunUnprivileged([&] {
+        for (const char* threads : kThreadCounts) {
+            SCOPED_TRACE(WithThreads("", threads));
+            const RunResult run = RunScan(ScanArguments(threads, top));
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.out, top + "/closed\n" + top + "/far/inside\n");
+            EXPECT_EQ(run.err, "zendrel-scan: cannot read directory '" + top +
+                                   "/closed': Permission denied\n");
+        }
+    });
+    ASSERT_EQ(why, "");
 }
 
 // Whatever the path's length and the links along it, the same full result

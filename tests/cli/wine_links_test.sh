@@ -2,8 +2,9 @@
 # SPDX-FileCopyrightText: 2026 The Zendrel developers
 # SPDX-License-Identifier: MIT
 # zendrel-scan.exe under Wine on trees with symbolic links made on the Unix
-# side, which Wine shows as reparse points: the link rule of the walk, end to
-# end on Windows, where the tests cannot make links of their own.
+# side, which Wine shows as reparse points: the link rule of the walk, and a
+# link named when its end cannot be examined, end to end on Windows, where the
+# tests cannot make links of their own.
 #   tests/cli/wine_links_test.sh WINE_RUN PREFIX ZENDREL_SCAN_EXE
 set -euo pipefail
 run=$1
@@ -48,4 +49,30 @@ check two-links-one-target "t/f top/l1->../t top/l2->../t" "l1/f" "l1 l2"
 check start-from-inside "top/a/b/c/f top/a/b/c/start->../../.." "a/b/c/f" "a a/b a/b/c a/b/c/start"
 check loops-and-a-shared-target "top/a/f top/a/up->.. top/a/up2->.. top/a/tox->../x top/x/g top/y->x" \
     "a/f a/tox/g x/g" "a x y a/tox a/up a/up2"
+
+# A link whose end cannot be examined is listed as a file and named, with
+# Windows' reason and exit status 1. far leads to out through 40 links in all
+# (far, c39 ... c1), the most the Linux kernel follows in one lookup: Wine
+# lists far as a link to a directory, looking it up from top/, but opens it
+# by its Z: path, through the prefix's own link for Z:, one link too many.
+tree=$scratch/named
+mkdir -p "$tree/top" "$tree/out"
+: >"$tree/out/g"
+prev=out
+for i in $(seq 1 39); do
+    ln -s "$prev" "$tree/c$i"
+    prev=c$i
+done
+ln -s ../c39 "$tree/top/far"
+top="Z:${tree//\//\\}\\top"
+status=0
+got=$(timeout 60 "$run" "$prefix" "$exe" -r -f "$top" 2>"$scratch/named.err" | tr -d '\r') || status=$?
+err=$(tr -d '\r' <"$scratch/named.err")
+if [ "$got" != "$top\\far" ] || [ "$status" != 1 ] ||
+    [[ "$err" != "zendrel-scan: cannot read directory '$top\\far': "?* ]]; then
+    echo "FAILED named: got '$got', status $status, messages '$err'"
+    failed=1
+else
+    echo "ok named"
+fi
 exit $failed

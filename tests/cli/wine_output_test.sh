@@ -5,7 +5,8 @@
 # make the case themselves: a reader that goes away mid-listing (`| head`),
 # which Windows reports as an error of the pipe and no signal ends, and an
 # empty DIR, named like any directory that cannot be read. The reasons are
-# the system's own words, not the C runtime's errno texts.
+# the system's own words, not the C runtime's errno texts. Last, names on a
+# console (Wine makes one of a terminal) come escaped, into a pipe as they are.
 #   tests/cli/wine_output_test.sh WINE_RUN PREFIX ZENDREL_SCAN_EXE
 set -euo pipefail
 run=$1
@@ -49,5 +50,41 @@ if [ "$status" != 1 ] || [ -s "$scratch/out" ] || [ "$err" != "$expected" ] ||
     failed=1
 else
     echo "ok an empty DIR: status 1, '$err'"
+fi
+
+# A name that would recolour the terminal and one with a right-to-left
+# override: on a console (a pseudo-terminal by script(1), which Wine makes a
+# console of) escaped; into a pipe byte for byte. Wine adds escape sequences
+# of its own around the text, so only the names' are looked for.
+mkdir "$scratch/names"
+esc=$'\x1b'
+rlo=$'\xe2\x80\xae'
+: >"$scratch/names/a${esc}[31mred"
+: >"$scratch/names/b${rlo}x"
+top="Z:${scratch//\//\\}\\names"
+printf -v command '%q ' "$run" "$prefix" "$exe" "$top"
+timeout 60 script -qec "$command" /dev/null >"$scratch/console" || true
+"$run" "$prefix" "$exe" "$top" >"$scratch/pipe"
+if ! grep -qF 'a\x1B[31mred' "$scratch/console" || ! grep -qF 'b\u202Ex' "$scratch/console" ||
+    grep -qF "${esc}[31m" "$scratch/console" ||
+    [ "$(cat "$scratch/pipe")" != "a${esc}[31mred"$'\n'"b${rlo}x" ]; then
+    echo "FAILED names on a console and in a pipe"
+    od -c "$scratch/console" | head -8
+    od -c "$scratch/pipe" | head -4
+    failed=1
+else
+    echo "ok names escaped on a console, byte for byte in a pipe"
+fi
+
+# A case file's line that would recolour the console: escaped there too.
+printf '"*" "a%s[31mred" true\n' "$esc" >"$scratch/cases.txt"
+printf -v command '%q ' "$run" "$prefix" "$exe" --self-test "Z:${scratch//\//\\}\\cases.txt"
+timeout 60 script -qec "$command" /dev/null >"$scratch/console" || true
+if ! grep -qF 'a\x1B[31mred' "$scratch/console" || grep -qF "${esc}[31m" "$scratch/console"; then
+    echo "FAILED a case line on a console"
+    od -c "$scratch/console" | head -8
+    failed=1
+else
+    echo "ok a case line escaped on a console"
 fi
 exit $failed

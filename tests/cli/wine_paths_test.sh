@@ -90,6 +90,23 @@ compare "paths up to $max characters" "$tree/top" "Z:${tree//\//\\}\\top"
 (cd "$tree" && compare "drive-relative start" top Z:top)
 compare "\\\\?\\ start" "$tree/top" "\\\\?\\Z:${tree//\//\\}\\top"
 
+# A start whose last name ends in a dot or a blank, beside a sibling without
+# it, is taken as typed in every form: relative, from ".", drive-relative,
+# from the drive's root, and through "..". Each lists the files of "y." (or
+# of "b "), never those of "y" (or "b").
+tree=$scratch/typed
+for name in y y. b 'b '; do
+    mkdir -p "$tree/wd/$name/sub-$name"
+    : >"$tree/wd/$name/in-$name"
+    : >"$tree/wd/$name/sub-$name/below-$name"
+done
+wd="${tree//\//\\}\\wd"
+for winstart in 'y.' '.\y.' 'Z:y.' "$wd\\y." "Z:$wd\\..\\wd\\y." "Z:$wd\\y.\\sub-y.\\..\\..\\y."; do
+    (cd "$tree/wd" && compare "the start $winstart" "$tree/wd/y." "$winstart")
+done
+(cd "$tree/wd" && compare "the start 'b '" "$tree/wd/b " 'b ')
+(cd "$tree" && compare "the start 'wd\\b '" "$tree/wd/b " 'wd\b ')
+
 # Names as the listing has them: a trailing dot or blank, the characters that
 # Windows forbids in names (Wine shows such Unix names as they are), one
 # directory below such a name, and case-only siblings with a link to one.

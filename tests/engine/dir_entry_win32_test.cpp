@@ -4,7 +4,8 @@
 // How the Windows listing takes each kind of entry, on the attributes and
 // tags that the system reports, including those that Wine never shows
 // (dangling links, loops of links, cloud placeholders): which are
-// directories, which lead elsewhere, and that only those open their target.
+// directories, which lead elsewhere, and that only those open their target;
+// and which failures to open a target name the link.
 #include <gtest/gtest.h>
 #include <optional>
 #include <windows.h>
@@ -40,16 +41,21 @@ TEST(DirEntryWin32Test, TakesEachEntryAsTheSystemListsIt) {
          LinkEnd::Directory,
          {true, true}},
         {"junction", kDir | kReparse, IO_REPARSE_TAG_MOUNT_POINT, LinkEnd::Directory, {true, true}},
-        // Dangling, a loop, or a target that cannot be opened: all the same.
+        // Dangling, or a target that cannot be examined: a file either way.
         {"dangling link",
          kDir | kReparse,
          IO_REPARSE_TAG_SYMLINK,
-         LinkEnd::Unreachable,
+         LinkEnd::Nowhere,
          {false, false}},
         {"dangling junction",
          kDir | kReparse,
          IO_REPARSE_TAG_MOUNT_POINT,
-         LinkEnd::Unreachable,
+         LinkEnd::Nowhere,
+         {false, false}},
+        {"link whose target cannot be examined",
+         kDir | kReparse,
+         IO_REPARSE_TAG_SYMLINK,
+         LinkEnd::Unreadable,
          {false, false}},
         {"directory link that now leads to a file",
          kDir | kReparse,
@@ -72,10 +78,37 @@ TEST(DirEntryWin32Test, TakesEachEntryAsTheSystemListsIt) {
         int opens = 0;
         const EntryKind kind = ClassifyEntry(row.attributes, row.tag, [&] {
             ++opens;
-            return row.target.value_or(LinkEnd::Unreachable);
+            return row.target.value_or(LinkEnd::Nowhere);
         });
         EXPECT_EQ(kind, row.expected) << row.label;
         EXPECT_EQ(opens, row.target ? 1 : 0) << row.label;
+    }
+}
+
+// Only what says nothing is there keeps a link silent; every other failure
+// to open its target names it, so that no directory is left out unsaid.
+TEST(DirEntryWin32Test, NamesALinkUnlessItsTargetIsNotThere) {
+    struct Row {
+        const char* label;
+        DWORD error;
+        LinkEnd expected;
+    };
+    const Row rows[] = {
+        {"target gone", ERROR_FILE_NOT_FOUND, LinkEnd::Nowhere},
+        {"a directory on the way gone", ERROR_PATH_NOT_FOUND, LinkEnd::Nowhere},
+        {"drive gone", ERROR_INVALID_DRIVE, LinkEnd::Nowhere},
+        {"the way leads through a file", ERROR_DIRECTORY, LinkEnd::Nowhere},
+        {"permission refused", ERROR_ACCESS_DENIED, LinkEnd::Unreadable},
+        {"circle, or more links than one lookup follows", ERROR_CANT_RESOLVE_FILENAME,
+         LinkEnd::Unreadable},
+        {"too many links", ERROR_TOO_MANY_LINKS, LinkEnd::Unreadable},
+        {"no medium in the drive", ERROR_NOT_READY, LinkEnd::Unreadable},
+        {"share out of reach", ERROR_BAD_NETPATH, LinkEnd::Unreadable},
+        {"name the system refuses", ERROR_INVALID_NAME, LinkEnd::Unreadable},
+        {"no handle left", ERROR_TOO_MANY_OPEN_FILES, LinkEnd::Unreadable},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(LinkEndOfError(row.error), row.expected) << row.label;
     }
 }
 

@@ -55,18 +55,18 @@ TEST(DirSearchTest, OpensBelowAKeptBase) {
     }
     EXPECT_TRUE(base.IsOpen());
     std::filesystem::rename(tree.Path("a"), tree.Path("moved"));
-    const std::string below[] = {"/b/c/", "/l1/c", "/l1x/"};
+    const std::string below[] = {"b/c/", "l1/c", "l1x/"};
     for (const std::string& rest : below) {
         SCOPED_TRACE(rest);
-        ASSERT_EQ(search.OpenFrom(&base, U16(tree.Path("a") + rest)), DirOpen::Opened)
+        ASSERT_EQ(search.OpenFrom(&base, U16(fixture::Native(rest))), DirOpen::Opened)
             << search.ErrorText();
         EXPECT_EQ(ListAll(search), (std::vector<std::string>{"inner"}));
     }
-    EXPECT_EQ(search.OpenFrom(&base, U16(tree.Path("a") + "/missing/")), DirOpen::Failed);
+    EXPECT_EQ(search.OpenFrom(&base, U16(fixture::Native("missing/"))), DirOpen::Failed);
     EXPECT_EQ(search.ErrorText(), "No such file or directory");
     base.Close();
     EXPECT_EQ(search.OpenFrom(&base, U16(tree.Path("a") + "/b/")), DirOpen::Failed)
-        << "a closed base opens the whole path, which is gone";
+        << "a closed base opens the path as given, which is gone";
 }
 
 // The identity names the directory, however its path is spelled.

@@ -315,6 +315,131 @@ TEST_F(FileScannerTest, ListsPathsPastTheLimit) {
     }
 }
 
+// The walk keeps a stack of its own: the deepest tree is listed on a thread
+// with a small stack, as the dialog's walk thread has, also when the sink
+// ends the walk at the bottom and the whole path is torn down at once. (On
+// Windows the tree is shallow, see DeepestChain: there it shows that the
+// listing's calls fit such a stack.)
+TEST_F(FileScannerTest, DepthCostsNoStack) {
+    m_tree.Build({"deep/"});
+    const auto depth = static_cast<std::size_t>(fixture::DeepestChain());
+    fixture::BuildChain(m_tree.Path("deep"), static_cast<int>(depth));
+    class CCountingSink final : public CWalkSink {
+    public:
+        explicit CCountingSink(std::size_t stopAt) : m_nStopAt(stopAt) {}
+        bool OnDirectory(DirListing& listing) override {
+            m_nFiles += listing.fileViews.size();
+            return ++m_nDirs != m_nStopAt;
+        }
+        std::size_t m_nStopAt;
+        std::size_t m_nDirs = 0;
+        std::size_t m_nFiles = 0;
+    };
+    struct Row {
+        const char* label;
+        std::size_t stopAt; // the directory the sink ends the walk at, 0 for none
+        std::size_t files;
+    };
+    // deep/ holds only d; each level below holds f and, but for the last, d.
+    const Row rows[] = {
+        {"to the bottom", 0, depth},
+        {"ended by the sink a level above the bottom", depth, depth - 1},
+    };
+    for (const Row& row : rows) {
+        for (const unsigned threads : {1U, 4U}) {
+            SCOPED_TRACE(std::string(row.label) + ", " + std::to_string(threads) + " threads");
+            CCountingSink sink(row.stopAt);
+            bool whole = false;
+            fixture::RunOnSmallStack(64 * 1024, [&] {
+                CFileScanner scanner;
+                scanner.m_bRecursive = true;
+                scanner.m_nThreads = threads;
+                whole = scanner.Enumerate(Utf16FromFsBytes(m_tree.Path("deep")), sink);
+            });
+            EXPECT_EQ(whole, row.stopAt == 0);
+            EXPECT_EQ(sink.m_nFiles, row.files);
+        }
+    }
+}
+
+// A link is entered, or named. One whose end cannot be examined is listed as
+// a file, as a dangling one is, and named as a directory the walk cannot
+// read; a chain longer than one lookup follows is followed a link at a time,
+// up to the walk's own bound. Permissions bind only an unprivileged user.
+TEST_F(FileScannerTest, ALinkIsEnteredOrNamed) {
+    std::vector<std::string> entries = {"out/inside",
+                                        "priv/inner/x",
+                                        "ro/shut -> ../out",
+                                        "top/closed -> ../priv/inner",
+                                        "top/far -> ../chain/c44",
+                                        "top/farther -> ../long/k1000",
+                                        "chain/c0 -> ../out",
+                                        "long/k0 -> ../out"};
+    // far is 46 links from out, farther 1,002.
+    for (int i = 1; i <= 1000; ++i) {
+        const std::string previous = std::to_string(i - 1);
+        if (i <= 44) {
+            entries.push_back("chain/c" + std::to_string(i) + " -> c" + previous);
+        }
+        entries.push_back("long/k" + std::to_string(i) + " -> k" + previous);
+    }
+    m_tree.Build(entries);
+    ASSERT_EQ(chmod(m_tree.Path("priv").c_str(), 0600), 0);
+    ASSERT_EQ(chmod(m_tree.Path("ro").c_str(), 0444), 0);
+    struct Row {
+        const char* start;
+        Names files;
+        Names dirs;
+        Names unreadable;
+    };
+    const Row rows[] = {
+        {"top",
+         {"top/closed", "top/farther", "top/far/inside"},
+         {"top/far"},
+         {"top/closed: Permission denied",
+          "top/farther: Too many levels of symbolic links (more than 1000 links followed)"}},
+        // Readable, so listed, but not searchable, so nothing in it is examined.
+        {"ro", {"ro/shut"}, {}, {"ro/shut: Permission denied"}},
+    };
+    class CSink final : public CWalkSink {
+    public:
+        explicit CSink(std::string root) : m_strRoot(std::move(root)) {}
+        bool OnDirectory(DirListing& listing) override {
+            for (std::u16string_view file : listing.fileViews) {
+                m_listing.files.push_back(FsBytesFromUtf16(file));
+            }
+            for (std::u16string_view dir : listing.dirViews) {
+                m_listing.dirs.push_back(FsBytesFromUtf16(dir));
+            }
+            return true;
+        }
+        void OnUnreadable(std::u16string_view path, const std::string& reason) override {
+            m_arrUnreadable.push_back(Relative({FsBytesFromUtf16(path)}, m_strRoot).front() + ": " +
+                                      reason);
+        }
+        std::string m_strRoot;
+        Listing m_listing;
+        Names m_arrUnreadable;
+    };
+    const std::string why = fixture::RunUnprivileged([&] {
+        for (const Row& row : rows) {
+            for (const unsigned threads : {1U, 4U}) {
+                SCOPED_TRACE(std::string(row.start) + ", " + std::to_string(threads) + " threads");
+                CFileScanner scanner;
+                scanner.m_bRecursive = true;
+                scanner.m_bFullPath = true;
+                scanner.m_nThreads = threads;
+                CSink sink(m_tree.Root());
+                scanner.Enumerate(Utf16FromFsBytes(m_tree.Path(row.start)), sink);
+                EXPECT_EQ(Relative(sink.m_listing.files, m_tree.Root()), row.files);
+                EXPECT_EQ(Relative(sink.m_listing.dirs, m_tree.Root()), row.dirs);
+                EXPECT_EQ(sink.m_arrUnreadable, row.unreadable);
+            }
+        }
+    });
+    ASSERT_EQ(why, "");
+}
+
 TEST_F(FileScannerTest, KeepsOddNamesByteForByte) {
     const Names odd = {"caf\xE9",          "caf\xC3\xA9", "new\nline",  "back\\slash", "\xFF\xFE",
                        "\xF0\x9F\x98\x80", " lead",       "semi;colon", "star*q?"};
@@ -424,7 +549,7 @@ TEST_F(FileScannerTest, AMissingLocaleStillMatchesIgnoringCase) {
     EXPECT_EQ(listing.files, (Names{"A.TXT", "b.txt"}));
 }
 
-// The scanner sets the user's locale, and the matcher must follow it even
+// The walk folds by the user's locale, and the matcher must follow it even
 // for ASCII: in Turkish 'I' is the capital of the dotless U+0131.
 TEST_F(FileScannerTest, IgnoringCaseFollowsTheUsersLocale) {
     const std::string turkish = fixture::TurkishLocale();

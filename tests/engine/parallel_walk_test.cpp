@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: MIT
 // The walk with worker threads against the walk alone: the same results, byte
 // for byte, on fixture trees and random trees; a tree that changes under many
-// threads; a worker that runs out of memory.
+// threads; workers that run out of memory or descriptors; the number of
+// workers growing while reads wait and shrinking while they compute.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -21,6 +22,7 @@
 #include "engine/dir_search.h"
 #include "engine/file_scanner.h"
 #include "engine/path_separator.h"
+#include "engine/processors.h"
 #include "engine/utf.h"
 #include "tests/support/fixture.h"
 
@@ -51,6 +53,13 @@ struct Result {
     Entries dirs;
 };
 
+// The scanner's own default, which adds workers while reads wait.
+constexpr unsigned kDefaultThreads = 0xFFFFFFFFU;
+
+std::string ThreadsName(unsigned threads) {
+    return threads == kDefaultThreads ? "default threads" : std::to_string(threads) + " threads";
+}
+
 Result Scan(const std::string& root, const Options& options, unsigned threads,
             std::size_t budget = 0) {
     CFileScanner scanner;
@@ -65,14 +74,16 @@ Result Scan(const std::string& root, const Options& options, unsigned threads,
     scanner.m_bFullPath = options.fullPath;
     scanner.m_bNoCaseDirs = options.noCase;
     scanner.m_bNoCaseFiles = options.noCase;
-    scanner.m_nThreads = threads;
+    if (threads != kDefaultThreads) {
+        scanner.m_nThreads = threads;
+    }
     scanner.Enumerate(Utf16FromFsBytes(root));
     return {{scanner.m_pFiles->begin(), scanner.m_pFiles->end()},
             {scanner.m_pDirs->begin(), scanner.m_pDirs->end()}};
 }
 
 void ExpectAsWithOneThread(const std::string& root, const Options& options, unsigned threads) {
-    SCOPED_TRACE(std::string(options.name) + ", " + std::to_string(threads) + " threads");
+    SCOPED_TRACE(std::string(options.name) + ", " + ThreadsName(threads));
     const Result one = Scan(root, options, 1);
     const Result many = Scan(root, options, threads);
     EXPECT_EQ(many.files, one.files);
@@ -81,6 +92,14 @@ void ExpectAsWithOneThread(const std::string& root, const Options& options, unsi
 
 std::u16string Sep() {
     return std::u16string(1, kPathSeparator);
+}
+
+// "/name/", with the platform's separator.
+std::u16string Enclosed(std::u16string_view name) {
+    std::u16string enclosed = Sep();
+    enclosed.append(name);
+    enclosed.push_back(kPathSeparator);
+    return enclosed;
 }
 
 class ParallelWalkTest : public testing::Test {
@@ -190,10 +209,24 @@ void ForRandomTrees(int rounds, bool links,
     }
 }
 
+// Each round with another cap on reads in flight, and every other one on a
+// slow file system (each open waits), where the walk adds workers up to it.
 void ExpectRandomTreesAsWithOneThread(int rounds, bool links) {
-    ForRandomTrees(rounds, links, [](const std::string& root, int round) {
+    const unsigned kThreads[] = {2, 3, 8, 16, 64, 256, kDefaultThreads};
+    ForRandomTrees(rounds, links, [&kThreads](const std::string& root, int round) {
         const Options& options = kOptionSets[round % std::size(kOptionSets)];
-        ExpectAsWithOneThread(root, options, round % 2 == 0 ? 3 : 8);
+        const bool slow = round % 2 == 1;
+        SCOPED_TRACE(slow ? "slow opens" : "fast opens");
+        if (slow) {
+            CDirSearch::SetFaultHookForTesting([](const std::u16string&, long entry) {
+                if (entry == -1) {
+                    std::this_thread::sleep_for(std::chrono::microseconds(300));
+                }
+                return false;
+            });
+        }
+        ExpectAsWithOneThread(root, options, kThreads[(round / 2) % std::size(kThreads)]);
+        CDirSearch::SetFaultHookForTesting(nullptr);
     });
 }
 
@@ -402,6 +435,172 @@ TEST_F(ParallelWalkTest, RunningOutOfMemoryInAWorkerLeavesItsWorkToTheWalk) {
     EXPECT_EQ(fixture::ThreadsOfThisProcess(), threadsBefore) << "a worker was left running";
     // Nothing is left in a state that spoils the next walk.
     ExpectAsWithOneThread(dir.Root(), kOptionSets[1], 8);
+}
+
+// Shortages of descriptors met in-process: a worker that finds none free
+// closes a base and tries again, or leaves its directory to the walk (which
+// reads it again in Take) and stops. Only a shortage that nothing can end
+// makes a directory unreadable, as it does with one thread.
+TEST_F(ParallelWalkTest, ShortagesOfDescriptorsListAsWithOneThread) {
+    CTempTree dir;
+    std::vector<std::string> entries;
+    for (int i = 0; i < 24; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            std::string entry = "d";
+            entry.append(std::to_string(i)).append("/e").append(std::to_string(j)).append("/f.h");
+            entries.push_back(entry);
+        }
+    }
+    dir.Build(entries);
+    const Result unfaulted = Scan(dir.Root(), kOptionSets[1], 1);
+    const std::thread::id caller = std::this_thread::get_id();
+    using Fault = CDirSearch::Fault;
+    struct Row {
+        const char* name;
+        // Whether nothing is lost: the walk lists all of the tree.
+        bool lossless;
+        std::function<Fault(const std::u16string& path, bool onTheWalk)> fault;
+    };
+    std::mutex mutex;
+    std::set<std::u16string> opened;
+    const Row rows[] = {
+        {"the first open of each directory by a worker", true,
+         [&](const std::u16string& path, bool onTheWalk) {
+             std::lock_guard lock(mutex);
+             return !onTheWalk && opened.insert(path).second ? Fault::OutOfHandles : Fault::None;
+         }},
+        {"every open by a worker", true,
+         [](const std::u16string&, bool onTheWalk) {
+             return onTheWalk ? Fault::None : Fault::OutOfHandles;
+         }},
+        {"every open of one directory", false,
+         [](const std::u16string& path, bool) {
+             return path.ends_with(Enclosed(u"d7")) ? Fault::OutOfHandles : Fault::None;
+         }},
+    };
+    // Counted after a walk with workers: a sanitizer may start a thread of
+    // its own the first time there are several.
+    ExpectAsWithOneThread(dir.Root(), kOptionSets[1], 8);
+    const std::size_t threadsBefore = fixture::ThreadsOfThisProcess();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto install = [&] {
+            opened.clear();
+            CDirSearch::SetFaultHookForTesting(
+                [&row, caller](const std::u16string& path, long entry) -> CDirSearch::FaultAnswer {
+                    if (entry != -1) {
+                        return false;
+                    }
+                    return row.fault(path, std::this_thread::get_id() == caller);
+                });
+        };
+        install();
+        const Result one = Scan(dir.Root(), kOptionSets[1], 1);
+        for (const unsigned threads : {2U, 8U, kDefaultThreads}) {
+            SCOPED_TRACE(ThreadsName(threads));
+            install();
+            const Result many = Scan(dir.Root(), kOptionSets[1], threads);
+            EXPECT_EQ(many.files, one.files);
+            EXPECT_EQ(many.dirs, one.dirs);
+            if (row.lossless) {
+                EXPECT_EQ(many.files, unfaulted.files);
+            } else {
+                EXPECT_LT(many.files.size(), unfaulted.files.size());
+            }
+        }
+        CDirSearch::SetFaultHookForTesting(nullptr);
+    }
+    EXPECT_EQ(fixture::ThreadsOfThisProcess(), threadsBefore) << "a worker was left running";
+}
+
+// A worker that runs out of memory as it keeps a directory open as a base
+// (on Windows that allocates) leaves the directory to the walk, which lists
+// it as one thread would; nothing ends the process.
+TEST_F(ParallelWalkTest, RunningOutOfMemoryWhileKeepingABaseLeavesTheDirectoryToTheWalk) {
+    CTempTree dir;
+    std::vector<std::string> entries;
+    for (int i = 0; i < 30; ++i) {
+        entries.push_back("d" + std::to_string(i) + "/sub/deeper/f");
+    }
+    dir.Build(entries);
+    const Result one = Scan(dir.Root(), kOptionSets[1], 1);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> thrown{0};
+    CDirSearch::SetFaultHookForTesting([&](const std::u16string&, long entry) {
+        if (entry == CDirSearch::kKeepingAsBase && std::this_thread::get_id() != caller) {
+            ++thrown;
+            throw std::bad_alloc();
+        }
+        return false;
+    });
+    const Result many = Scan(dir.Root(), kOptionSets[1], 8);
+    CDirSearch::SetFaultHookForTesting(nullptr);
+    EXPECT_GT(thrown, 0);
+    EXPECT_EQ(many.files, one.files);
+    EXPECT_EQ(many.dirs, one.dirs);
+}
+
+// While the file system is slow (the first opens wait) the walk has more
+// reads in flight than there are processors, up to its cap and never beyond;
+// the reads that then compute (the later opens spin) list as with one
+// thread, and every worker has ended when the walk returns.
+TEST_F(ParallelWalkTest, WorkersGrowWhileReadsWaitUpToTheCap) {
+    CTempTree dir;
+    std::vector<std::string> entries;
+    for (int i = 0; i < 40; ++i) {
+        for (int j = 0; j < 25; ++j) {
+            std::string entry = "d";
+            entry.append(std::to_string(i)).append("/e").append(std::to_string(j)).append("/f");
+            entries.push_back(entry);
+        }
+    }
+    dir.Build(entries);
+    // Of the 1,041 directories.
+    constexpr unsigned kSlowOpens = 400;
+    struct Row {
+        unsigned threads;
+        bool grows; // beyond the processors
+    };
+    const unsigned processors = ProcessorsAvailable();
+    const Row rows[] = {
+        {1, false}, {4, false}, {64, processors < 32}, {kDefaultThreads, processors < 128}};
+    const Result one = Scan(dir.Root(), kOptionSets[1], 1);
+    ExpectAsWithOneThread(dir.Root(), kOptionSets[1], 8);
+    const std::size_t threadsBefore = fixture::ThreadsOfThisProcess();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(ThreadsName(row.threads));
+        std::atomic<unsigned> opens{0};
+        std::atomic<unsigned> inFlight{0};
+        std::atomic<unsigned> peak{0};
+        CDirSearch::SetFaultHookForTesting([&](const std::u16string&, long entry) {
+            if (entry != -1) {
+                return false;
+            }
+            if (++opens <= kSlowOpens) {
+                const unsigned now = ++inFlight;
+                for (unsigned seen = peak; now > seen && !peak.compare_exchange_weak(seen, now);) {
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                --inFlight;
+                return false;
+            }
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+            while (std::chrono::steady_clock::now() < until) {
+            }
+            return false;
+        });
+        const Result many = Scan(dir.Root(), kOptionSets[1], row.threads);
+        CDirSearch::SetFaultHookForTesting(nullptr);
+        EXPECT_EQ(many.files, one.files);
+        EXPECT_EQ(many.dirs, one.dirs);
+        const unsigned cap =
+            row.threads == kDefaultThreads ? CFileScanner::kMaxThreads : row.threads;
+        EXPECT_LE(peak, cap);
+        if (row.grows) {
+            EXPECT_GT(peak, processors);
+        }
+        EXPECT_EQ(fixture::ThreadsOfThisProcess(), threadsBefore) << "a worker was left running";
+    }
 }
 
 } // namespace

@@ -15,82 +15,17 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/framework/dialog.h"
 #include "app/framework/exceptions.h"
-#include "app/framework/list_ctrl.h"
 #include "app/framework/qt/list_view.h"
 #include "app/framework/qt/qt_window.h"
 #include "app/framework/wait_cursor.h"
 #include "app/framework/win_app.h"
 #include "tests/framework/print_text.h"
+#include "tests/framework/test_dialog.h"
 
 namespace {
 
-constexpr int kEdit = 200;
-constexpr int kCheck = 201;
-constexpr int kThrow = 202;
-constexpr int kList = 203;
-constexpr int kLabel = 204;
-
-constexpr DialogItemTemplate kItems[] = {
-    {kLabel, ControlKind::Label, u"Name:", 4, 4, 40, 10, WS_CHILD | WS_GROUP, WS_EX_RIGHT},
-    {kEdit, ControlKind::Edit, u"", 50, 4, 100, 12, WS_CHILD | WS_BORDER | WS_TABSTOP, 0},
-    {kCheck, ControlKind::CheckBox, u"Check", 50, 20, 60, 10,
-     WS_CHILD | BS_AUTOCHECKBOX | WS_TABSTOP, 0},
-    {kThrow, ControlKind::PushButton, u"&Throw", 50, 34, 50, 14, WS_CHILD | WS_TABSTOP, 0},
-    {kList, ControlKind::ListView, u"", 0, 50, 200, 60,
-     WS_CHILD | LVS_REPORT | WS_BORDER | WS_TABSTOP, 0},
-};
-
-constexpr DialogTemplate kTemplate = {
-    900, u"Test dialog",  0, 0,      200, 120, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-    0,   u"MS Shell Dlg", 8, kItems,
-};
-
-enum class Throws { CFile, CMemory, BadAlloc };
-
-class CTestDlg : public CDialog {
-public:
-    CTestDlg() : CDialog(kTemplate) {}
-
-    CString m_strName;
-    CListCtrl m_list;
-    Throws m_eThrows = Throws::CFile;
-    int m_nClicks = 0;
-    int m_nDoubleClicks = 0;
-
-protected:
-    void DoDataExchange(CDataExchange* pDX) override {
-        DDX_Control(pDX, kList, m_list);
-        DDX_Text(pDX, kEdit, m_strName);
-    }
-    std::span<const MessageMapEntry> GetMessageMap() const override {
-        static const MessageMapEntry s_map[] = {
-            MessageMapEntry::Clicked(kThrow, &CTestDlg::OnThrow),
-            MessageMapEntry::Notify(NM_DBLCLK, kList, &CTestDlg::OnDblclkList),
-        };
-        return s_map;
-    }
-
-    void OnThrow() {
-        ++m_nClicks;
-        CWaitCursor wait;
-        switch (m_eThrows) {
-        case Throws::CFile:
-            throw CFileException(CString(u"missing.txt"), CString(u"No such file or directory"));
-        case Throws::CMemory:
-            throw CMemoryException();
-        case Throws::BadAlloc:
-            throw std::bad_alloc();
-        }
-    }
-    void OnDblclkList(NMHDR* pNMHDR, LRESULT* pResult) {
-        EXPECT_EQ(pNMHDR->hwndFrom, &m_list);
-        EXPECT_EQ(pNMHDR->idFrom, static_cast<UINT>(kList));
-        ++m_nDoubleClicks;
-        *pResult = 0;
-    }
-};
+using namespace testdlg;
 
 struct Box {
     CString caption;
@@ -127,8 +62,9 @@ TEST_F(DialogTest, ControlsArePlacedInDialogUnitsOfTheDialogFont) {
     const QRect edit = Widget(dlg, kEdit)->geometry();
     EXPECT_EQ(edit, QRect(dlg.DialogUnitsToPixelsX(50), dlg.DialogUnitsToPixelsY(4),
                           dlg.DialogUnitsToPixelsX(100), dlg.DialogUnitsToPixelsY(12)));
-    EXPECT_EQ(WidgetFromHwnd(dlg.GetSafeHwnd())->size(),
-              QSize(dlg.DialogUnitsToPixelsX(200), dlg.DialogUnitsToPixelsY(120)));
+    EXPECT_EQ(
+        WidgetFromHwnd(dlg.GetSafeHwnd())->size(),
+        QSize(dlg.DialogUnitsToPixelsX(kTemplate.cx), dlg.DialogUnitsToPixelsY(kTemplate.cy)));
     EXPECT_EQ(WidgetFromHwnd(dlg.GetSafeHwnd())->minimumSize(),
               WidgetFromHwnd(dlg.GetSafeHwnd())->maximumSize())
         << "fixed size";
@@ -161,7 +97,7 @@ TEST_F(DialogTest, EnterInAnyOtherControlEndsThroughOk) {
         });
         EXPECT_EQ(dlg.DoModal(), IDOK);
         EXPECT_EQ(dlg.m_strName, CString(u"x"));
-        EXPECT_EQ(dlg.m_nClicks, 0) << "Enter clicks no button";
+        EXPECT_EQ(dlg.m_nGo + dlg.m_nThrows, 0) << "Enter clicks no button";
     }
 }
 
@@ -207,7 +143,7 @@ TEST_F(DialogTest, AnExceptionFromAHandlerIsShownAndTheDialogGoesOn) {
         EXPECT_TRUE(WidgetFromHwnd(dlg.GetSafeHwnd())->isVisible());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor is undone";
     }
-    EXPECT_EQ(dlg.m_nClicks, 3);
+    EXPECT_EQ(dlg.m_nThrows, 3);
     EXPECT_EQ(AfxGetAppName(), CString(u"framework_dialog_test")) << "the executable's name";
 }
 
@@ -217,6 +153,8 @@ TEST_F(DialogTest, DoubleClickAnywhereInTheListIsRoutedWithItsHeader) {
     QWidget* pViewport = static_cast<CListView*>(Widget(dlg, kList))->viewport();
     QTest::mouseDClick(pViewport, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_EQ(dlg.m_nDoubleClicks, 1) << "an empty list still reports the double-click";
+    EXPECT_EQ(dlg.m_lastDblclk.hwndFrom, &dlg.m_list);
+    EXPECT_EQ(dlg.m_lastDblclk.idFrom, static_cast<UINT>(kList));
     // A double-click of another button is no request to open anything.
     for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
         QTest::mouseDClick(pViewport, button, Qt::NoModifier, QPoint(5, 5));

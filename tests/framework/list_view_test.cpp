@@ -29,6 +29,7 @@
 #include "tests/framework/invisible_names.h"
 #include "tests/framework/list_fixture.h"
 #include "tests/framework/print_text.h"
+#include "tests/support/fixture.h"
 
 namespace {
 
@@ -405,6 +406,26 @@ TEST_F(ListViewTest, TypingSelectsTheNextRowStartingWithIt) {
         QTest::keyClicks(m_pView, row.typed);
         EXPECT_EQ(SelectedRows(), row.selected);
     }
+}
+
+// The type-ahead folds case as the walk does, by the user's locale and a
+// character beyond the BMP as one: in Turkish 'I' is the capital of the
+// dotless U+0131, not of 'i'.
+TEST_F(ListViewTest, TypingFoldsCaseByTheUsersLocale) {
+    const std::string turkish = fixture::TurkishLocale();
+    if (turkish.empty()) {
+        GTEST_SKIP() << "no localedef or no Turkish locale sources";
+    }
+    fixture::SetEnvironment("LC_ALL", turkish.c_str());
+    Fill({u"i.txt", u"x.txt", u"\u0131.txt", u"\U00010428.txt"});
+    QTest::keyClicks(m_pView, "I");
+    EXPECT_EQ(SelectedRows(), (std::set<int>{2}));
+    QTest::qWait(QApplication::keyboardInputInterval() + 100);
+    // What typing a character beyond the BMP hands the view's search (the
+    // test's key clicks carry Latin-1 alone).
+    m_pView->keyboardSearch(QString::fromUtf16(u"\U00010400"));
+    EXPECT_EQ(SelectedRows(), (std::set<int>{3}));
+    fixture::SetEnvironment("LC_ALL", nullptr);
 }
 
 } // namespace

@@ -105,6 +105,8 @@ enum class Stdout {
     // a pipe read up to its first newline (which RunResult::out gets) and
     // then closed, as `| head -1` does; SIGPIPE ignored, so EPIPE after it.
     FirstLine,
+    // a pseudo-terminal in raw mode, read whole into RunResult::out (POSIX)
+    Terminal,
 };
 
 struct RunSetup {
@@ -118,6 +120,10 @@ struct RunSetup {
     // parent that leaves them open. POSIX only.
     unsigned long openFiles = 0;
     int inheritedDescriptors = 0;
+    // With openFiles, the program starts with exactly this many descriptors
+    // free: every one beside the standard three is closed and the rest of
+    // the limit held open on /dev/null. -1: as they come. POSIX only.
+    int freeDescriptors = -1;
     // "NAME=value" entries added to the program's environment.
     std::vector<std::string> environment{};
 };
@@ -133,6 +139,16 @@ bool IsSanitizerBuild();
 // A chain of depth directories "d" below dir, each holding a file "f", built
 // one level at a time so that it may outgrow the path limit.
 void BuildChain(const std::string& dir, int depth);
+
+// How many levels deep the deepest tree a test lists goes here: 100,000 on
+// POSIX; on Windows 300, as there every directory opens by its whole path,
+// which Wine resolves name by name again, so that a chain deep enough to
+// need more than a small stack (some 800 levels) takes minutes to build.
+int DeepestChain();
+
+// Runs body on a thread of its own with a stack of stackBytes, and waits
+// for it to end; gtest's failures in body count for the calling test.
+void RunOnSmallStack(std::size_t stackBytes, const std::function<void()>& body);
 
 // Sets the environment variable name to value, or removes it for null.
 void SetEnvironment(const char* name, const char* value);

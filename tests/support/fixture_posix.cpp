@@ -1,5 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Zendrel developers
 // SPDX-License-Identifier: MIT
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <csignal>
@@ -10,10 +11,12 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -333,6 +336,22 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunSetup& setup
             pipeFds[0] = -1;
         }
     }
+    // A terminal, raw so that it hands on the bytes as written (no CR added
+    // before each LF).
+    int terminal = -1;
+    int terminalSide = -1;
+    if (setup.output == Stdout::Terminal) {
+        terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0 ||
+            (terminalSide = open(ptsname(terminal), O_RDWR | O_NOCTTY | O_CLOEXEC)) < 0) {
+            ADD_FAILURE() << "cannot make a pseudo-terminal";
+            return result;
+        }
+        termios raw{};
+        tcgetattr(terminalSide, &raw);
+        cfmakeraw(&raw);
+        tcsetattr(terminalSide, TCSANOW, &raw);
+    }
     const pid_t pid = fork();
     if (pid == 0) {
         const int in = open("/dev/null", O_RDONLY);
@@ -346,6 +365,9 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunSetup& setup
             break;
         case Stdout::Closed:
             close(1);
+            break;
+        case Stdout::Terminal:
+            dup2(terminalSide, 1);
             break;
         case Stdout::NoReader:
         case Stdout::FirstLine: {
@@ -369,11 +391,28 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunSetup& setup
             const rlimit limit{setup.openFiles, setup.openFiles};
             setrlimit(RLIMIT_NOFILE, &limit);
         }
+        if (setup.openFiles != 0 && setup.freeDescriptors >= 0) {
+            close_range(3, ~0U, 0);
+            const auto held = static_cast<int>(setup.openFiles) - 3 - setup.freeDescriptors;
+            for (int i = 0; i < held; ++i) {
+                open("/dev/null", O_RDONLY);
+            }
+        }
         execve(argv[0].c_str(), args.data(), env.data());
         _exit(127);
     }
     if (pipeFds[1] >= 0)
         close(pipeFds[1]);
+    std::string terminalText;
+    if (terminal >= 0) {
+        // Until the program's side closes, which Linux reports as EIO.
+        close(terminalSide);
+        char buffer[4096];
+        ssize_t got = 0;
+        while ((got = read(terminal, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
+            terminalText.append(buffer, static_cast<std::size_t>(got > 0 ? got : 0));
+        close(terminal);
+    }
     std::string firstLine;
     if (pipeFds[0] >= 0) {
         // Up to the first newline, or the end, a byte at a time, so that
@@ -391,7 +430,9 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunSetup& setup
         } else {
             result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         }
-        result.out = setup.output == Stdout::FirstLine ? firstLine : ReadAll(out);
+        result.out = setup.output == Stdout::FirstLine  ? firstLine
+                     : setup.output == Stdout::Terminal ? terminalText
+                                                        : ReadAll(out);
         result.err = ReadAll(err);
     } else {
         ADD_FAILURE() << "cannot start " << argv[0];
@@ -415,6 +456,26 @@ void BuildChain(const std::string& dir, int depth) {
         close(file);
     }
     close(fd);
+}
+
+int DeepestChain() {
+    return 100000;
+}
+
+void RunOnSmallStack(std::size_t stackBytes, const std::function<void()>& body) {
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, stackBytes), 0);
+    const auto run = [](void* argument) -> void* {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    pthread_t thread;
+    const int started =
+        pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&body));
+    pthread_attr_destroy(&attributes);
+    ASSERT_EQ(started, 0) << std::strerror(started);
+    pthread_join(thread, nullptr);
 }
 
 void SetEnvironment(const char* name, const char* value) {

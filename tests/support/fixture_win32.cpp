@@ -292,6 +292,24 @@ void BuildChain(const std::string& dir, int depth) {
     }
 }
 
+int DeepestChain() {
+    return 300;
+}
+
+void RunOnSmallStack(std::size_t stackBytes, const std::function<void()>& body) {
+    const auto run = [](void* argument) -> DWORD {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return 0;
+    };
+    // The size is the whole reservation, as a thread of the dialog's has it.
+    HANDLE thread =
+        ::CreateThread(nullptr, stackBytes, run, const_cast<std::function<void()>*>(&body),
+                       STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    ASSERT_NE(thread, nullptr) << LastErrorText();
+    ::WaitForSingleObject(thread, INFINITE);
+    ::CloseHandle(thread);
+}
+
 void SetEnvironment(const char* name, const char* value) {
     // Through the C runtime, whose copy getenv reads; an empty value removes.
     ::_wputenv_s(Wide(name).c_str(), value != nullptr ? Wide(value).c_str() : L"");

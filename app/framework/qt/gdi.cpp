@@ -73,16 +73,15 @@ HICON LoadIconResource(UINT id) {
     return it->second.get();
 }
 
-extern "C" int GetSystemMetrics(int nIndex) {
+int GetSystemMetrics(SystemMetric nIndex) {
     switch (nIndex) {
     case SM_CXVSCROLL:
         return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     case SM_CXICON:
     case SM_CYICON:
         return kIconSize;
-    default:
-        return 0;
     }
+    return 0;
 }
 
 struct CPaintDC::Painter {

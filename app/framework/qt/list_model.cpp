@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "app/framework/display_text.h"
+#include "app/framework/list_copy.h"
 #include "app/framework/qt/list_view.h"
 #include "app/framework/qt/qt_text.h"
 
@@ -160,4 +161,24 @@ QVariant CListRowModel::headerData(int section, Qt::Orientation orientation, int
 Qt::ItemFlags CListRowModel::flags(const QModelIndex& index) const {
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled
                            : Qt::NoItemFlags;
+}
+
+QModelIndexList CListRowModel::match(const QModelIndex& start, int role, const QVariant& value,
+                                     int hits, Qt::MatchFlags flags) const {
+    const bool bTypeAhead = role == Qt::DisplayRole && start.isValid() && start.column() == 0 &&
+                            hits == 1 && (flags & Qt::MatchTypeMask) == Qt::MatchStartsWith &&
+                            !flags.testAnyFlags(Qt::MatchCaseSensitive | Qt::MatchRecursive) &&
+                            value.userType() == QMetaType::QString;
+    if (!bTypeAhead) {
+        return QAbstractTableModel::match(start, role, value, hits, flags);
+    }
+    const int nRow = FindRowByPrefix(m_rows, Utf16FromQString(value.toString()), start.row());
+    if (nRow < 0 || (!flags.testFlag(Qt::MatchWrap) && nRow < start.row())) {
+        return {};
+    }
+    if (nRow >= rowCount()) {
+        // A row not yet announced to the view: Qt's own search of those that are.
+        return QAbstractTableModel::match(start, role, value, hits, flags);
+    }
+    return {index(nRow, 0)};
 }

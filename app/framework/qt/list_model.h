@@ -47,6 +47,12 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // The view's type-ahead (a search from start, by what the row shows,
+    // from its start, wrapping round) by the list's own rule,
+    // FindRowByPrefix, so that both toolkits fold case alike; any other
+    // search as Qt's model does it.
+    QModelIndexList match(const QModelIndex& start, int role, const QVariant& value, int hits,
+                          Qt::MatchFlags flags) const override;
 
 private:
     QString DisplayText(int nRow, int nCol) const;

@@ -19,7 +19,7 @@
 #include "app/framework/list_copy.h"
 #include "app/framework/qt/list_model.h"
 #include "app/framework/qt/qt_text.h"
-#include "app/framework/shell.h"
+#include "app/framework/qt/shell.h"
 #include "engine/utf.h"
 
 CListView::CListView(QWidget* pParent) : QTableView(pParent) {

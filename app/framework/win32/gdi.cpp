@@ -27,6 +27,10 @@ HICON LoadSharedIcon(UINT id, int nMetricX, int nMetricY) {
 
 } // namespace
 
+int GetSystemMetrics(SystemMetric nIndex) {
+    return ::GetSystemMetrics(static_cast<int>(nIndex));
+}
+
 HICON LoadIconResource(UINT id) {
     auto it = LoadedIcons().find(id);
     if (it == LoadedIcons().end()) {

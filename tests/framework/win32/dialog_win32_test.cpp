@@ -10,89 +10,14 @@
 #include "app/framework/win32/data_object.h"
 #include "tests/framework/invisible_names.h"
 #include "tests/framework/print_text.h"
+#include "tests/framework/test_dialog.h"
 #include "tests/framework/win32/win32_test_support.h"
 
 namespace {
 
 using namespace win32test;
 
-constexpr int kEdit = 101;
-constexpr int kCheck = 102;
-constexpr int kGo = 103;
-constexpr int kThrow = 104;
-constexpr int kList = 105;
-constexpr int kStatus = 106;
-
-constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
-
-constexpr DialogItemTemplate kItems[] = {
-    {IDC_STATIC, ControlKind::Label, u"Name:", 4, 4, 40, 10, kChild | WS_GROUP, WS_EX_RIGHT},
-    {kEdit, ControlKind::Edit, u"", 50, 4, 100, 12,
-     kChild | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0},
-    {kCheck, ControlKind::CheckBox, u"Check", 50, 20, 60, 10, kChild | BS_AUTOCHECKBOX | WS_TABSTOP,
-     0},
-    {kGo, ControlKind::PushButton, u"&Go", 50, 34, 50, 14, kChild | WS_TABSTOP, 0},
-    {kThrow, ControlKind::PushButton, u"&Throw", 110, 34, 50, 14, kChild | WS_TABSTOP, 0},
-    {kList, ControlKind::ListView, u"", 0, 50, 200, 60,
-     kChild | LVS_REPORT | WS_BORDER | WS_TABSTOP, 0},
-    {kStatus, ControlKind::Label, u"", 1, 112, 150, 8, kChild | WS_GROUP, 0},
-};
-
-constexpr DialogTemplate kTemplate = {
-    200,
-    u"Framework test",
-    0,
-    0,
-    200,
-    122,
-    DS_SETFONT | DS_FIXEDSYS | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
-    0,
-    u"MS Shell Dlg",
-    8,
-    kItems,
-};
-
-class CTestDlg : public CDialog {
-public:
-    CTestDlg() : CDialog(kTemplate) {}
-
-    CString m_strName;
-    CListCtrl m_list;
-    int m_nGo = 0;
-    int m_nDoubleClicks = 0;
-    bool m_bOK = false;
-    bool m_bCancel = false;
-
-protected:
-    void DoDataExchange(CDataExchange* pDX) override {
-        DDX_Control(pDX, kList, m_list);
-        DDX_Text(pDX, kEdit, m_strName);
-    }
-    std::span<const MessageMapEntry> GetMessageMap() const override {
-        static const MessageMapEntry s_map[] = {
-            MessageMapEntry::Clicked(kGo, &CTestDlg::OnGo),
-            MessageMapEntry::Clicked(kThrow, &CTestDlg::OnThrow),
-            MessageMapEntry::Notify(NM_DBLCLK, kList, &CTestDlg::OnDblclkList),
-        };
-        return s_map;
-    }
-    void OnOK() override {
-        m_bOK = true;
-        CDialog::OnOK();
-    }
-    void OnCancel() override {
-        m_bCancel = true;
-        CDialog::OnCancel();
-    }
-
-private:
-    void OnGo() { ++m_nGo; }
-    void OnThrow() { throw CFileException(u"x.txt", u"gone"); }
-    void OnDblclkList(NMHDR* /*pNMHDR*/, LRESULT* pResult) {
-        ++m_nDoubleClicks;
-        *pResult = 0;
-    }
-};
+using namespace testdlg;
 
 class DialogWin32Test : public ::testing::Test {
 protected:
@@ -171,7 +96,9 @@ TEST_F(DialogWin32Test, AClickReachesItsHandler) {
 TEST_F(DialogWin32Test, AFrameworkExceptionEndsInTheErrorBoxAndTheDialogGoesOn) {
     ::SendMessageW(Item(kThrow), BM_CLICK, 0, 0);
     ASSERT_EQ(m_arrBoxes.size(), 1u);
-    EXPECT_EQ(m_arrBoxes[0], AfxGetAppName().Std() + u"|Cannot open the file \"x.txt\": gone.");
+    EXPECT_EQ(m_arrBoxes[0],
+              AfxGetAppName().Std() +
+                  u"|Cannot open the file \"missing.txt\": No such file or directory.");
     EXPECT_EQ(AfxGetAppName(), CString(u"framework_dialog_win32_test"));
     EXPECT_TRUE(::IsWindowVisible(Dlg()));
 }
@@ -308,6 +235,8 @@ TEST_F(DialogWin32Test, AClickSetsTheSelectionMarkAndADoubleClickNotifies) {
     EXPECT_EQ(list.SendMessage(LVM_GETSELECTIONMARK), 1);
     ClickRow(Dlg(), Item(kList), 2, true);
     EXPECT_EQ(m_dlg.m_nDoubleClicks, 1);
+    EXPECT_EQ(m_dlg.m_lastDblclk.hwndFrom, &list);
+    EXPECT_EQ(m_dlg.m_lastDblclk.idFrom, static_cast<UINT>(kList));
     EXPECT_EQ(list.GetSelectionMark(), 2);
 }
 
