@@ -79,6 +79,16 @@ bool IsHeld(int vk) {
     return ::GetKeyState(vk) < 0;
 }
 
+// Runs change with the list's painting held off, then repaints it once: a
+// change of every row's state otherwise has the list view invalidate each
+// row's rectangle apart, a call to the window system per row under Wine.
+template <class Change> void WithoutRedraw(HWND hList, Change change) {
+    ::SendMessageW(hList, WM_SETREDRAW, FALSE, 0);
+    change();
+    ::SendMessageW(hList, WM_SETREDRAW, TRUE, 0);
+    ::InvalidateRect(hList, nullptr, TRUE);
+}
+
 } // namespace
 
 bool OnListNotify(CListCtrl& list, const tagNMHDR* pHeader, std::intptr_t& result) {
@@ -105,8 +115,10 @@ bool OnListNotify(CListCtrl& list, const tagNMHDR* pHeader, std::intptr_t& resul
             LVITEMW item{};
             item.stateMask = LVIS_SELECTED;
             item.state = LVIS_SELECTED;
-            ::SendMessageW(list.GetSafeHwnd(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
-                           reinterpret_cast<LPARAM>(&item));
+            WithoutRedraw(list.GetSafeHwnd(), [&] {
+                ::SendMessageW(list.GetSafeHwnd(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                               reinterpret_cast<LPARAM>(&item));
+            });
         } else if (pKey->wVKey == 'C' || pKey->wVKey == VK_INSERT) {
             const CopiedRows rows = SelectedRows(list);
             if (!rows.strText.empty()) {
