@@ -531,6 +531,12 @@ TEST_F(ParallelWalkTest, RunningOutOfMemoryWhileKeepingABaseLeavesTheDirectoryTo
             ++thrown;
             throw std::bad_alloc();
         }
+        // The walk's own opens are slowed, so that the workers read ahead of
+        // it however busy the machine is, rather than the walk reading every
+        // directory itself before a worker has started.
+        if (entry == -1 && std::this_thread::get_id() == caller) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
         return false;
     });
     const Result many = Scan(dir.Root(), kOptionSets[1], 8);
@@ -631,10 +637,10 @@ TEST_F(ParallelWalkTest, WorkersThatReadNoFasterAreNotAdded) {
     CDirSearch::SetFaultHookForTesting(nullptr);
     EXPECT_EQ(many.files, one.files);
     EXPECT_EQ(many.dirs, one.dirs);
-    // Started with one read a processor, tried twice with half as many
-    // again, a growth that paid by chance besides: well short of the cap.
-    const std::size_t processors = ProcessorsAvailable();
-    EXPECT_LT(readers.size(), std::max<std::size_t>(8, processors * 4));
+    // Started with one read a processor, tried twice at double that, a
+    // growth that paid by chance besides: well short of the cap, which the
+    // workers reached when growing did not have to pay.
+    EXPECT_LT(readers.size(), CFileScanner::kMaxThreads / 2);
 }
 
 } // namespace
