@@ -87,7 +87,7 @@ constexpr std::size_t kNearAncestors = 64;
 // system call, which timing every read made cost a tenth of a local walk.
 // Where the clock is coarse (Windows) every read is timed, or the sums
 // would take too long to tell anything.
-constexpr std::size_t kReadsWeighed = 32;
+constexpr std::size_t kReadsWeighed = 8;
 constexpr unsigned kTimedEvery = 8;
 constexpr std::uint64_t kTimedWeighed = 4;
 // Reads that wait: their wall time is at least this many times their
@@ -267,7 +267,7 @@ void CReadAhead::AdjustWorkers() {
             m_nUnconsumed.load(std::memory_order_relaxed) < m_nBudget && staying < m_nMostWorkers) {
             m_nRetiring = 0;
             start = std::min(
-                {m_nMostWorkers - m_nWorkers, std::max(1U, m_nWorkers / 2),
+                {m_nMostWorkers - m_nWorkers, std::max(1U, m_nWorkers),
                  static_cast<unsigned>(std::min<std::size_t>(m_arrQueued.size(), m_nMostWorkers))});
         } else if (computing && staying > m_nStartWorkers) {
             m_nRetiring += (staying - m_nStartWorkers + 1) / 2;
@@ -797,7 +797,10 @@ void CReadAhead::Work(ReaderState& reader) {
         std::size_t bytes = 0;
         std::chrono::nanoseconds wall{};
         std::chrono::nanoseconds cpu{};
-        const bool timed = node != nullptr && reads++ % m_nTimedEvery == 0;
+        // A worker's first reads all, so that a walk that has just added
+        // workers weighs them soon.
+        const bool timed = node != nullptr && (reads < kTimedEvery || reads % m_nTimedEvery == 0);
+        reads += node != nullptr ? 1 : 0;
         if (node != nullptr) {
             const auto wallBefore =
                 timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();

@@ -79,11 +79,13 @@ struct DirListing {
 // As many reads in flight as the file system rewards: the walk starts with
 // startWorkers (one fewer than the processors) and, each time the workers
 // have finished about two reads apiece, weighs their reads' wall time
-// against their processor time (ThreadCpuTime, of one read in eight). While reads mostly wait (wall
-// at least four times the processor time, and the processors not half busy with them) and requests
-// are queued with no worker idle, it starts half as many workers again, up to mostWorkers; while
-// they mostly compute (wall under twice the processor time, or the processors half busy with them)
-// it retires half of those above startWorkers. A thread or its memory refused ends the growing, and
+// against their processor time (ThreadCpuTime: a worker's first eight
+// reads, then one in eight). While reads mostly wait (wall at least four
+// times the processor time, and the processors not half busy with them) and
+// requests are queued with no worker idle, it doubles the workers, up to
+// mostWorkers; while they mostly compute (wall under twice the processor
+// time, or the processors half busy with them) it retires half of those
+// above startWorkers. A thread or its memory refused ends the growing, and
 // WorkersThatFit bounds it under an address-space limit.
 //
 // Locking: m_mutex guards the queue (m_arrQueued and the nodes' states as

@@ -8,18 +8,11 @@
 #include <span>
 
 #include "app/framework/dialog_template.h"
+#include "app/framework/toolkit.h"
 #include "app/framework/wnd.h"
 
 class CDialog;
-class CDialogWindow;
 class CListCtrl;
-class CListView;
-
-// Ends the toolkit's window of a dialog; each toolkit defines it beside its
-// CDialogWindow, so that the shared code holds one without seeing it.
-struct CDialogWindowDeleter {
-    void operator()(CDialogWindow* pWindow) const;
-};
 
 // One data exchange between the controls and the dialog's fields; reading
 // the form when m_bSaveAndValidate is TRUE, writing it otherwise.
@@ -88,7 +81,10 @@ struct MessageMapEntry {
 // a group, and an auto radio button reached so checks itself. F1 sends the Help command to the
 // application. The window opens at the template's position within the
 // screen's work area (see window_place.h).
-class CDialog : public CWnd {
+//
+// Its window is the toolkit's (toolkit.h: CDialogWindow), whose events
+// reach the dialog through CDialogEvents.
+class CDialog : public CWnd, private CDialogEvents {
 public:
     explicit CDialog(const DialogTemplate& tmpl, CWnd* pParentWnd = nullptr);
     ~CDialog() override;
@@ -132,31 +128,28 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    friend class CDialogWindow;
     friend void DDX_Control(CDataExchange*, int, CListCtrl&);
 
-    // What the user does, as the window reports it.
-    void DispatchClicked(int nId);
-    void DispatchNotify(int nId, UINT nCode);
-    // TRUE when the message map painted.
-    BOOL DispatchPaint();
-    void DispatchOK();
-    void DispatchCancel();
-    void DispatchClose();
-    void DispatchCommand(UINT nId);
+    // What the user does, as the window reports it; final, so that a
+    // derived dialog cannot take one of them over by its name.
+    BOOL Created(HWND hWnd, CDialogUnits units) final;
+    void Clicked(int nId) final;
+    void Notify(int nId, UINT nCode) final;
+    BOOL Paint() final;
+    void OK() final;
+    void Cancel() final;
+    void Close() final;
+    void Command(UINT nId) final;
+    HCURSOR QueryDragIcon() final;
+    CWnd* Control(int nId) final { return GetDlgItem(nId); }
 
     const MessageMapEntry* FindEntry(MessageMapEntry::Kind kind, int nId, UINT nCode) const;
-    void BuildWindow();
     void DestroyWindow();
-    // The toolkit's list view behind control nIDC, for DDX_Control; null when
-    // the control is no list view or the dialog has no window.
-    CListView* ListViewOf(int nIDC);
 
     const DialogTemplate& m_template;
     CWnd* m_pParentWnd;
-    std::unique_ptr<CDialogWindow, CDialogWindowDeleter> m_pWindow;
+    std::unique_ptr<CDialogWindow> m_pWindow;
     std::map<int, std::unique_ptr<CWnd>> m_mapControls;
     std::map<int, CWnd*> m_mapBound;
-    int m_nBaseUnitX = 0;
-    int m_nBaseUnitY = 0;
+    CDialogUnits m_units;
 };

@@ -27,7 +27,7 @@ void DDX_Control(CDataExchange* pDX, int nIDC, CListCtrl& control) {
     if (pDlg->m_mapBound.contains(nIDC)) {
         return;
     }
-    CListView* pView = pDlg->ListViewOf(nIDC);
+    CListView* pView = pDlg->m_pWindow ? pDlg->m_pWindow->ListViewOf(nIDC) : nullptr;
     if (pView == nullptr) {
         return;
     }
@@ -35,18 +35,91 @@ void DDX_Control(CDataExchange* pDX, int nIDC, CListCtrl& control) {
     pDlg->m_mapBound[nIDC] = &control;
 }
 
+int CDialogUnits::X(int nUnits) const {
+    return MulDiv(nUnits, nBaseX, 4);
+}
+int CDialogUnits::Y(int nUnits) const {
+    return MulDiv(nUnits, nBaseY, 8);
+}
+
 CDialog::CDialog(const DialogTemplate& tmpl, CWnd* pParentWnd)
     : m_template(tmpl), m_pParentWnd(pParentWnd) {}
 
 CDialog::~CDialog() {
+    // The controls bound by DDX_Control are mostly the derived dialog's
+    // members, destroyed by now, so they are not told the view goes.
+    m_mapBound.clear();
     DestroyWindow();
 }
 
 int CDialog::DialogUnitsToPixelsX(int nUnits) const {
-    return MulDiv(nUnits, m_nBaseUnitX, 4);
+    return m_units.X(nUnits);
 }
 int CDialog::DialogUnitsToPixelsY(int nUnits) const {
-    return MulDiv(nUnits, m_nBaseUnitY, 8);
+    return m_units.Y(nUnits);
+}
+
+BOOL CDialog::Create() {
+    if (m_pWindow) {
+        return FALSE;
+    }
+    m_pWindow = MakeDialogWindow(*this, m_template);
+    if (!m_pWindow->Show(m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : nullptr)) {
+        DestroyWindow();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+INT_PTR CDialog::DoModal() {
+    if (m_pWindow) {
+        return -1;
+    }
+    m_pWindow = MakeDialogWindow(*this, m_template);
+    const INT_PTR nResult =
+        m_pWindow->RunModal(m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : nullptr);
+    DestroyWindow();
+    return nResult;
+}
+
+void CDialog::EndDialog(int nResult) {
+    if (m_pWindow) {
+        m_pWindow->End(nResult);
+    }
+}
+
+void CDialog::DestroyWindow() {
+    for (auto& [nId, pWnd] : m_mapBound) {
+        if (auto* pList = dynamic_cast<CListCtrl*>(pWnd)) {
+            pList->AttachView(nullptr);
+        }
+    }
+    m_mapBound.clear();
+    m_mapControls.clear();
+    Attach(nullptr);
+    m_pWindow.reset();
+}
+
+BOOL CDialog::Created(HWND hWnd, CDialogUnits units) {
+    Attach(hWnd);
+    m_units = units;
+    for (const DialogItemTemplate& item : m_template.items) {
+        if (item.nId == IDC_STATIC) {
+            continue;
+        }
+        auto pWnd = std::make_unique<CWnd>();
+        pWnd->Attach(m_pWindow->ControlOf(item.nId));
+        m_mapControls[item.nId] = std::move(pWnd);
+    }
+    BOOL bFocusFirst = TRUE;
+    CallReportingErrors([&] { bFocusFirst = OnInitDialog(); });
+    return bFocusFirst;
+}
+
+void CDialog::OnPaint() {
+    if (m_pWindow) {
+        m_pWindow->PaintDefault();
+    }
 }
 
 BOOL CDialog::OnInitDialog() {
@@ -96,6 +169,16 @@ CString CDialog::GetDlgItemText(int nID) {
     return pWnd ? pWnd->GetWindowText() : CString();
 }
 
+UINT CDialog::IsDlgButtonChecked(int nIDButton) {
+    return m_pWindow ? m_pWindow->GetCheck(nIDButton) : BST_UNCHECKED;
+}
+
+void CDialog::CheckDlgButton(int nIDButton, UINT nCheck) {
+    if (m_pWindow) {
+        m_pWindow->SetCheck(nIDButton, nCheck);
+    }
+}
+
 void CDialog::CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton) {
     for (int nId = nIDFirstButton; nId <= nIDLastButton; ++nId) {
         if (nId != nIDCheckButton) {
@@ -114,13 +197,13 @@ const MessageMapEntry* CDialog::FindEntry(MessageMapEntry::Kind kind, int nId, U
     return nullptr;
 }
 
-void CDialog::DispatchClicked(int nId) {
+void CDialog::Clicked(int nId) {
     if (const MessageMapEntry* pEntry = FindEntry(MessageMapEntry::Kind::Clicked, nId, 0)) {
         CallReportingErrors([&] { (this->*pEntry->pfnVoid)(); });
     }
 }
 
-void CDialog::DispatchNotify(int nId, UINT nCode) {
+void CDialog::Notify(int nId, UINT nCode) {
     const MessageMapEntry* pEntry = FindEntry(MessageMapEntry::Kind::Notify, nId, nCode);
     if (pEntry == nullptr) {
         return;
@@ -130,7 +213,7 @@ void CDialog::DispatchNotify(int nId, UINT nCode) {
     CallReportingErrors([&] { (this->*pEntry->pfnNotify)(&header, &result); });
 }
 
-BOOL CDialog::DispatchPaint() {
+BOOL CDialog::Paint() {
     const MessageMapEntry* pEntry = FindEntry(MessageMapEntry::Kind::Paint, 0, 0);
     if (pEntry == nullptr) {
         return FALSE;
@@ -139,32 +222,36 @@ BOOL CDialog::DispatchPaint() {
     return TRUE;
 }
 
-void CDialog::DispatchOK() {
+void CDialog::OK() {
     CallReportingErrors([&] { OnOK(); });
 }
 
-void CDialog::DispatchCancel() {
+void CDialog::Cancel() {
     CallReportingErrors([&] { OnCancel(); });
 }
 
-void CDialog::DispatchClose() {
+void CDialog::Close() {
     CallReportingErrors([&] { OnClose(); });
 }
 
-void CDialog::DispatchCommand(UINT nId) {
+void CDialog::Command(UINT nId) {
     if (CWinApp* pApp = AfxGetApp()) {
         CallReportingErrors([&] { pApp->OnCmdMsg(nId); });
     }
 }
 
+HCURSOR CDialog::QueryDragIcon() {
+    const MessageMapEntry* pEntry = FindEntry(MessageMapEntry::Kind::QueryDragIcon, 0, 0);
+    HCURSOR hCursor = nullptr;
+    if (pEntry) {
+        CallReportingErrors([&] { hCursor = (this->*pEntry->pfnCursor)(); });
+    }
+    return hCursor;
+}
+
 LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_QUERYDRAGICON) {
-        const MessageMapEntry* pEntry = FindEntry(MessageMapEntry::Kind::QueryDragIcon, 0, 0);
-        HCURSOR hCursor = nullptr;
-        if (pEntry) {
-            CallReportingErrors([&] { hCursor = (this->*pEntry->pfnCursor)(); });
-        }
-        return reinterpret_cast<LRESULT>(hCursor);
+        return reinterpret_cast<LRESULT>(QueryDragIcon());
     }
     return CWnd::WindowProc(message, wParam, lParam);
 }

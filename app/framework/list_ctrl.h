@@ -6,15 +6,12 @@
 #include <memory>
 #include <string_view>
 
+#include "app/framework/toolkit.h"
 #include "app/framework/wnd.h"
 
-// Each toolkit defines these two for its list: CListRowModel, the rows as
-// that toolkit keeps them (qt/list_model.h: a table model over CListRows;
-// win32/list_model.h: CListRows with what the owner-data view has been
-// told), and CListView, the view (a widget; a thin wrapper of the control).
-class CListRowModel;
+// The list's store and view are its toolkit's (toolkit.h: CListRowModel,
+// CListView).
 class CListRows;
-class CListView;
 
 inline constexpr int LVCFMT_LEFT = 0x0000;
 

@@ -4,7 +4,7 @@
 
 #include "app/framework/exceptions.h"
 #include "app/framework/win_app.h"
-#include "app/framework/win_app_platform.h"
+#include "app/framework/toolkit.h"
 
 namespace {
 

@@ -552,6 +552,10 @@ TEST_F(EnumerateTest, TheKeyboardAloneRunsTheCommandAndReachesTheChoice) {
     EXPECT_EQ(m_pDlg->IsDlgButtonChecked(IDC_OPEN_FILE), BST_CHECKED);
     QTest::keyClick(Control(IDC_OPEN_FILE), Qt::Key_Up);
     EXPECT_EQ(QApplication::focusWidget(), Control(IDC_FILE_LIST)) << "round to the group's end";
+    QTest::keyClick(Control(IDC_FILE_LIST), Qt::Key_Down);
+    EXPECT_EQ(View()->selectionModel()->selectedRows(),
+              QModelIndexList{View()->model()->index(0, 0)})
+        << "Down in the list just entered selects its first row";
 }
 
 TEST_F(EnumerateTest, RunningOutOfMemoryLeavesAnEmptyListAndTheOldStatus) {

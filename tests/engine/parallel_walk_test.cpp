@@ -641,6 +641,12 @@ TEST_F(ParallelWalkTest, RunningOutOfMemoryWhileKeepingABaseLeavesTheDirectoryTo
             ++thrown;
             throw std::bad_alloc();
         }
+        // The walk's own opens are slowed, so that the workers read ahead of
+        // it however busy the machine is, rather than the walk reading every
+        // directory itself before a worker has started.
+        if (entry == -1 && std::this_thread::get_id() == caller) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
         return false;
     });
     const Result many = Scan(dir.Root(), kOptionSets[1], 8);

@@ -138,6 +138,26 @@ TEST_F(ListViewTest, TakingTheFocusSetsNoSelectionMark) {
     EXPECT_EQ(m_list.GetSelectionMark(), 3) << "coming back keeps the row chosen";
 }
 
+// Entering a list with nothing selected, Up or Down selects the row that
+// shows the focus, not its neighbour; the next press moves on from there.
+TEST_F(ListViewTest, UpOrDownFirstSelectsTheRowThatShowsTheFocus) {
+    auto* pOther = new QWidget(m_pParent.get());
+    pOther->setFocusPolicy(Qt::StrongFocus);
+    pOther->show();
+    FillNumbered(10);
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up}) {
+        SCOPED_TRACE(key);
+        m_pView->clearSelection();
+        pOther->setFocus(Qt::TabFocusReason);
+        m_pView->setFocus(Qt::BacktabFocusReason);
+        QTest::keyClick(m_pView, key);
+        EXPECT_EQ(SelectedRows(), std::set<int>{0});
+        EXPECT_EQ(m_list.GetSelectionMark(), 0);
+    }
+    QTest::keyClick(m_pView, Qt::Key_Down);
+    EXPECT_EQ(SelectedRows(), std::set<int>{1});
+}
+
 TEST_F(ListViewTest, PageKeysMoveTheSelectionByAPage) {
     FillNumbered(100);
     const int nPage = m_pView->viewport()->height() / m_pView->rowHeight(0);

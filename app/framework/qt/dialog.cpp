@@ -1,7 +1,5 @@
 // SPDX-FileCopyrightText: 2026 The Zendrel developers
 // SPDX-License-Identifier: MIT
-#include "app/framework/dialog.h"
-
 #include <algorithm>
 #include <vector>
 
@@ -24,6 +22,7 @@
 #include "app/framework/qt/list_view.h"
 #include "app/framework/qt/qt_text.h"
 #include "app/framework/qt/qt_window.h"
+#include "app/framework/toolkit.h"
 #include "app/framework/win_app.h"
 #include "app/framework/window_place.h"
 
@@ -84,22 +83,59 @@ protected:
     }
 };
 
-} // namespace
-
-// The Qt side of a CDialog: it turns keys, clicks and paint requests into
-// the dialog's messages, and moves the focus as the dialog's keys ask.
-class CDialogWindow : public QDialog {
+// The Qt side of a CDialog: it builds the template's widgets, turns keys,
+// clicks and paint requests into the dialog's events, and moves the focus as
+// the dialog's keys ask.
+class CQtDialogWindow : public QDialog, public CDialogWindow {
 public:
-    explicit CDialogWindow(CDialog& owner) : m_owner(owner) {}
+    CQtDialogWindow(CDialogEvents& events, const DialogTemplate& tmpl)
+        : m_events(events), m_template(tmpl) {
+        Build();
+    }
+
+    BOOL Show(HWND /*hParent*/) override {
+        if (m_events.Created(HwndFromWidget(this), m_units)) {
+            // The first control that takes the tab stop gets the focus.
+            for (std::size_t i = 0; i < m_template.items.size(); ++i) {
+                const DialogItemTemplate& item = m_template.items[i];
+                if ((item.dwStyle & WS_TABSTOP) != 0 && item.nId != IDC_STATIC) {
+                    m_arrItems[i]->setFocus(Qt::OtherFocusReason);
+                    break;
+                }
+            }
+        }
+        show();
+        return TRUE;
+    }
+    INT_PTR RunModal(HWND hParent) override {
+        Show(hParent);
+        return exec();
+    }
+    void End(int nResult) override { done(nResult); }
+    HWND ControlOf(int nId) const override { return HwndFromWidget(WidgetOf(nId)); }
+    CListView* ListViewOf(int nId) const override {
+        return dynamic_cast<CListView*>(WidgetOf(nId));
+    }
+    UINT GetCheck(int nId) const override {
+        const auto* pButton = qobject_cast<QAbstractButton*>(WidgetOf(nId));
+        return pButton && pButton->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+    }
+    void SetCheck(int nId, UINT nCheck) override {
+        if (auto* pButton = qobject_cast<QAbstractButton*>(WidgetOf(nId))) {
+            pButton->setChecked(nCheck == BST_CHECKED);
+        }
+    }
+    // The widgets paint themselves.
+    void PaintDefault() override {}
 
     // Whatever Qt itself would end the dialog with goes the dialog's way
     // instead; the close box ends up in reject() too, from closeEvent.
-    void accept() override { m_owner.DispatchOK(); }
+    void accept() override { m_events.OK(); }
     void reject() override {
         if (m_bClosing) {
-            m_owner.DispatchClose();
+            m_events.Close();
         } else {
-            m_owner.DispatchCancel();
+            m_events.Cancel();
         }
     }
 
@@ -167,18 +203,18 @@ protected:
             if (pButton != nullptr && IsItem(pButton)) {
                 pButton->click();
             } else {
-                m_owner.DispatchOK();
+                m_events.OK();
             }
         } else if (bPlain && pEvent->key() == Qt::Key_Escape) {
-            m_owner.DispatchCancel();
+            m_events.Cancel();
         } else if (bPlain && pEvent->key() == Qt::Key_F1) {
-            m_owner.DispatchCommand(ID_HELP);
+            m_events.Command(ID_HELP);
         } else {
             QDialog::keyPressEvent(pEvent);
         }
     }
     void paintEvent(QPaintEvent* pEvent) override {
-        if (!m_owner.DispatchPaint()) {
+        if (!m_events.Paint()) {
             QDialog::paintEvent(pEvent);
         }
     }
@@ -209,7 +245,7 @@ private:
     }
 
     void MoveInGroup(int nFrom, bool bForward) {
-        const auto items = m_owner.m_template.items;
+        const auto& items = m_template.items;
         const int nTo = NextInGroup(items, nFrom, bForward, [this](int i) {
             const QWidget* pWidget = m_arrItems[i];
             return pWidget != nullptr && pWidget->isEnabled() && pWidget->isVisibleTo(this) &&
@@ -255,7 +291,24 @@ private:
         Place();
     }
 
-    CDialog& m_owner;
+    // The widget of control nId (not IDC_STATIC), or null.
+    QWidget* WidgetOf(int nId) const {
+        if (nId == IDC_STATIC) {
+            return nullptr;
+        }
+        for (std::size_t i = 0; i < m_template.items.size(); ++i) {
+            if (m_template.items[i].nId == nId) {
+                return m_arrItems[i];
+            }
+        }
+        return nullptr;
+    }
+
+    void Build();
+
+    CDialogEvents& m_events;
+    const DialogTemplate& m_template;
+    CDialogUnits m_units;
     // The widgets of the template's controls, by index; null for none.
     std::vector<QWidget*> m_arrItems;
     QPoint m_ptPlacement;
@@ -265,29 +318,13 @@ private:
     bool m_bClosing = false;
 };
 
-void CDialogWindowDeleter::operator()(CDialogWindow* pWindow) const {
-    delete pWindow;
-}
-
-CListView* CDialog::ListViewOf(int nIDC) {
-    CWnd* pPlain = GetDlgItem(nIDC);
-    return pPlain ? dynamic_cast<CListView*>(WidgetFromHwnd(pPlain->GetSafeHwnd())) : nullptr;
-}
-
-void CDialog::OnPaint() {
-    // The widgets paint themselves.
-}
-
-void CDialog::BuildWindow() {
-    m_pWindow.reset(new CDialogWindow(*this));
-    QDialog* pWindow = m_pWindow.get();
-    Attach(HwndFromWidget(pWindow));
+void CQtDialogWindow::Build() {
+    QDialog* pWindow = this;
 
     // The desktop's UI font stands for the template's dialog font.
-    const QFontMetrics metrics(pWindow->font());
+    const QFontMetrics metrics(font());
     const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    m_nBaseUnitX = (metrics.horizontalAdvance(alphabet) + 26) / 52;
-    m_nBaseUnitY = metrics.height();
+    m_units = {(metrics.horizontalAdvance(alphabet) + 26) / 52, metrics.height()};
 
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if ((m_template.dwStyle & WS_SYSMENU) != 0) {
@@ -301,9 +338,8 @@ void CDialog::BuildWindow() {
     }
     pWindow->setWindowFlags(flags);
     pWindow->setWindowTitle(QStringFromUtf16(m_template.pszCaption));
-    pWindow->setFixedSize(DialogUnitsToPixelsX(m_template.cx), DialogUnitsToPixelsY(m_template.cy));
-    m_pWindow->PlaceOnScreen(DialogUnitsToPixelsX(m_template.x),
-                             DialogUnitsToPixelsY(m_template.y));
+    pWindow->setFixedSize(m_units.X(m_template.cx), m_units.Y(m_template.cy));
+    PlaceOnScreen(m_units.X(m_template.x), m_units.Y(m_template.y));
 
     QWidget* pPreviousFocusable = nullptr;
     QButtonGroup* pRadioGroup = nullptr;
@@ -363,18 +399,18 @@ void CDialog::BuildWindow() {
                                         : QAbstractItemView::ExtendedSelection);
             pView->horizontalHeader()->setSectionsClickable((item.dwStyle & LVS_NOSORTHEADER) == 0);
             const int nId = item.nId;
-            pView->SetDoubleClickHandler([this, nId] { DispatchNotify(nId, NM_DBLCLK); });
+            pView->SetDoubleClickHandler([this, nId] { m_events.Notify(nId, NM_DBLCLK); });
             pWidget = pView;
             break;
         }
         }
-        pWidget->setGeometry(DialogUnitsToPixelsX(item.x), DialogUnitsToPixelsY(item.y),
-                             DialogUnitsToPixelsX(item.cx), DialogUnitsToPixelsY(item.cy));
+        pWidget->setGeometry(m_units.X(item.x), m_units.Y(item.y), m_units.X(item.cx),
+                             m_units.Y(item.cy));
         pWidget->setFocusPolicy(FocusPolicyFor(item));
         if (auto* pButton = qobject_cast<QAbstractButton*>(pWidget)) {
             const int nId = item.nId;
             QObject::connect(pButton, &QAbstractButton::clicked, pWindow,
-                             [this, nId] { DispatchClicked(nId); });
+                             [this, nId] { m_events.Clicked(nId); });
         }
         // Every control that can hold the focus keeps its template place in
         // the chain, not just the tab stops: Tab from a radio button that
@@ -385,74 +421,18 @@ void CDialog::BuildWindow() {
             }
             pPreviousFocusable = pWidget;
         }
-        m_pWindow->AddItem(item, pWidget);
+        AddItem(item, pWidget);
         arrWidgets.push_back(pWidget);
         // Its label names an edit field for a screen reader, and relates
         // the two (label-for, labelled-by).
         if (const int nLabel = NamingLabel(m_template.items, arrWidgets.size() - 1); nLabel >= 0) {
             static_cast<QLabel*>(arrWidgets[nLabel])->setBuddy(pWidget);
         }
-        if (item.nId != IDC_STATIC) {
-            auto pWnd = std::make_unique<CWnd>();
-            pWnd->Attach(HwndFromWidget(pWidget));
-            m_mapControls[item.nId] = std::move(pWnd);
-        }
     }
 }
 
-void CDialog::DestroyWindow() {
-    m_mapBound.clear();
-    m_mapControls.clear();
-    Attach(nullptr);
-    m_pWindow.reset();
-}
+} // namespace
 
-BOOL CDialog::Create() {
-    if (m_pWindow) {
-        return FALSE;
-    }
-    BuildWindow();
-    BOOL bFocusFirst = TRUE;
-    CallReportingErrors([&] { bFocusFirst = OnInitDialog(); });
-    if (bFocusFirst) {
-        // The first control that takes the tab stop gets the focus.
-        for (const DialogItemTemplate& item : m_template.items) {
-            if ((item.dwStyle & WS_TABSTOP) != 0 && m_mapControls.contains(item.nId)) {
-                m_mapControls[item.nId]->SetFocus();
-                break;
-            }
-        }
-    }
-    m_pWindow->show();
-    return TRUE;
-}
-
-INT_PTR CDialog::DoModal() {
-    if (!Create()) {
-        return -1;
-    }
-    const INT_PTR nResult = m_pWindow->exec();
-    DestroyWindow();
-    return nResult;
-}
-
-void CDialog::EndDialog(int nResult) {
-    if (m_pWindow) {
-        m_pWindow->done(nResult);
-    }
-}
-
-UINT CDialog::IsDlgButtonChecked(int nIDButton) {
-    CWnd* pWnd = GetDlgItem(nIDButton);
-    auto* pButton =
-        pWnd ? qobject_cast<QAbstractButton*>(WidgetFromHwnd(pWnd->GetSafeHwnd())) : nullptr;
-    return pButton && pButton->isChecked() ? BST_CHECKED : BST_UNCHECKED;
-}
-
-void CDialog::CheckDlgButton(int nIDButton, UINT nCheck) {
-    CWnd* pWnd = GetDlgItem(nIDButton);
-    if (auto* pButton =
-            pWnd ? qobject_cast<QAbstractButton*>(WidgetFromHwnd(pWnd->GetSafeHwnd())) : nullptr) {
-        pButton->setChecked(nCheck == BST_CHECKED);
-    }
+std::unique_ptr<CDialogWindow> MakeDialogWindow(CDialogEvents& events, const DialogTemplate& tmpl) {
+    return std::make_unique<CQtDialogWindow>(events, tmpl);
 }

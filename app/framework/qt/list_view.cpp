@@ -200,6 +200,18 @@ void CListView::keyPressEvent(QKeyEvent* pEvent) {
         }
         return;
     }
+    // Up and Down in a list with nothing selected select the row that shows
+    // the focus (the first, on entering the list), not the one past it, as
+    // on Win32.
+    const QModelIndex focus = currentIndex();
+    const bool bVertical = pEvent->key() == Qt::Key_Up || pEvent->key() == Qt::Key_Down;
+    if (bVertical && (pEvent->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        focus.isValid() && !selectionModel()->hasSelection()) {
+        selectionModel()->setCurrentIndex(focus, QItemSelectionModel::ClearAndSelect |
+                                                     QItemSelectionModel::Rows);
+        m_nSelectionMark = focus.row();
+        return;
+    }
     m_bShiftHeld = (pEvent->modifiers() & Qt::ShiftModifier) != 0;
     QTableView::keyPressEvent(pEvent);
     // Space selects the row the focus is on without moving it there, so no

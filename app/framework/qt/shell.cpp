@@ -13,7 +13,7 @@
 #include "app/framework/display_text.h"
 #include "app/framework/process.h"
 #include "app/framework/shell.h"
-#include "app/framework/shell_platform.h"
+#include "app/framework/toolkit.h"
 #include "app/framework/win_app.h"
 #include "engine/path_separator.h"
 #include "engine/utf.h"

@@ -7,7 +7,7 @@
 #include <QMessageBox>
 
 #include "app/framework/qt/qt_text.h"
-#include "app/framework/win_app_platform.h"
+#include "app/framework/toolkit.h"
 
 CString ExecutableBaseName() {
     // completeBaseName keeps inner dots: "zendrel.exe" -> "zendrel".

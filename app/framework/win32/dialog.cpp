@@ -1,7 +1,5 @@
 // SPDX-FileCopyrightText: 2026 The Zendrel developers
 // SPDX-License-Identifier: MIT
-#include "app/framework/dialog.h"
-
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -10,6 +8,7 @@
 #include "app/framework/dialog_access.h"
 #include "app/framework/dialog_keys.h"
 #include "app/framework/display_text.h"
+#include "app/framework/toolkit.h"
 #include "app/framework/win32/controls.h"
 #include "app/framework/win32/list_model.h"
 #include "app/framework/win_app.h"
@@ -118,13 +117,63 @@ std::vector<DWORD> BuildTemplate(const DialogTemplate& tmpl) {
     return writer.Finish();
 }
 
-} // namespace
-
 // The Win32 side of a CDialog: the template the dialog manager reads, the
-// dialog's handle, and the list views' wrappers.
-class CDialogWindow {
+// dialog's handle, and the list views' wrappers. The dialog's window data
+// (DWLP_USER) and its controls' subclasses point to it.
+class CWin32DialogWindow : public CDialogWindow {
 public:
-    explicit CDialogWindow(const DialogTemplate& tmpl) : m_arrTemplate(BuildTemplate(tmpl)) {}
+    CWin32DialogWindow(CDialogEvents& events, const DialogTemplate& tmpl)
+        : m_events(events), m_template(tmpl), m_arrTemplate(BuildTemplate(tmpl)) {}
+    ~CWin32DialogWindow() override {
+        if (m_hDlg && !m_bModal) {
+            ::DestroyWindow(m_hDlg);
+        }
+    }
+
+    BOOL Show(HWND hParent) override {
+        return ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr), Template(), hParent,
+                                            &DialogProc, reinterpret_cast<LPARAM>(this)) != nullptr;
+    }
+    INT_PTR RunModal(HWND hParent) override {
+        m_bModal = true;
+        return ::DialogBoxIndirectParamW(::GetModuleHandleW(nullptr), Template(), hParent,
+                                         &DialogProc, reinterpret_cast<LPARAM>(this));
+    }
+    void End(int nResult) override {
+        if (m_hDlg == nullptr) {
+            return;
+        }
+        if (m_bModal) {
+            ::EndDialog(m_hDlg, nResult);
+        } else {
+            // A modeless dialog ends hidden, until its object goes.
+            ::ShowWindow(m_hDlg, SW_HIDE);
+        }
+    }
+    HWND ControlOf(int nId) const override {
+        return m_hDlg && nId != IDC_STATIC ? ::GetDlgItem(m_hDlg, nId) : nullptr;
+    }
+    CListView* ListViewOf(int nId) const override {
+        const auto it = m_mapViews.find(nId);
+        return it == m_mapViews.end() ? nullptr : it->second.get();
+    }
+    UINT GetCheck(int nId) const override {
+        const HWND hButton = ControlOf(nId);
+        return hButton && CButtonControl(hButton).GetCheck() == BST_CHECKED ? BST_CHECKED
+                                                                            : BST_UNCHECKED;
+    }
+    void SetCheck(int nId, UINT nCheck) override {
+        if (const HWND hButton = ControlOf(nId)) {
+            CButtonControl(hButton).SetCheck(nCheck);
+        }
+    }
+    void PaintDefault() override {
+        // Validates the window; the dialog manager has erased it, and the
+        // controls paint themselves.
+        PAINTSTRUCT paint;
+        ::BeginPaint(m_hDlg, &paint);
+        ::EndPaint(m_hDlg, &paint);
+    }
 
     const DLGTEMPLATE* Template() const {
         return reinterpret_cast<const DLGTEMPLATE*>(m_arrTemplate.data());
@@ -144,14 +193,16 @@ public:
                                          UINT_PTR nIndex, DWORD_PTR pDialog);
     // The list takes the focus: with rows but none that shows the focus,
     // the first row shows it, unselected.
-    static void OnListFocus(CDialog& dlg, int nId);
+    void OnListFocus(int nId);
     // Moves the focus from control nFrom to the next one of its group, as
     // the shared rules say.
-    static void MoveInGroup(CDialog& dlg, int nFrom, bool bForward);
+    void MoveInGroup(int nFrom, bool bForward);
     // WM_INITDIALOG: the controls exist; TRUE lets the dialog manager give
     // the focus to the first tab stop.
-    static BOOL OnCreated(CDialog& dlg, HWND hDlg);
+    BOOL OnCreated(HWND hDlg);
 
+    CDialogEvents& m_events;
+    const DialogTemplate& m_template;
     std::vector<DWORD> m_arrTemplate;
     HWND m_hDlg = nullptr;
     bool m_bModal = false;
@@ -159,16 +210,17 @@ public:
     std::map<UINT_PTR, CAnnouncePacer> m_mapPacers;
 };
 
-INT_PTR CALLBACK CDialogWindow::DialogProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR CALLBACK CWin32DialogWindow::DialogProc(HWND hDlg, UINT message, WPARAM wParam,
+                                                LPARAM lParam) {
     if (message == WM_INITDIALOG) {
-        auto* pDlg = reinterpret_cast<CDialog*>(lParam);
         ::SetWindowLongPtrW(hDlg, DWLP_USER, lParam);
-        return OnCreated(*pDlg, hDlg);
+        return reinterpret_cast<CWin32DialogWindow*>(lParam)->OnCreated(hDlg);
     }
-    auto* pDlg = reinterpret_cast<CDialog*>(::GetWindowLongPtrW(hDlg, DWLP_USER));
-    if (pDlg == nullptr) {
+    auto* pWindow = reinterpret_cast<CWin32DialogWindow*>(::GetWindowLongPtrW(hDlg, DWLP_USER));
+    if (pWindow == nullptr) {
         return FALSE;
     }
+    CDialogEvents* pDlg = &pWindow->m_events;
     switch (message) {
     case WM_COMMAND: {
         const int nId = LOWORD(wParam);
@@ -176,26 +228,26 @@ INT_PTR CALLBACK CDialogWindow::DialogProc(HWND hDlg, UINT message, WPARAM wPara
             return FALSE;
         }
         if (nId == IDOK) {
-            pDlg->DispatchOK();
+            pDlg->OK();
         } else if (nId == IDCANCEL) {
-            pDlg->DispatchCancel();
+            pDlg->Cancel();
         } else {
-            pDlg->DispatchClicked(nId);
+            pDlg->Clicked(nId);
         }
         return TRUE;
     }
     case WM_NOTIFY: {
         const auto* pHeader = reinterpret_cast<const tagNMHDR*>(lParam);
         if (pHeader->code == static_cast<UINT>(NM_SETFOCUS)) {
-            OnListFocus(*pDlg, static_cast<int>(pHeader->idFrom));
+            pWindow->OnListFocus(static_cast<int>(pHeader->idFrom));
         }
         if (OnRowTipNotify(pHeader, [pDlg](HWND hList) {
-                return dynamic_cast<CListCtrl*>(pDlg->GetDlgItem(::GetDlgCtrlID(hList)));
+                return dynamic_cast<CListCtrl*>(pDlg->Control(::GetDlgCtrlID(hList)));
             })) {
             return TRUE;
         }
         const int nId = static_cast<int>(pHeader->idFrom);
-        if (auto* pList = dynamic_cast<CListCtrl*>(pDlg->GetDlgItem(nId))) {
+        if (auto* pList = dynamic_cast<CListCtrl*>(pDlg->Control(nId))) {
             std::intptr_t result = 0;
             if (pHeader->code != static_cast<UINT>(NM_DBLCLK) &&
                 OnListNotify(*pList, pHeader, result)) {
@@ -204,7 +256,7 @@ INT_PTR CALLBACK CDialogWindow::DialogProc(HWND hDlg, UINT message, WPARAM wPara
             }
         }
         if (pHeader->code == static_cast<UINT>(NM_DBLCLK)) {
-            pDlg->DispatchNotify(nId, pHeader->code);
+            pDlg->Notify(nId, pHeader->code);
             ::SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, 0);
             return TRUE;
         }
@@ -213,17 +265,17 @@ INT_PTR CALLBACK CDialogWindow::DialogProc(HWND hDlg, UINT message, WPARAM wPara
     case WM_CLOSE:
         // The close box and Alt+F4, which the dialog manager would turn into
         // IDCANCEL, as Escape.
-        pDlg->DispatchClose();
+        pDlg->Close();
         return TRUE;
     case WM_PAINT:
-        return pDlg->DispatchPaint();
+        return pDlg->Paint();
     case WM_QUERYDRAGICON:
-        return static_cast<INT_PTR>(pDlg->WindowProc(message, wParam, lParam));
+        return reinterpret_cast<INT_PTR>(pDlg->QueryDragIcon());
     case WM_HELP:
-        pDlg->DispatchCommand(ID_HELP);
+        pDlg->Command(ID_HELP);
         return TRUE;
     case kSyncListMessage:
-        if (auto* pList = dynamic_cast<CListCtrl*>(pDlg->GetDlgItem(static_cast<int>(wParam)))) {
+        if (auto* pList = dynamic_cast<CListCtrl*>(pDlg->Control(static_cast<int>(wParam)))) {
             // Any message through the list brings its control up to date.
             pList->SendMessage(WM_NULL);
         }
@@ -232,8 +284,6 @@ INT_PTR CALLBACK CDialogWindow::DialogProc(HWND hDlg, UINT message, WPARAM wPara
         return FALSE;
     }
 }
-
-namespace {
 
 // -1 for Up and Left, 1 for Down and Right, 0 for any other key.
 int ArrowDirection(WPARAM vk) {
@@ -256,12 +306,11 @@ bool TakesKeys(const DialogItemTemplate& item) {
            (item.kind == ControlKind::PushButton || !KeepsArrowKeys(item.kind));
 }
 
-} // namespace
-
-LRESULT CALLBACK CDialogWindow::ControlProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                            UINT_PTR nIndex, DWORD_PTR pDialog) {
-    CDialog& dlg = *reinterpret_cast<CDialog*>(pDialog);
-    const DialogItemTemplate& item = dlg.m_template.items[nIndex];
+LRESULT CALLBACK CWin32DialogWindow::ControlProc(HWND hWnd, UINT message, WPARAM wParam,
+                                                 LPARAM lParam, UINT_PTR nIndex,
+                                                 DWORD_PTR pDialog) {
+    auto& window = *reinterpret_cast<CWin32DialogWindow*>(pDialog);
+    const DialogItemTemplate& item = window.m_template.items[nIndex];
     const bool bPushButton = item.kind == ControlKind::PushButton;
     const bool bArrows = !KeepsArrowKeys(item.kind);
     switch (message) {
@@ -292,7 +341,7 @@ LRESULT CALLBACK CDialogWindow::ControlProc(HWND hWnd, UINT message, WPARAM wPar
     }
     case WM_KEYDOWN:
         if (const int nDirection = bArrows ? ArrowDirection(wParam) : 0; nDirection != 0) {
-            MoveInGroup(dlg, static_cast<int>(nIndex), nDirection > 0);
+            window.MoveInGroup(static_cast<int>(nIndex), nDirection > 0);
             return 0;
         }
         if (bPushButton && wParam == VK_RETURN) {
@@ -320,7 +369,7 @@ LRESULT CALLBACK CDialogWindow::ControlProc(HWND hWnd, UINT message, WPARAM wPar
         }
         break;
     case WM_NCDESTROY:
-        ::RemoveWindowSubclass(hWnd, &CDialogWindow::ControlProc, nIndex);
+        ::RemoveWindowSubclass(hWnd, &CWin32DialogWindow::ControlProc, nIndex);
         break;
     default:
         break;
@@ -328,18 +377,19 @@ LRESULT CALLBACK CDialogWindow::ControlProc(HWND hWnd, UINT message, WPARAM wPar
     return ::DefSubclassProc(hWnd, message, wParam, lParam);
 }
 
-LRESULT CALLBACK CDialogWindow::LiveTextProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                             UINT_PTR nIndex, DWORD_PTR pDialog) {
+LRESULT CALLBACK CWin32DialogWindow::LiveTextProc(HWND hWnd, UINT message, WPARAM wParam,
+                                                  LPARAM lParam, UINT_PTR nIndex,
+                                                  DWORD_PTR pDialog) {
     // Any id of the dialog's own would do: the timer is the label's.
     constexpr UINT_PTR kAnnounceTimer = 1;
     const auto announce = [hWnd] {
         ::NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, hWnd, OBJID_CLIENT, CHILDID_SELF);
     };
-    CDialog& dlg = *reinterpret_cast<CDialog*>(pDialog);
+    auto& window = *reinterpret_cast<CWin32DialogWindow*>(pDialog);
     switch (message) {
     case WM_SETTEXT: {
         const LRESULT result = ::DefSubclassProc(hWnd, message, wParam, lParam);
-        CAnnouncePacer& pacer = dlg.m_pWindow->m_mapPacers[nIndex];
+        CAnnouncePacer& pacer = window.m_mapPacers[nIndex];
         const auto tNow = CAnnouncePacer::Clock::now();
         switch (pacer.Changed(tNow)) {
         case CAnnouncePacer::Next::AnnounceNow:
@@ -358,13 +408,13 @@ LRESULT CALLBACK CDialogWindow::LiveTextProc(HWND hWnd, UINT message, WPARAM wPa
     case WM_TIMER:
         if (wParam == kAnnounceTimer) {
             ::KillTimer(hWnd, kAnnounceTimer);
-            dlg.m_pWindow->m_mapPacers[nIndex].TimerFired(CAnnouncePacer::Clock::now());
+            window.m_mapPacers[nIndex].TimerFired(CAnnouncePacer::Clock::now());
             announce();
             return 0;
         }
         break;
     case WM_NCDESTROY:
-        ::RemoveWindowSubclass(hWnd, &CDialogWindow::LiveTextProc, nIndex);
+        ::RemoveWindowSubclass(hWnd, &CWin32DialogWindow::LiveTextProc, nIndex);
         break;
     default:
         break;
@@ -372,20 +422,20 @@ LRESULT CALLBACK CDialogWindow::LiveTextProc(HWND hWnd, UINT message, WPARAM wPa
     return ::DefSubclassProc(hWnd, message, wParam, lParam);
 }
 
-void CDialogWindow::OnListFocus(CDialog& dlg, int nId) {
-    const auto it = dlg.m_pWindow->m_mapViews.find(nId);
-    if (it == dlg.m_pWindow->m_mapViews.end()) {
+void CWin32DialogWindow::OnListFocus(int nId) {
+    const CListView* pView = ListViewOf(nId);
+    if (pView == nullptr) {
         return;
     }
-    const CListView& view = *it->second;
+    const CListView& view = *pView;
     if (view.GetFocusedItem() < 0 && view.GetItemCount() > 0) {
         view.FocusItem(0);
     }
 }
 
-void CDialogWindow::MoveInGroup(CDialog& dlg, int nFrom, bool bForward) {
-    const HWND hDlg = dlg.m_pWindow->m_hDlg;
-    const auto& items = dlg.m_template.items;
+void CWin32DialogWindow::MoveInGroup(int nFrom, bool bForward) {
+    const HWND hDlg = m_hDlg;
+    const auto& items = m_template.items;
     const auto control = [&](int i) { return ::GetDlgItem(hDlg, items[i].nId); };
     const int nTo = NextInGroup(items, nFrom, bForward, [&](int i) {
         const HWND hControl = control(i);
@@ -404,38 +454,10 @@ void CDialogWindow::MoveInGroup(CDialog& dlg, int nFrom, bool bForward) {
     }
 }
 
-void CDialogWindowDeleter::operator()(CDialogWindow* pWindow) const {
-    delete pWindow;
-}
+BOOL CWin32DialogWindow::OnCreated(HWND hDlg) {
+    m_hDlg = hDlg;
 
-CListView* CDialog::ListViewOf(int nIDC) {
-    if (m_pWindow == nullptr) {
-        return nullptr;
-    }
-    const auto it = m_pWindow->m_mapViews.find(nIDC);
-    return it == m_pWindow->m_mapViews.end() ? nullptr : it->second.get();
-}
-
-void CDialog::OnPaint() {
-    // Validates the window; the dialog manager has erased it, and the
-    // controls paint themselves.
-    CPaintDC dc(this);
-}
-
-void CDialog::BuildWindow() {
-    m_pWindow.reset(new CDialogWindow(m_template));
-}
-
-BOOL CDialogWindow::OnCreated(CDialog& dlg, HWND hDlg) {
-    dlg.m_pWindow->m_hDlg = hDlg;
-    dlg.Attach(hDlg);
-
-    RECT units{0, 0, 4, 8};
-    ::MapDialogRect(hDlg, &units);
-    dlg.m_nBaseUnitX = units.right;
-    dlg.m_nBaseUnitY = units.bottom;
-
-    const auto& items = dlg.m_template.items;
+    const auto& items = m_template.items;
     for (std::size_t i = 0; i < items.size(); ++i) {
         const DialogItemTemplate& item = items[i];
         if (item.nId == IDC_STATIC) {
@@ -443,97 +465,31 @@ BOOL CDialogWindow::OnCreated(CDialog& dlg, HWND hDlg) {
         }
         const HWND hControl = ::GetDlgItem(hDlg, item.nId);
         if (TakesKeys(item)) {
-            ::SetWindowSubclass(hControl, &CDialogWindow::ControlProc, i,
-                                reinterpret_cast<DWORD_PTR>(&dlg));
+            ::SetWindowSubclass(hControl, &CWin32DialogWindow::ControlProc, i,
+                                reinterpret_cast<DWORD_PTR>(this));
         }
         if (item.kind == ControlKind::Label) {
-            ::SetWindowSubclass(hControl, &CDialogWindow::LiveTextProc, i,
-                                reinterpret_cast<DWORD_PTR>(&dlg));
+            ::SetWindowSubclass(hControl, &CWin32DialogWindow::LiveTextProc, i,
+                                reinterpret_cast<DWORD_PTR>(this));
         }
         // The system draws the template's first push button as the default
         // one; a template that names none has none.
         if (item.kind == ControlKind::PushButton && (item.dwStyle & BS_DEFPUSHBUTTON) == 0) {
             ::SendMessageW(hControl, BM_SETSTYLE, BS_PUSHBUTTON, FALSE);
         }
-        auto pWnd = std::make_unique<CWnd>();
-        pWnd->Attach(hControl);
-        dlg.m_mapControls[item.nId] = std::move(pWnd);
         if (item.kind == ControlKind::ListView) {
-            dlg.m_pWindow->m_mapViews[item.nId] = std::make_unique<CListView>(hControl);
+            m_mapViews[item.nId] = std::make_unique<CListView>(hControl);
             AttachRowTip(hDlg, hControl);
         }
     }
 
-    BOOL bFocusFirst = TRUE;
-    CallReportingErrors([&] { bFocusFirst = dlg.OnInitDialog(); });
-    return bFocusFirst;
+    RECT units{0, 0, 4, 8};
+    ::MapDialogRect(hDlg, &units);
+    return m_events.Created(hDlg, {units.right, units.bottom});
 }
 
-void CDialog::DestroyWindow() {
-    for (auto& [nId, pWnd] : m_mapBound) {
-        if (auto* pList = dynamic_cast<CListCtrl*>(pWnd)) {
-            pList->AttachView(nullptr);
-        }
-    }
-    m_mapBound.clear();
-    m_mapControls.clear();
-    Attach(nullptr);
-    if (m_pWindow && m_pWindow->m_hDlg && !m_pWindow->m_bModal) {
-        ::DestroyWindow(m_pWindow->m_hDlg);
-    }
-    m_pWindow.reset();
-}
+} // namespace
 
-BOOL CDialog::Create() {
-    if (m_pWindow) {
-        return FALSE;
-    }
-    BuildWindow();
-    const HWND hParent = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : nullptr;
-    const HWND hDlg =
-        ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr), m_pWindow->Template(), hParent,
-                                     &CDialogWindow::DialogProc, reinterpret_cast<LPARAM>(this));
-    if (hDlg == nullptr) {
-        DestroyWindow();
-        return FALSE;
-    }
-    return TRUE;
-}
-
-INT_PTR CDialog::DoModal() {
-    if (m_pWindow) {
-        return -1;
-    }
-    BuildWindow();
-    m_pWindow->m_bModal = true;
-    const HWND hParent = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : nullptr;
-    const INT_PTR nResult =
-        ::DialogBoxIndirectParamW(::GetModuleHandleW(nullptr), m_pWindow->Template(), hParent,
-                                  &CDialogWindow::DialogProc, reinterpret_cast<LPARAM>(this));
-    DestroyWindow();
-    return nResult;
-}
-
-void CDialog::EndDialog(int nResult) {
-    if (m_pWindow == nullptr || m_pWindow->m_hDlg == nullptr) {
-        return;
-    }
-    if (m_pWindow->m_bModal) {
-        ::EndDialog(m_pWindow->m_hDlg, nResult);
-    } else {
-        // A modeless dialog ends hidden, until its object goes.
-        ::ShowWindow(m_pWindow->m_hDlg, SW_HIDE);
-    }
-}
-
-UINT CDialog::IsDlgButtonChecked(int nIDButton) {
-    CWnd* pWnd = GetDlgItem(nIDButton);
-    return pWnd && CButtonControl(pWnd->GetSafeHwnd()).GetCheck() == BST_CHECKED ? BST_CHECKED
-                                                                                 : BST_UNCHECKED;
-}
-
-void CDialog::CheckDlgButton(int nIDButton, UINT nCheck) {
-    if (CWnd* pWnd = GetDlgItem(nIDButton)) {
-        CButtonControl(pWnd->GetSafeHwnd()).SetCheck(nCheck);
-    }
+std::unique_ptr<CDialogWindow> MakeDialogWindow(CDialogEvents& events, const DialogTemplate& tmpl) {
+    return std::make_unique<CWin32DialogWindow>(events, tmpl);
 }

@@ -37,6 +37,14 @@ inline constexpr unsigned kSyncListMessage = 0x8000 + 0x5A; // WM_APP + 0x5A
 // notification's answer.
 bool OnListNotify(CListCtrl& list, const tagNMHDR* pHeader, std::intptr_t& result);
 
+// The list's own answer, on the same subclass as its row tip, to the keys
+// that move the selection to one row (Up, Down, Home, End, Page Up, Page
+// Down without Shift or Ctrl; with nothing selected, Up and Down select the
+// row that shows the focus), to typing with Shift held (which moves the
+// selection, as without it), and to a plain click that clears a large
+// selection: each in time that does not grow with the rows, where the list
+// view's own answer does under Wine.
+//
 // The row tip: a tool tip of the dialog's own over the list hList, showing
 // the whole text of the cell under the pointer as the list shows it, wrapped
 // within half the screen's width, so a row its column cuts short can be read.

@@ -32,6 +32,12 @@ std::u16string Shown(const CListCtrl& list, int nItem, int nSubItem) {
 // The selected rows, as the control holds the selection.
 CopiedRows SelectedRows(const CListCtrl& list) {
     const HWND hList = list.GetSafeHwnd();
+    // Every row selected (Ctrl+A) needs no walk over them, each step of
+    // which is a message to the control.
+    const int nCount = list.GetItemCount();
+    if (nCount > 0 && ::SendMessageW(hList, LVM_GETSELECTEDCOUNT, 0, 0) == nCount) {
+        return CopyRows(list.Rows(), {{0, nCount - 1}}, u"\r\n");
+    }
     RowSpans spans;
     int nItem = -1;
     while ((nItem = static_cast<int>(::SendMessageW(
@@ -79,6 +85,16 @@ bool IsHeld(int vk) {
     return ::GetKeyState(vk) < 0;
 }
 
+// Runs change with the list's painting held off, then repaints it once: a
+// change of every row's state otherwise has the list view invalidate each
+// row's rectangle apart, a call to the window system per row under Wine.
+template <class Change> void WithoutRedraw(HWND hList, Change change) {
+    ::SendMessageW(hList, WM_SETREDRAW, FALSE, 0);
+    change();
+    ::SendMessageW(hList, WM_SETREDRAW, TRUE, 0);
+    ::InvalidateRect(hList, nullptr, TRUE);
+}
+
 } // namespace
 
 bool OnListNotify(CListCtrl& list, const tagNMHDR* pHeader, std::intptr_t& result) {
@@ -105,8 +121,10 @@ bool OnListNotify(CListCtrl& list, const tagNMHDR* pHeader, std::intptr_t& resul
             LVITEMW item{};
             item.stateMask = LVIS_SELECTED;
             item.state = LVIS_SELECTED;
-            ::SendMessageW(list.GetSafeHwnd(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
-                           reinterpret_cast<LPARAM>(&item));
+            WithoutRedraw(list.GetSafeHwnd(), [&] {
+                ::SendMessageW(list.GetSafeHwnd(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                               reinterpret_cast<LPARAM>(&item));
+            });
         } else if (pKey->wVKey == 'C' || pKey->wVKey == VK_INSERT) {
             const CopiedRows rows = SelectedRows(list);
             if (!rows.strText.empty()) {
@@ -197,9 +215,143 @@ std::u16string WrapForTip(HWND hTip, const std::u16string& text) {
     return wrapped;
 }
 
+// Above this many selected rows, clearing the selection goes with the
+// list's painting held off (see WithoutRedraw).
+constexpr int kFewSelected = 64;
+
+// The row a key that moves the selection leads to from the focused row,
+// as the list view's own keys go; -1 for a key that moves nothing here.
+int RowForKey(HWND hList, WPARAM vk) {
+    const auto nCount = static_cast<int>(::SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0));
+    if (nCount == 0) {
+        return -1;
+    }
+    const auto nFocus = static_cast<int>(
+        ::SendMessageW(hList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    const auto nTop = static_cast<int>(::SendMessageW(hList, LVM_GETTOPINDEX, 0, 0));
+    const int nPage =
+        std::max(static_cast<int>(::SendMessageW(hList, LVM_GETCOUNTPERPAGE, 0, 0)), 1);
+    int nRow = -1;
+    switch (vk) {
+    case VK_UP:
+    case VK_DOWN:
+        // With nothing selected (the list just entered), the row that shows
+        // the focus is selected first, not its neighbour, as on Linux.
+        if (nFocus < 0 || ::SendMessageW(hList, LVM_GETSELECTEDCOUNT, 0, 0) == 0) {
+            nRow = std::max(nFocus, 0);
+        } else {
+            nRow = vk == VK_UP ? nFocus - 1 : nFocus + 1;
+        }
+        break;
+    case VK_HOME:
+        nRow = 0;
+        break;
+    case VK_END:
+        nRow = nCount - 1;
+        break;
+    case VK_PRIOR:
+        // To the top of the page, and from there a page up.
+        nRow = nFocus == nTop ? nTop - nPage + 1 : nTop;
+        break;
+    case VK_NEXT:
+        // To the bottom of the page, and from there a page down.
+        nRow = nFocus == nTop + nPage - 1 ? nFocus + nPage - 1 : nTop + nPage - 1;
+        break;
+    default:
+        return -1;
+    }
+    return std::clamp(nRow, 0, nCount - 1);
+}
+
+void SetState(HWND hList, int nItem, UINT uState, UINT uMask) {
+    LVITEMW item{};
+    item.stateMask = uMask;
+    item.state = uState;
+    ::SendMessageW(hList, LVM_SETITEMSTATE, static_cast<WPARAM>(nItem),
+                   reinterpret_cast<LPARAM>(&item));
+}
+
+// Clears the selection as the list view's own clear would, but in time
+// that does not grow with the rows.
+void ClearSelection(HWND hList) {
+    const auto nSelected = static_cast<int>(::SendMessageW(hList, LVM_GETSELECTEDCOUNT, 0, 0));
+    if (nSelected > kFewSelected) {
+        WithoutRedraw(hList, [hList] { SetState(hList, -1, 0, LVIS_SELECTED); });
+        return;
+    }
+    for (int i = 0; i < nSelected; ++i) {
+        const auto nItem = static_cast<int>(
+            ::SendMessageW(hList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+        if (nItem < 0) {
+            break;
+        }
+        SetState(hList, nItem, 0, LVIS_SELECTED);
+    }
+}
+
+// Selects nRow alone and makes it the focused row and the selection mark,
+// in view: what a key without Shift or Ctrl does.
+void SelectOnly(HWND hList, int nRow) {
+    ClearSelection(hList);
+    SetState(hList, nRow, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ::SendMessageW(hList, LVM_SETSELECTIONMARK, 0, nRow);
+    ::SendMessageW(hList, LVM_ENSUREVISIBLE, static_cast<WPARAM>(nRow), FALSE);
+}
+
+bool AnyModifierHeld() {
+    return IsHeld(VK_SHIFT) || IsHeld(VK_CONTROL) || IsHeld(VK_MENU);
+}
+
 LRESULT CALLBACK RowTipProc(HWND hList, UINT message, WPARAM wParam, LPARAM lParam,
                             UINT_PTR /*nId*/, DWORD_PTR pData) {
     auto* pTip = reinterpret_cast<RowTip*>(pData);
+    switch (message) {
+    case WM_KEYDOWN:
+        // The list view's own answer to these keys takes time in proportion
+        // to the rows under Wine; the same move made of single rows' states
+        // does not.
+        if (!AnyModifierHeld()) {
+            if (const int nRow = RowForKey(hList, wParam); nRow >= 0) {
+                SelectOnly(hList, nRow);
+                return 0;
+            }
+        }
+        break;
+    case WM_CHAR:
+        // Typing moves the selection to the row found, Shift (for a capital)
+        // or not: the list view would take a held Shift as extending it.
+        if (wParam >= 0x20 && IsHeld(VK_SHIFT) && !IsHeld(VK_CONTROL)) {
+            BYTE keys[256] = {};
+            ::GetKeyboardState(keys);
+            const BYTE shift = keys[VK_SHIFT];
+            const BYTE left = keys[VK_LSHIFT];
+            const BYTE right = keys[VK_RSHIFT];
+            keys[VK_SHIFT] = keys[VK_LSHIFT] = keys[VK_RSHIFT] = 0;
+            ::SetKeyboardState(keys);
+            const LRESULT result = ::DefSubclassProc(hList, message, wParam, lParam);
+            ::GetKeyboardState(keys);
+            keys[VK_SHIFT] = shift;
+            keys[VK_LSHIFT] = left;
+            keys[VK_RSHIFT] = right;
+            ::SetKeyboardState(keys);
+            return result;
+        }
+        break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+        // A plain click clears a large selection: held off from painting,
+        // so that each row's repaint is not asked for apart.
+        if ((wParam & (MK_SHIFT | MK_CONTROL)) == 0 &&
+            ::SendMessageW(hList, LVM_GETSELECTEDCOUNT, 0, 0) > kFewSelected) {
+            LRESULT result = 0;
+            WithoutRedraw(hList,
+                          [&] { result = ::DefSubclassProc(hList, message, wParam, lParam); });
+            return result;
+        }
+        break;
+    default:
+        break;
+    }
     if (message == WM_MOUSEMOVE) {
         const POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
         const auto [nRow, nCol] = CellUnder(hList, pt);

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Zendrel developers
 // SPDX-License-Identifier: MIT
 #include "app/framework/shell.h"
-#include "app/framework/shell_platform.h"
+#include "app/framework/toolkit.h"
 #include "app/framework/win32/win32.h"
 #include "app/framework/wnd.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/framework/win32/win32.h"
-#include "app/framework/win_app_platform.h"
+#include "app/framework/toolkit.h"
 
 CString ExecutableBaseName() {
     std::u16string path(MAX_PATH, u'\0');

@@ -336,6 +336,44 @@ TEST_F(ZendrelDlgWin32Test, KeysAndTheListActAsOnLinux) {
              typeInList(u"zz");
              EXPECT_EQ(SelectedRows(List()), std::vector<int>{0});
          }},
+        {"a letter typed with Shift moves the selection, not extends it",
+         [&] {
+             ::Sleep(1200);
+             Focus(Dlg(), List());
+             BYTE keys[256] = {};
+             ::GetKeyboardState(keys);
+             keys[VK_SHIFT] = 0x80;
+             ::SetKeyboardState(keys);
+             TypeChars(Dlg(), u"D");
+             keys[VK_SHIFT] = 0;
+             ::SetKeyboardState(keys);
+             EXPECT_EQ(SelectedRows(List()), std::vector<int>{4});
+             EXPECT_TRUE(focusRow(4));
+         }},
+        {"Down, End, Home and Up move the selection row by row or to the ends",
+         [&] {
+             ClickRow(Dlg(), List(), 1);
+             PressKey(Dlg(), VK_DOWN);
+             EXPECT_EQ(SelectedRows(List()), std::vector<int>{2});
+             PressKey(Dlg(), VK_END);
+             EXPECT_EQ(SelectedRows(List()), std::vector<int>{4});
+             EXPECT_TRUE(focusRow(4));
+             EXPECT_EQ(::SendMessageW(List(), LVM_GETSELECTIONMARK, 0, 0), 4);
+             PressKey(Dlg(), VK_HOME);
+             PressKey(Dlg(), VK_UP);
+             EXPECT_EQ(SelectedRows(List()), std::vector<int>{0}) << "Up stops at the first row";
+         }},
+        {"Down in the list just entered with Up selects the first row",
+         [&] {
+             enumerate(false);
+             Focus(Dlg(), Item(IDC_OPEN_FILE));
+             PressKey(Dlg(), VK_UP);
+             ASSERT_EQ(::GetFocus(), List());
+             PressKey(Dlg(), VK_DOWN);
+             EXPECT_EQ(SelectedRows(List()), std::vector<int>{0});
+             PressKey(Dlg(), VK_DOWN);
+             EXPECT_EQ(SelectedRows(List()), std::vector<int>{1});
+         }},
         {"Ctrl+A selects every row",
          [&] {
              Focus(Dlg(), List());
@@ -354,6 +392,12 @@ TEST_F(ZendrelDlgWin32Test, KeysAndTheListActAsOnLinux) {
              Focus(Dlg(), List());
              ClickRow(Dlg(), List(), 4);
              ClickRow(Dlg(), List(), 1, false, MK_CONTROL);
+             // Selected, cleared by a click, and selected again: the copy
+             // reads the selection as the list keeps it, not as it was.
+             PressCtrlKey(Dlg(), 'A');
+             ClickRow(Dlg(), List(), 4);
+             ClickRow(Dlg(), List(), 1, false, MK_CONTROL);
+             ASSERT_EQ(SelectedRows(List()), (std::vector<int>{1, 4}));
              PressCtrlKey(Dlg(), 'C');
              const std::u16string b = run + u"\\b.cpp";
              const std::u16string d = run + u"\\sub\\d.obj";

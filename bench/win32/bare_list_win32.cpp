@@ -1,0 +1,184 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
+// bare_list_win32: the system's owner-data list view alone, with none of Zendrel's code, timed
+// on the actions the dialog's list takes, to tell the control's own costs from ours.
+//
+//   bare_list_win32.exe ROWS
+//
+// A top-level window holds one report list view (LVS_OWNERDATA, full-row
+// selection) of ROWS rows whose texts its window procedure makes up on
+// request. Each action is timed from its input to the list repainted; one
+// line per action on stdout: "action seconds".
+//
+//   select-all           LVM_SETITEMSTATE(-1, LVIS_SELECTED), as Ctrl+A
+//   select-all-noredraw  the same between WM_SETREDRAW FALSE and TRUE
+//   click-clears         a click on a row while every row is selected
+//   next-selected        LVM_GETNEXTITEM(LVNI_SELECTED) over every row
+//   down, end, pgdn      the keys, from one selected row
+#include <chrono>
+#include <cstdio>
+#include <cwchar>
+#include <string>
+// clang-format off
+#include <windows.h>
+#include <commctrl.h> // after windows.h, which it needs
+// clang-format on
+
+namespace {
+
+HWND g_hList = nullptr;
+
+LRESULT CALLBACK FrameProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NOTIFY) {
+        const auto* pHeader = reinterpret_cast<const NMHDR*>(lParam);
+        if (pHeader->code == LVN_GETDISPINFOW) {
+            const auto* pInfo = reinterpret_cast<const NMLVDISPINFOW*>(lParam);
+            if ((pInfo->item.mask & LVIF_TEXT) != 0 && pInfo->item.cchTextMax > 0) {
+                std::swprintf(pInfo->item.pszText, static_cast<std::size_t>(pInfo->item.cchTextMax),
+                              L"C:\\tree\\file%d.txt", pInfo->item.iItem);
+            }
+            return 0;
+        }
+    }
+    if (message == WM_DESTROY) {
+        ::PostQuitMessage(0);
+    }
+    return ::DefWindowProcW(hWnd, message, wParam, lParam);
+}
+
+void Pump() {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
+
+void SetAll(bool bSelected) {
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED;
+    item.state = bSelected ? LVIS_SELECTED : 0;
+    ::SendMessageW(g_hList, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                   reinterpret_cast<LPARAM>(&item));
+}
+
+void Key(UINT vk) {
+    ::PostMessageW(g_hList, WM_KEYDOWN, vk, 1);
+    ::PostMessageW(g_hList, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u));
+    Pump();
+}
+
+void Click(int nRow) {
+    RECT rect{};
+    rect.left = LVIR_LABEL;
+    ::SendMessageW(g_hList, LVM_GETITEMRECT, static_cast<WPARAM>(nRow),
+                   reinterpret_cast<LPARAM>(&rect));
+    const LPARAM at = MAKELPARAM(rect.left + 5, (rect.top + rect.bottom) / 2);
+    ::PostMessageW(g_hList, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::PostMessageW(g_hList, WM_LBUTTONUP, 0, at);
+    Pump();
+}
+
+template <class Prepare, class Action>
+void Time(const char* pszName, Prepare prepare, Action action) {
+    prepare();
+    ::RedrawWindow(g_hList, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const auto start = std::chrono::steady_clock::now();
+    action();
+    ::RedrawWindow(g_hList, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    std::printf("%s %.4f\n", pszName, elapsed.count());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: bare_list_win32 ROWS\n");
+        return 2;
+    }
+    const int nRows = static_cast<int>(std::wcstol(argv[1], nullptr, 10));
+    INITCOMMONCONTROLSEX init{sizeof(init), ICC_LISTVIEW_CLASSES};
+    ::InitCommonControlsEx(&init);
+    WNDCLASSW frame{};
+    frame.lpfnWndProc = FrameProc;
+    frame.hInstance = ::GetModuleHandleW(nullptr);
+    frame.lpszClassName = L"BareListFrame";
+    frame.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    ::RegisterClassW(&frame);
+    const HWND hFrame = ::CreateWindowExW(0, L"BareListFrame", L"bare list", WS_OVERLAPPEDWINDOW, 0,
+                                          0, 640, 400, nullptr, nullptr, frame.hInstance, nullptr);
+    g_hList =
+        ::CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+                          WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS, 0,
+                          0, 620, 360, hFrame, nullptr, frame.hInstance, nullptr);
+    ::SendMessageW(g_hList, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT);
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.cx = 580;
+    column.pszText = const_cast<wchar_t*>(L"Files found");
+    ::SendMessageW(g_hList, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    ::SendMessageW(g_hList, LVM_SETITEMCOUNT, static_cast<WPARAM>(nRows), 0);
+    ::ShowWindow(hFrame, SW_SHOW);
+    ::SetFocus(g_hList);
+    Pump();
+
+    const auto selectOne = [] { Click(0); };
+    const auto selectAll = [] {
+        Click(0);
+        SetAll(true);
+    };
+    Time("select-all", selectOne, [] { SetAll(true); });
+    Time("select-all-noredraw", selectOne, [] {
+        ::SendMessageW(g_hList, WM_SETREDRAW, FALSE, 0);
+        SetAll(true);
+        ::SendMessageW(g_hList, WM_SETREDRAW, TRUE, 0);
+        ::InvalidateRect(g_hList, nullptr, TRUE);
+    });
+    Time("click-clears", selectAll, [] { Click(1); });
+    Time("next-selected", selectAll, [nRows] {
+        int nItem = -1;
+        int nCount = 0;
+        while ((nItem = static_cast<int>(::SendMessageW(
+                    g_hList, LVM_GETNEXTITEM, static_cast<WPARAM>(nItem), LVNI_SELECTED))) >= 0) {
+            ++nCount;
+        }
+        if (nCount != nRows) {
+            std::fprintf(stderr, "bare_list_win32: %d rows selected of %d\n", nCount, nRows);
+        }
+    });
+    Time("down", selectOne, [] { Key(VK_DOWN); });
+    Time("end", selectOne, [] { Key(VK_END); });
+    Time("pgdn", selectOne, [] { Key(VK_NEXT); });
+    Time("down-by-hand", selectOne, [] {
+        LVITEMW item{};
+        item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        item.state = 0;
+        ::SendMessageW(g_hList, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&item));
+        item.state = LVIS_SELECTED | LVIS_FOCUSED;
+        ::SendMessageW(g_hList, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&item));
+        ::SendMessageW(g_hList, LVM_SETSELECTIONMARK, 0, 1);
+        ::SendMessageW(g_hList, LVM_ENSUREVISIBLE, 1, FALSE);
+    });
+    Time("end-by-hand", selectOne, [nRows] {
+        LVITEMW item{};
+        item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        item.state = 0;
+        ::SendMessageW(g_hList, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&item));
+        item.state = LVIS_SELECTED | LVIS_FOCUSED;
+        ::SendMessageW(g_hList, LVM_SETITEMSTATE, static_cast<WPARAM>(nRows - 1),
+                       reinterpret_cast<LPARAM>(&item));
+        ::SendMessageW(g_hList, LVM_SETSELECTIONMARK, 0, nRows - 1);
+        ::SendMessageW(g_hList, LVM_ENSUREVISIBLE, static_cast<WPARAM>(nRows - 1), FALSE);
+    });
+    Time("clear-noredraw", selectAll, [] {
+        ::SendMessageW(g_hList, WM_SETREDRAW, FALSE, 0);
+        SetAll(false);
+        ::SendMessageW(g_hList, WM_SETREDRAW, TRUE, 0);
+        ::InvalidateRect(g_hList, nullptr, TRUE);
+    });
+    ::DestroyWindow(hFrame);
+    Pump();
+    return 0;
+}
