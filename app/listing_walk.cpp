@@ -138,11 +138,13 @@ void CListingWalk::RequestStop(StringList& rest) {
         m_lstWaiting = StringList();
     }
     m_taken.notify_one();
+    // The sink hears of the stop only when a directory is done; the
+    // scanner's reads, between entries.
+    m_pScanner->RequestStop();
 }
 
 bool CListingWalk::StopOnEscape(const AppendFn& append) {
     if (m_state != State::Walking) {
-        Join();
         return false;
     }
     StringList rest;
@@ -156,15 +158,18 @@ bool CListingWalk::StopOnEscape(const AppendFn& append) {
     return true;
 }
 
-void CListingWalk::StopAndWait() {
-    if (m_state == State::Idle) {
+void CListingWalk::Stop() {
+    if (m_state != State::Walking) {
         return;
     }
     StringList rest;
     RequestStop(rest);
-    if (m_state == State::Walking) {
-        m_bStopped = true;
-    }
+    m_state = State::Stopping;
+    m_bStopped = true;
+}
+
+void CListingWalk::StopAndWait() {
+    Stop();
     Join();
 }
 

@@ -26,7 +26,7 @@
 //   walk.Start(std::move(pScanner), u"/src");        // Idle -> Walking
 //   walk.Pump(append);     // timer, wake-up: the files found since, in walk order
 //   walk.StopOnEscape(append);   // Walking -> Stopping: the files so far stay
-//   walk.Pump(append);     // the thread has ended: joined -> Idle
+//   walk.Pump(append);     // the thread has ended (within a read): joined -> Idle
 //   walk.StatusText();     // "Stopped: found 1200 files."
 //
 // Every member is the dialog's thread's, but the sink's calls (the walk's
@@ -64,11 +64,15 @@ public:
     void Pump(const AppendFn& append);
     // Escape's rule: a walk that runs is asked to stop, its files found so
     // far handed to append and those it finds later dropped: true, and the
-    // dialog stays. Otherwise the walk's thread is waited for, if it has not
-    // ended yet: false, and Escape ends the dialog.
+    // dialog stays. Otherwise false, and Escape ends the dialog (once the
+    // walk's thread has ended, when it is Stopping). Neither waits: the
+    // scanner's reads see the stop within the entry they are reading, and
+    // Pump joins the thread once it has ended.
     bool StopOnEscape(const AppendFn& append);
-    // Asks a walk that runs to stop and waits for its thread, dropping what
-    // it found since the last Pump: for the close box.
+    // Asks a walk that runs to stop, dropping what it found since the last
+    // Pump, and returns at once: for the close box.
+    void Stop();
+    // Stop, then waits for the walk's thread: for the destructor.
     void StopAndWait();
 
     State GetState() const { return m_state; }

@@ -127,6 +127,7 @@ void CZendrelDlg::OnEnumerate() {
     pScanner->m_bFullPath = IsDlgButtonChecked(IDC_FULL_PATH) == BST_CHECKED;
 
     m_strPreviousStatus = GetDlgItemText(IDC_STATUS);
+    m_bEndAfterWalk = false;
     m_walk.Start(std::move(pScanner), m_strDirectory.Std());
     BeginWalkInput();
     // The count first shows with the first tick: a walk done sooner goes
@@ -157,6 +158,9 @@ void CZendrelDlg::OnWalkProgress(bool bTick) {
     if (!m_walk.IsBusy()) {
         EndWalkInput();
         UpdateData(FALSE);
+        if (m_bEndAfterWalk) {
+            CDialog::OnCancel();
+        }
     }
 }
 
@@ -225,15 +229,22 @@ void CZendrelDlg::OnCancel() {
         ShowStatus(m_walk.StatusText());
         return;
     }
+    // Waiting for the walk's thread here would hang the window for as long
+    // as the read it is in.
+    if (m_walk.IsBusy()) {
+        m_bEndAfterWalk = true;
+        return;
+    }
     EndWalkInput();
     CDialog::OnCancel();
 }
 
 void CZendrelDlg::OnClose() {
-    m_walk.StopAndWait();
-    if (m_pBusy) {
+    if (m_walk.IsBusy()) {
+        m_walk.Stop();
         ShowStatus(m_walk.StatusText());
-        EndWalkInput();
+        m_bEndAfterWalk = true;
+        return;
     }
     CDialog::OnClose();
 }

@@ -23,10 +23,11 @@
 // they are found, "Listing... %d files so far." counts them, the busy cursor
 // shows, and only the list (to scroll) and Escape take input. Escape stops
 // the walk and keeps the files so far ("Stopped: found %d files."); Escape
-// again ends the dialog, and the close box stops the walk and ends it at
-// once. Enter does nothing until the walk ends. Directories that could not
-// be read are counted in the status line. "&Test compare algorithm" runs the
-// wildcard matcher over ../Zendrel/test.txt (relative to the current
+// again ends the dialog, and the close box stops the walk and ends it, once
+// the walk's thread has ended (within the read it is in); the window answers
+// meanwhile. Enter does nothing until the walk ends. Directories that could
+// not be read are counted in the status line. "&Test compare algorithm" runs
+// the wildcard matcher over ../Zendrel/test.txt (relative to the current
 // directory), one row per line, "passed" or "failed" beside each case. A
 // double-click hands the row at the selection mark to the desktop: "open"
 // for the file, or "explore" for the text before its last separator
@@ -87,4 +88,7 @@ private:
 
     // Whether the list holds the self-test's cases rather than files.
     bool m_bListHoldsCases = false;
+    // The close box during a walk, or Escape during a stop: the dialog ends
+    // once the walk's thread has.
+    bool m_bEndAfterWalk = false;
 };

@@ -90,12 +90,12 @@ CFileScanner::~CFileScanner() {
     m_pFiles.reset();
 }
 
-void CFileScanner::Enumerate(std::u16string startDir) {
+bool CFileScanner::Enumerate(std::u16string startDir) {
     m_pFiles->RemoveAll();
     m_pDirs->RemoveAll();
     CListSink sink(*m_pFiles, *m_pDirs);
     try {
-        Enumerate(std::move(startDir), sink);
+        return Enumerate(std::move(startDir), sink);
     } catch (...) {
         m_pFiles->RemoveAll();
         m_pDirs->RemoveAll();
@@ -104,8 +104,13 @@ void CFileScanner::Enumerate(std::u16string startDir) {
 }
 
 bool CFileScanner::Enumerate(std::u16string startDir, CWalkSink& sink) {
+    // A stop asked is for one walk, however this one ends.
+    struct ForgetStop {
+        std::atomic<bool>& stopAsked;
+        ~ForgetStop() { stopAsked.store(false, std::memory_order_relaxed); }
+    } forgetStop{m_bStopAsked};
     if (startDir.empty()) {
-        return true;
+        return !StopAsked();
     }
     m_strStartGiven = startDir;
     if (startDir.back() == kPathSeparator) {
@@ -137,6 +142,9 @@ bool CFileScanner::Enumerate(std::u16string startDir, CWalkSink& sink) {
         SplitPatterns(m_lstIncludeFiles, m_strIncludeFiles);
     }
     m_guard.Reset();
+    if (StopAsked()) {
+        return false;
+    }
     // Started only now, after the locale and the patterns are set: the
     // workers read both.
     std::u16string prefix;
@@ -150,7 +158,7 @@ bool CFileScanner::Enumerate(std::u16string startDir, CWalkSink& sink) {
         [this](CDirSearch& search, DirListing& listing, StringList& files, StringList& dirs) {
             ReadListing(search, listing, files, dirs);
         },
-        m_bFullPath, m_bRecursive, m_nReadAheadBytes);
+        m_bFullPath, m_bRecursive, m_nReadAheadBytes, &m_bStopAsked);
     return Walk(ahead, sink);
 }
 
@@ -168,6 +176,11 @@ bool CFileScanner::Walk(CReadAhead& ahead, CWalkSink& sink) {
         stack.push_back({&ahead.Start(), listing, 0});
     }
     while (!sinkEnded && !stack.empty()) {
+        // Before anything more is read or freed: a stop leaves the rest to
+        // ~CReadAhead, which waits for no more than the reads in progress.
+        if (StopAsked()) {
+            return false;
+        }
         Level& level = stack.back();
         if (level.next > 0) {
             ahead.Free(*level.node, level.next - 1);
@@ -194,6 +207,11 @@ const DirListing* CFileScanner::Visit(CReadAhead& ahead, CReadAhead::Node& node,
         return nullptr;
     }
     DirListing& listing = ahead.Take(node);
+    // Read after the stop, it may be cut short: neither whole nor unreadable.
+    if (StopAsked()) {
+        sinkEnded = true;
+        return nullptr;
+    }
     if (!listing.error.empty()) {
         std::u16string path;
         if (&node == &ahead.Start()) {
@@ -231,7 +249,9 @@ void CFileScanner::ReadListing(CDirSearch& search, DirListing& listing, StringLi
     bool isDirectory = false;
     DirIdentity target;
     std::string reason;
-    while (search.Next(entry, isDirectory)) {
+    // The stop is looked at before each entry, so that it waits for one
+    // entry at most, however slow the file system and long the directory.
+    while (!StopAsked() && search.Next(entry, isDirectory)) {
         if (search.LinkUnreadable(reason)) {
             listing.unreadableLinks.emplace_back(entry, reason);
         }

@@ -3,6 +3,7 @@
 // CFileScanner: the filtered, sorted, optionally recursive walk of a tree.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,11 @@ protected:
 // walk itself cannot go on; a worker thread that runs out leaves its work to
 // the walk. Every thread has ended when Enumerate returns or throws.
 //
+// RequestStop, from any thread, ends a walk at its next entry: each thread
+// that reads finishes at most the entry or the open it is in, no thread takes
+// up another directory, and Enumerate returns false. The directory whose
+// reading was cut short is neither handed on nor called unreadable.
+//
 // With m_nThreads above 1 a recursive walk has worker threads read
 // directories ahead of it (engine/read_ahead.h), and the results are byte for
 // byte those of one thread: the walk still takes the directories up one by
@@ -86,10 +92,19 @@ public:
     // Replaces both result lists with the results of one walk from startDir.
     // An empty startDir gives empty lists. One trailing separator is removed,
     // after the empty test, so "/" lists the root and "/tmp/" is "/tmp".
-    void Enumerate(std::u16string startDir);
+    // False when a stop ended it: the lists hold the directories taken up
+    // before, each whole.
+    bool Enumerate(std::u16string startDir);
     // The same walk with its results handed to sink as it goes, the result
-    // lists left alone. False when the sink ended it.
+    // lists left alone. False when the sink or a stop ended it.
     bool Enumerate(std::u16string startDir, CWalkSink& sink);
+    // Safe from any thread: ends the walk under way, or the next one to
+    // start if none is, as soon as its reads notice (see above). Enumerate
+    // forgets it as it returns.
+    //
+    //   std::thread walk([&] { stopped = !scanner.Enumerate(dir, sink); });
+    //   scanner.RequestStop();   // on Escape: the walk returns within a read
+    void RequestStop() { m_bStopAsked.store(true, std::memory_order_relaxed); }
 
     std::u16string m_strExcludeDirs;
     std::u16string m_strExcludeFiles;
@@ -121,6 +136,7 @@ private:
     // call a level, so that depth costs no stack. False when the sink ended
     // the walk.
     bool Walk(CReadAhead& ahead, CWalkSink& sink);
+    bool StopAsked() const { return m_bStopAsked.load(std::memory_order_relaxed); }
     // Takes the node up: pLinkTarget is the target's identity when it was
     // reached through a link, from its listing, and null when reached by
     // its own name. Its listing (its links to directories are still there)
@@ -149,4 +165,6 @@ private:
     std::unique_ptr<CCaseFold> m_pFold;
     // The start directory as Enumerate was given it, for what a sink hears.
     std::u16string m_strStartGiven;
+    // Set by RequestStop on any thread; read by every thread of the walk.
+    std::atomic<bool> m_bStopAsked{false};
 };

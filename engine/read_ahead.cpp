@@ -177,7 +177,8 @@ bool CReadAhead::WalkOrder::operator()(const Node* left, const Node* right) cons
 }
 
 CReadAhead::CReadAhead(std::u16string startPrefix, unsigned startWorkers, unsigned mostWorkers,
-                       Reader reader, bool fullPath, bool descend, std::size_t budgetBytes)
+                       Reader reader, bool fullPath, bool descend, std::size_t budgetBytes,
+                       const std::atomic<bool>* pStopAsked)
     : m_fnRead(std::move(reader)), m_bFullPath(fullPath), m_bDescend(descend),
       m_nBudget(budgetBytes), // One worker at least, also on one processor: only a worker's
       // reads tell whether the file system rewards more.
@@ -186,7 +187,7 @@ CReadAhead::CReadAhead(std::u16string startPrefix, unsigned startWorkers, unsign
       m_nCpuGrainNs(ThreadCpuTimeGrain().count()),
       m_nTimedEvery(ThreadCpuTimeGrain() < std::chrono::milliseconds(1) ? kTimedEvery : 1),
       m_nNextWeighing(kReadsWeighed), m_tLastWeighing(std::chrono::steady_clock::now()),
-      m_nMostBases(kMostBases), m_pRoot(std::make_unique<Node>()) {
+      m_pStopAsked(pStopAsked), m_nMostBases(kMostBases), m_pRoot(std::make_unique<Node>()) {
     m_strStartPrefix = std::move(startPrefix);
     m_arrBased.reserve(2 * kMostBases);
     m_arrReaders.reserve(m_nMostWorkers + 1);
@@ -502,7 +503,7 @@ DirListing& CReadAhead::Take(Node& node) {
         }
         if (state == Node::State::Reading) {
             // Rather than wait for a worker, read what it would read next.
-            if (Node* next = ClaimNext(); next != nullptr) {
+            if (Node* next = StopAsked() ? nullptr : ClaimNext(); next != nullptr) {
                 ReadHere(*next);
                 continue;
             }
@@ -883,7 +884,7 @@ void CReadAhead::Work(ReaderState& reader) {
                     m_nUnconsumed.load(std::memory_order_relaxed) < m_nBudget);
         });
         --m_nIdle;
-        if (m_bStop) {
+        if (m_bStop || StopAsked()) {
             break;
         }
         if (m_nRetiring > 0) {

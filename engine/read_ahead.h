@@ -124,9 +124,12 @@ public:
     // a walk from the directory startPrefix (its path and a separator), and
     // may run up to mostWorkers of them while reads wait on the file system.
     // fullPath says whether the entries of dirs are paths or bare names;
-    // without descend no subdirectory is ever made.
+    // without descend no subdirectory is ever made. Once *pStopAsked (when
+    // given) is true, neither a worker nor the walk, waiting in Take, takes
+    // up another directory: the walk is ending.
     CReadAhead(std::u16string startPrefix, unsigned startWorkers, unsigned mostWorkers,
-               Reader reader, bool fullPath, bool descend, std::size_t budgetBytes);
+               Reader reader, bool fullPath, bool descend, std::size_t budgetBytes,
+               const std::atomic<bool>* pStopAsked = nullptr);
     // Stops the workers and joins them, also when the walk ends by an
     // exception.
     ~CReadAhead();
@@ -292,6 +295,11 @@ private:
     std::int64_t m_nRateBeforeGrowth = 0;
     unsigned m_nUnpaidGrowths = 0;
     bool m_bStop = false;
+    // The walk's stop, set on any thread; null when it has none.
+    const std::atomic<bool>* const m_pStopAsked;
+    bool StopAsked() const {
+        return m_pStopAsked != nullptr && m_pStopAsked->load(std::memory_order_relaxed);
+    }
     // No worker runs (none started, or all stopped); the walk's alone.
     bool m_bAlone = true;
     const Node* m_pAwaited = nullptr; // what the walk waits for

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <new>
@@ -631,6 +632,7 @@ protected:
         });
     }
     void TearDown() override {
+        m_gate.Open();
         CDirSearch::SetFaultHookForTesting(nullptr);
         ZendrelDlgTest::TearDown();
     }
@@ -642,8 +644,31 @@ protected:
         EXPECT_EQ(ThreadsBesidesQtsPool(), m_nThreads);
         EXPECT_EQ(DescriptorsBesidesEvents(), m_nDescriptors);
     }
+    // Holds the walk in the middle of a read and ends the dialog by end: the
+    // window answers at once and keeps the form closed while the read lasts,
+    // and ends as soon as the walk's thread has.
+    void ExpectTheEndWaitsForNoRead(const std::function<void()>& end) {
+        // Held at a directory halfway through the walk.
+        CDirSearch::SetFaultHookForTesting(m_gate.HoldingOpensOf(u"1200"));
+        m_gate.Close();
+        Press(IDC_ENUMERATE);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return List().GetItemCount() > 0; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_gate.Held() > 0; }, 5000));
+        end();
+        bool bAnswered = false;
+        QTimer::singleShot(0, [&] { bAnswered = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bAnswered; }));
+        EXPECT_TRUE(Window()->isVisible()) << "it ends once the walk's thread has";
+        EXPECT_TRUE(Walking());
+        EXPECT_TRUE(Status().starts_with(u"Stopped: found "));
+        m_gate.Open();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !Window()->isVisible(); }, 5000));
+        ExpectNothingLeft();
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
 
     ScratchDir m_tree;
+    fixture::CReadGate m_gate;
     std::size_t m_nThreads = 0;
     std::size_t m_nDescriptors = 0;
 };
@@ -711,9 +736,20 @@ TEST_F(SlowWalkTest, TheCloseBoxStopsTheWalkAndEndsTheDialog) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return List().GetItemCount() > 0; }, 5000));
     ASSERT_TRUE(Walking());
     Window()->close();
-    EXPECT_FALSE(Window()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Window()->isVisible(); }, 5000));
     ExpectNothingLeft();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(SlowWalkTest, EscapeAgainDuringAStopEndsOnceTheReadInProgressHas) {
+    ExpectTheEndWaitsForNoRead([this] {
+        KeyOnList(Qt::Key_Escape);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+}
+
+TEST_F(SlowWalkTest, TheCloseBoxDuringAReadEndsOnceTheReadHas) {
+    ExpectTheEndWaitsForNoRead([this] { Window()->close(); });
 }
 
 // A new Enumerate after a stop starts afresh.

@@ -326,6 +326,116 @@ TEST_F(ParallelWalkTest, ASinkEndsTheWalk) {
     }
 }
 
+// A stop asked in the middle of a slow walk: each thread finishes at most
+// the entry or open it is in and begins at most one more, whatever is left of
+// the directory or the tree; what the sink was handed is whole, and nothing
+// is called unreadable for the stop.
+TEST_F(ParallelWalkTest, AStopEndsTheWalkWithinTheReadInProgress) {
+    constexpr int kDirs = 40;
+    constexpr int kFiles = 100;
+    CTempTree dir;
+    std::vector<std::string> entries;
+    for (int d = 0; d < kDirs; ++d) {
+        for (int f = 0; f < kFiles; ++f) {
+            std::string entry = std::to_string(d);
+            entry.append("/f").append(std::to_string(f));
+            entries.push_back(std::move(entry));
+        }
+    }
+    dir.Build(entries);
+    class CCountingSink final : public CWalkSink {
+    public:
+        bool OnDirectory(DirListing& listing) override {
+            m_arrFiles.push_back(listing.fileViews.size());
+            return true;
+        }
+        void OnUnreadable(std::u16string_view, const std::string&) override { ++m_nUnreadable; }
+        std::vector<std::size_t> m_arrFiles;
+        int m_nUnreadable = 0;
+    };
+    struct Case {
+        const char* name;
+        unsigned threads;
+        bool atOpen; // the stop comes at the stopAt'th open, else entry
+        int stopAt;
+    };
+    const Case cases[] = {
+        {"alone, at an open", 1, true, 5},
+        {"alone, within a directory", 1, false, 750},
+        {"8 threads, at an open", 8, true, 5},
+        {"8 threads, within a directory", 8, false, 750},
+    };
+    // Counted after a first walk with the hook's sleep: Wine starts a thread
+    // of its own on first use.
+    CDirSearch::SetFaultHookForTesting([](const std::u16string&, long) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        return false;
+    });
+    ExpectAsWithOneThread(dir.Root(), kOptionSets[0], 8);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFileScanner scanner;
+        scanner.m_bRecursive = true;
+        scanner.m_nThreads = c.threads;
+        std::mutex mutex;
+        int nSeen = 0;
+        std::atomic<bool> stopped{false};
+        // The reads each thread begins after the stop.
+        std::vector<std::pair<std::thread::id, int>> after;
+        CDirSearch::SetFaultHookForTesting([&](const std::u16string&, long entry) {
+            if (entry == CDirSearch::kKeepingAsBase) {
+                return false;
+            }
+            if (stopped.load(std::memory_order_acquire)) {
+                const std::lock_guard lock(mutex);
+                const auto here = std::find_if(after.begin(), after.end(), [](const auto& seen) {
+                    return seen.first == std::this_thread::get_id();
+                });
+                if (here == after.end()) {
+                    after.emplace_back(std::this_thread::get_id(), 1);
+                } else {
+                    ++here->second;
+                }
+            } else if ((entry == -1) == c.atOpen) {
+                const std::lock_guard lock(mutex);
+                if (++nSeen == c.stopAt) {
+                    scanner.RequestStop();
+                    stopped.store(true, std::memory_order_release);
+                }
+            }
+            // A slow file system: without the stop between entries the
+            // threads would go on for the rest of their directories.
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            return false;
+        });
+        CCountingSink sink;
+        const std::size_t threadsBefore = fixture::ThreadsOfThisProcess();
+        EXPECT_FALSE(scanner.Enumerate(Utf16FromFsBytes(dir.Root()), sink));
+        CDirSearch::SetFaultHookForTesting(nullptr);
+        ASSERT_TRUE(stopped.load());
+        EXPECT_LE(after.size(), std::size_t{c.threads});
+        for (const auto& [thread, reads] : after) {
+            EXPECT_LE(reads, 1) << "reads one thread began after the stop";
+        }
+        EXPECT_EQ(sink.m_nUnreadable, 0);
+        ASSERT_FALSE(sink.m_arrFiles.empty());
+        EXPECT_LT(sink.m_arrFiles.size(), std::size_t{kDirs + 1});
+        for (std::size_t i = 1; i < sink.m_arrFiles.size(); ++i) {
+            EXPECT_EQ(sink.m_arrFiles[i], std::size_t{kFiles}) << "directory " << i;
+        }
+        EXPECT_EQ(fixture::ThreadsOfThisProcess(), threadsBefore);
+    }
+
+    // A stop asked before the walk ends the next one at once, and only that.
+    CFileScanner scanner;
+    scanner.m_bRecursive = true;
+    scanner.RequestStop();
+    EXPECT_FALSE(scanner.Enumerate(Utf16FromFsBytes(dir.Root())));
+    EXPECT_TRUE(scanner.m_pFiles->IsEmpty());
+    EXPECT_TRUE(scanner.Enumerate(Utf16FromFsBytes(dir.Root())));
+    EXPECT_EQ(scanner.m_pFiles->Count(), std::size_t{kDirs * kFiles});
+}
+
 TEST_F(ParallelWalkTest, RandomTreesListAsWithOneThread) {
     ExpectRandomTreesAsWithOneThread(250, true);
 }

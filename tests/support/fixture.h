@@ -4,10 +4,13 @@
 // tests.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/path_separator.h"
@@ -85,6 +88,57 @@ std::string TurkishLocale();
 // The threads this process runs now, to tell that a walk left none behind;
 // 0 where the system does not say (POSIX without /proc).
 std::size_t ThreadsOfThisProcess();
+
+// A walk caught in the middle of a read for as long as a test needs: once
+// Close is called, every read whose fault hook calls Hold waits there until
+// Open. Safe from any thread.
+//
+//   CReadGate gate;
+//   CDirSearch::SetFaultHookForTesting(gate.HoldingOpensOf(u"/slow/"));
+//   gate.Close();  ...  gate.Held() > 0  ...  gate.Open();
+class CReadGate {
+public:
+    void Close() {
+        const std::lock_guard lock(m_mutex);
+        m_bClosed = true;
+    }
+    void Open() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_bClosed = false;
+        }
+        m_opened.notify_all();
+    }
+    void Hold() {
+        std::unique_lock lock(m_mutex);
+        if (m_bClosed) {
+            ++m_nHeld;
+            m_opened.wait(lock, [this] { return !m_bClosed; });
+        }
+    }
+    // A fault hook that holds the opens of the directories whose paths
+    // contain part.
+    std::function<bool(const std::u16string& path, long entry)>
+    HoldingOpensOf(std::u16string part) {
+        return [this, part = std::move(part)](const std::u16string& path, long entry) {
+            if (entry == -1 && path.find(part) != std::u16string::npos) {
+                Hold();
+            }
+            return false;
+        };
+    }
+    // How many reads have been held so far.
+    std::size_t Held() {
+        const std::lock_guard lock(m_mutex);
+        return m_nHeld;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_opened;
+    bool m_bClosed = false;
+    std::size_t m_nHeld = 0;
+};
 
 struct RunResult {
     int exitCode = -1; // the exit status, or 128 + signal

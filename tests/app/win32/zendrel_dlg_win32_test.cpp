@@ -545,11 +545,30 @@ protected:
         });
     }
     void TearDown() override {
+        m_gate.Open();
         CDirSearch::SetFaultHookForTesting(nullptr);
         ZendrelDlgWin32Test::TearDown();
     }
     // The walk runs: the form is closed to input.
     bool Walking() const { return !::IsWindowEnabled(Item(IDC_ENUMERATE)); }
+    // Holds the walk in the middle of a read and ends the dialog by end: the
+    // window answers at once and keeps the form closed while the read lasts,
+    // and ends as soon as the walk's thread has.
+    void ExpectTheEndWaitsForNoRead(const std::function<void()>& end) {
+        // Held at a directory halfway through the walk.
+        CDirSearch::SetFaultHookForTesting(m_gate.HoldingOpensOf(u"1200"));
+        m_gate.Close();
+        Press(IDC_ENUMERATE);
+        ASSERT_TRUE(PumpUntil(Dlg(), [&] { return ItemCount(List()) > 0 && m_gate.Held() > 0; }));
+        end();
+        EXPECT_TRUE(AnswersFromAnotherThread(WM_GETTEXT));
+        EXPECT_TRUE(::IsWindowVisible(Dlg())) << "it ends once the walk's thread has";
+        EXPECT_TRUE(Walking());
+        EXPECT_EQ(Status().rfind(u"Stopped: found ", 0), 0U);
+        m_gate.Open();
+        EXPECT_TRUE(PumpUntil(Dlg(), [&] { return !::IsWindowVisible(Dlg()); }));
+        EXPECT_EQ(fixture::ThreadsOfThisProcess(), m_nThreads);
+    }
     // What another program asks a window that may hang, from a thread of
     // its own while this one runs the queue: whether it was answered.
     bool AnswersFromAnotherThread(UINT message) {
@@ -571,6 +590,7 @@ protected:
     }
 
     std::size_t m_nThreads = 0;
+    fixture::CReadGate m_gate;
 };
 
 TEST_F(SlowWalkWin32Test, TheDialogAnswersAndTheRowsGrowThenEscapeStopsAndEnds) {
@@ -629,9 +649,19 @@ TEST_F(SlowWalkWin32Test, TheCloseBoxStopsTheWalkAndEndsTheDialog) {
     ASSERT_TRUE(PumpUntil(Dlg(), [&] { return ItemCount(List()) > 0; }));
     ASSERT_TRUE(Walking());
     ::SendMessageW(Dlg(), WM_SYSCOMMAND, SC_CLOSE, 0);
-    Pump(Dlg());
-    EXPECT_FALSE(::IsWindowVisible(Dlg()));
+    EXPECT_TRUE(PumpUntil(Dlg(), [&] { return !::IsWindowVisible(Dlg()); }));
     EXPECT_EQ(fixture::ThreadsOfThisProcess(), m_nThreads);
+}
+
+TEST_F(SlowWalkWin32Test, EscapeAgainDuringAStopEndsOnceTheReadInProgressHas) {
+    ExpectTheEndWaitsForNoRead([this] {
+        PressKey(Dlg(), VK_ESCAPE);
+        PressKey(Dlg(), VK_ESCAPE);
+    });
+}
+
+TEST_F(SlowWalkWin32Test, TheCloseBoxDuringAReadEndsOnceTheReadHas) {
+    ExpectTheEndWaitsForNoRead([this] { ::SendMessageW(Dlg(), WM_SYSCOMMAND, SC_CLOSE, 0); });
 }
 
 TEST_F(ZendrelDlgWin32Test, EscapeEndsTheDialog) {
