@@ -760,13 +760,16 @@ void CReadAhead::Cancel(Node& top, std::unique_lock<std::mutex>& lock) {
 CDirBase CReadAhead::DropBase(Node& node) {
     CDirBase base = std::move(node.base);
     if (node.based.load(std::memory_order_relaxed)) {
-        node.based.store(false, std::memory_order_relaxed);
         m_nBases.fetch_sub(1, std::memory_order_relaxed);
         const auto based = std::find(m_arrBased.begin(), m_arrBased.end(), &node);
         if (based != m_arrBased.end()) {
             *based = m_arrBased.back();
             m_arrBased.pop_back();
         }
+        // Last, and released: the walk frees a node it sees unbased without
+        // the lock (Free), so everything done to the node here, and by
+        // CloseABase before, must come before that.
+        node.based.store(false, std::memory_order_release);
     }
     return base;
 }
