@@ -641,6 +641,11 @@ protected:
     void KeyOnList(Qt::Key key) const { QTest::keyClick(View(), key); }
     // What a stopped or closed walk leaves: its threads and descriptors gone.
     void ExpectNothingLeft() const {
+        // A thread joined a moment ago may still be listed while the system
+        // takes it down.
+        for (int i = 0; i < 1000 && ThreadsBesidesQtsPool() > m_nThreads; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         EXPECT_EQ(ThreadsBesidesQtsPool(), m_nThreads);
         EXPECT_EQ(DescriptorsBesidesEvents(), m_nDescriptors);
     }

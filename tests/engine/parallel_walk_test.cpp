@@ -322,7 +322,7 @@ TEST_F(ParallelWalkTest, ASinkEndsTheWalk) {
         CStopAtOnce sink;
         EXPECT_FALSE(scanner.Enumerate(Utf16FromFsBytes(dir.Root()), sink));
         EXPECT_EQ(sink.m_nCalls, 1);
-        EXPECT_EQ(fixture::ThreadsOfThisProcess(), threadsBefore);
+        EXPECT_EQ(fixture::ThreadsSettledTo(threadsBefore), threadsBefore);
     }
 }
 
@@ -423,7 +423,7 @@ TEST_F(ParallelWalkTest, AStopEndsTheWalkWithinTheReadInProgress) {
         for (std::size_t i = 1; i < sink.m_arrFiles.size(); ++i) {
             EXPECT_EQ(sink.m_arrFiles[i], std::size_t{kFiles}) << "directory " << i;
         }
-        EXPECT_EQ(fixture::ThreadsOfThisProcess(), threadsBefore);
+        EXPECT_EQ(fixture::ThreadsSettledTo(threadsBefore), threadsBefore);
     }
 
     // A stop asked before the walk ends the next one at once, and only that.
@@ -542,7 +542,8 @@ TEST_F(ParallelWalkTest, RunningOutOfMemoryInAWorkerLeavesItsWorkToTheWalk) {
         EXPECT_TRUE(scanner.m_pFiles->IsEmpty());
     }
     CDirSearch::SetFaultHookForTesting(nullptr);
-    EXPECT_EQ(fixture::ThreadsOfThisProcess(), threadsBefore) << "a worker was left running";
+    EXPECT_EQ(fixture::ThreadsSettledTo(threadsBefore), threadsBefore)
+        << "a worker was left running";
     // Nothing is left in a state that spoils the next walk.
     ExpectAsWithOneThread(dir.Root(), kOptionSets[1], 8);
 }
@@ -620,7 +621,8 @@ TEST_F(ParallelWalkTest, ShortagesOfDescriptorsListAsWithOneThread) {
         }
         CDirSearch::SetFaultHookForTesting(nullptr);
     }
-    EXPECT_EQ(fixture::ThreadsOfThisProcess(), threadsBefore) << "a worker was left running";
+    EXPECT_EQ(fixture::ThreadsSettledTo(threadsBefore), threadsBefore)
+        << "a worker was left running";
 }
 
 // A worker that runs out of memory as it keeps a directory open as a base
@@ -698,7 +700,9 @@ TEST_F(ParallelWalkTest, WorkersGrowWhileReadsWaitUpToTheCap) {
             if (entry != -1) {
                 return false;
             }
-            if (++opens <= kSlowOpens) {
+            // Where it is to grow, the file system stays slow until it has,
+            // however long a busy machine keeps the workers from starting.
+            if (++opens <= kSlowOpens || (row.grows && peak <= processors)) {
                 const unsigned now = ++inFlight;
                 for (unsigned seen = peak; now > seen && !peak.compare_exchange_weak(seen, now);) {
                 }
@@ -721,7 +725,8 @@ TEST_F(ParallelWalkTest, WorkersGrowWhileReadsWaitUpToTheCap) {
         if (row.grows) {
             EXPECT_GT(peak, processors);
         }
-        EXPECT_EQ(fixture::ThreadsOfThisProcess(), threadsBefore) << "a worker was left running";
+        EXPECT_EQ(fixture::ThreadsSettledTo(threadsBefore), threadsBefore)
+            << "a worker was left running";
     }
 }
 
@@ -739,7 +744,9 @@ TEST_F(ParallelWalkTest, WorkersThatReadNoFasterAreNotAdded) {
         if (entry == -1) {
             const std::lock_guard lock(server);
             readers.insert(std::this_thread::get_id());
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // Long enough that a busy machine's scheduling, which can make a
+            // growth seem to pay, is small beside it.
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
         }
         return false;
     });

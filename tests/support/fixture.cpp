@@ -2,7 +2,9 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/fixture.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "engine/file_scanner.h"
 #include "engine/path_separator.h"
@@ -114,6 +116,16 @@ RunResult RunProgram(const std::vector<std::string>& argv) {
 
 bool IsSanitizerBuild() {
     return ZENDREL_SANITIZED != 0;
+}
+
+std::size_t ThreadsSettledTo(std::size_t expected) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::size_t count = ThreadsOfThisProcess();
+    while (count > expected && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        count = ThreadsOfThisProcess();
+    }
+    return count;
 }
 
 } // namespace fixture

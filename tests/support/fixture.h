@@ -88,6 +88,11 @@ std::string TurkishLocale();
 // The threads this process runs now, to tell that a walk left none behind;
 // 0 where the system does not say (POSIX without /proc).
 std::size_t ThreadsOfThisProcess();
+// The threads this process runs once those that are ending have gone, or
+// after a few seconds those it runs then: a thread joined a moment ago may
+// still be listed while the system takes it down.
+//   EXPECT_EQ(fixture::ThreadsSettledTo(before), before);
+std::size_t ThreadsSettledTo(std::size_t expected);
 
 // A walk caught in the middle of a read for as long as a test needs: once
 // Close is called, every read whose fault hook calls Hold waits there until

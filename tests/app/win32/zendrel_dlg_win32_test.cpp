@@ -567,7 +567,7 @@ protected:
         EXPECT_EQ(Status().rfind(u"Stopped: found ", 0), 0U);
         m_gate.Open();
         EXPECT_TRUE(PumpUntil(Dlg(), [&] { return !::IsWindowVisible(Dlg()); }));
-        EXPECT_EQ(fixture::ThreadsOfThisProcess(), m_nThreads);
+        EXPECT_EQ(fixture::ThreadsSettledTo(m_nThreads), m_nThreads);
     }
     // What another program asks a window that may hang, from a thread of
     // its own while this one runs the queue: whether it was answered.
@@ -633,7 +633,7 @@ TEST_F(SlowWalkWin32Test, TheDialogAnswersAndTheRowsGrowThenEscapeStopsAndEnds) 
     EXPECT_LT(nStopped, 800) << "the walk was stopped before its end";
     EXPECT_TRUE(::IsWindowVisible(Dlg()));
     WaitForWalk();
-    EXPECT_EQ(fixture::ThreadsOfThisProcess(), m_nThreads);
+    EXPECT_EQ(fixture::ThreadsSettledTo(m_nThreads), m_nThreads);
     ::Sleep(300);
     Pump(Dlg());
     EXPECT_EQ(ItemCount(List()), nStopped) << "nothing is added after the stop";
@@ -650,7 +650,7 @@ TEST_F(SlowWalkWin32Test, TheCloseBoxStopsTheWalkAndEndsTheDialog) {
     ASSERT_TRUE(Walking());
     ::SendMessageW(Dlg(), WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_TRUE(PumpUntil(Dlg(), [&] { return !::IsWindowVisible(Dlg()); }));
-    EXPECT_EQ(fixture::ThreadsOfThisProcess(), m_nThreads);
+    EXPECT_EQ(fixture::ThreadsSettledTo(m_nThreads), m_nThreads);
 }
 
 TEST_F(SlowWalkWin32Test, EscapeAgainDuringAStopEndsOnceTheReadInProgressHas) {
