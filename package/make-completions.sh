@@ -70,8 +70,8 @@ mkdir -p "$out"
     echo "complete -o filenames -F _zendrel_scan zendrel-scan"
 } >"$out/zendrel-scan"
 
-# zsh: one _arguments spec an option. A description is quoted for the
-# shell and for the spec ([ ] : and \ are the spec's own).
+# zsh: one _arguments entry an option. A description is quoted for the
+# shell and for the entry ([ ] : and \ are its own).
 zsh_text() {
     local text=${1//\\/\\\\}
     text=${text//[/\\[}
