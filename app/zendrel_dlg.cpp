@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "app/framework/gdi.h"
 #include "app/framework/process.h"
@@ -294,7 +295,10 @@ void CZendrelDlg::OnTestCompare() {
     CString line;
     while (file.ReadString(line)) {
         const int nItem = m_listCtrl.InsertItem(m_listCtrl.GetItemCount(), line);
-        const TestOutcome outcome = EvaluateTestLine(line.Std());
+        // Matched in the line's own units, which the next read replaces: a
+        // huge case is held twice (the row and the line), never three times.
+        std::u16string text = std::move(line).Std();
+        const TestOutcome outcome = EvaluateTestLineInPlace(text);
         totals.Add(outcome);
         switch (outcome) {
         case TestOutcome::Comment:

@@ -59,8 +59,25 @@ CListRows::Row CListRows::Store(std::size_t nRow, std::u16string_view text) {
         return {p, static_cast<std::uint32_t>(bytes), 0, 0, true};
     }
     m_strScratch.clear();
-    AppendFsBytes(m_strScratch, text);
-    const std::string_view bytes = m_strScratch;
+    // In pieces, never between the halves of a pair: taken at once, the
+    // scratch would first make room for three bytes a unit.
+    for (std::size_t nAt = 0; nAt < text.size();) {
+        std::size_t nEnd = std::min(text.size(), nAt + kKeptScratch);
+        if (nEnd < text.size() && (text[nEnd - 1] & 0xFC00) == 0xD800) {
+            --nEnd;
+        }
+        AppendFsBytes(m_strScratch, text.substr(nAt, nEnd - nAt));
+        nAt = nEnd;
+    }
+    const Row row = StoreBytes(nRow, m_strScratch);
+    // The scratch of a huge row goes with it: its bytes are not kept twice.
+    if (m_strScratch.capacity() > kKeptScratch) {
+        std::string().swap(m_strScratch);
+    }
+    return row;
+}
+
+CListRows::Row CListRows::StoreBytes(std::size_t nRow, std::string_view bytes) {
     if (m_nLastWhole != npos && nRow > m_nLastWhole && nRow - m_nLastWhole <= kMaxBack) {
         const Row& whole = m_arrRows[m_nLastWhole];
         const std::size_t nMost = std::min({bytes.size(), std::size_t{whole.nBytes}, kMaxShared});

@@ -63,10 +63,14 @@ private:
     static constexpr std::size_t kMaxBack = 255;
     static constexpr std::size_t kMaxShared = 65535;
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+    // The most the scratch of Store keeps between rows.
+    static constexpr std::size_t kKeptScratch = 64 * 1024;
 
     // Column 0 of nRow for a row to be placed at nRow, sharing the start of
     // m_nLastWhole's when it can.
     Row Store(std::size_t nRow, std::u16string_view text);
+    // The same for a row's UTF-8 bytes.
+    Row StoreBytes(std::size_t nRow, std::string_view bytes);
     Row StoreWhole(std::string_view bytes);
     // Up to nMax of row nRow's UTF-8 bytes, appended to bytes.
     void GatherBytes(std::size_t nRow, std::size_t nMax, std::string& bytes) const;

@@ -49,7 +49,9 @@ public:
     // NUL-terminated; valid until the string next changes.
     const char16_t* GetString() const { return m_str.c_str(); }
     operator const char16_t*() const { return GetString(); }
-    const std::u16string& Std() const { return m_str; }
+    const std::u16string& Std() const& { return m_str; }
+    // A string about to go gives its units away: a huge one is not copied.
+    std::u16string Std() && { return std::move(m_str); }
 
     // Replaces the contents by format with args filled in (see above). Takes
     // integers, CString and anything that reads as UTF-16 text

@@ -28,7 +28,8 @@ void ExpectRows(const CListRows& rows, const std::vector<std::u16string>& expect
 
 // Paths as a walk lists them: folders of files, a file name that is not
 // UTF-8, one folder of more files than a row reaches back, a path longer
-// than a shared start may be, and rows that share nothing.
+// than a shared start may be, a row long enough to be stored in pieces, and
+// rows that share nothing.
 std::vector<std::u16string> WalkedPaths() {
     std::vector<std::u16string> paths;
     const std::u16string root = u"/home/user/projects/zendrel/src/";
@@ -47,6 +48,8 @@ std::vector<std::u16string> WalkedPaths() {
     const std::u16string deep(70000, u'd');
     paths.push_back(root + deep + u"/one");
     paths.push_back(root + deep + u"/two");
+    // A row stored in pieces, with a pair across the first piece's end.
+    paths.push_back(std::u16string(65535, u'e') + u"\U0001F600\U0001F600.txt");
     paths.push_back(u"x");
     paths.push_back(u"");
     paths.push_back(u"y");
