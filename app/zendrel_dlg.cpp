@@ -154,6 +154,7 @@ void CZendrelDlg::OnWalkProgress(bool bTick) {
         throw;
     }
     if (bTick || !m_walk.IsBusy()) {
+        ShowGreyedForm();
         ShowStatus(m_walk.StatusText());
     }
     if (!m_walk.IsBusy()) {
@@ -171,6 +172,18 @@ void CZendrelDlg::AppendFiles(const StringList& files) {
         m_listCtrl.InsertItem(nItem++, entry);
     }
     FitColumn();
+    ShowGreyedForm();
+}
+
+void CZendrelDlg::ShowGreyedForm() {
+    if (!m_bFormRedrawHeld) {
+        return;
+    }
+    m_bFormRedrawHeld = false;
+    SetRedraw(TRUE);
+    // The rows come first; the greyed fields and buttons follow in the next
+    // pass of the message loop.
+    m_listCtrl.UpdateWindow();
 }
 
 void CZendrelDlg::FitColumn() {
@@ -191,6 +204,10 @@ void CZendrelDlg::BeginWalkInput() {
     // The list keeps the focus, so that Escape reaches the dialog and the
     // keys scroll the list.
     m_listCtrl.SetFocus();
+    // One repaint of the whole form, with the first rows or the first tick,
+    // instead of one per control now, ahead of the rows.
+    SetRedraw(FALSE);
+    m_bFormRedrawHeld = true;
     for (const DialogItemTemplate& item : g_tmplMainDialog.items) {
         if (item.kind != ControlKind::Label && item.kind != ControlKind::ListView) {
             if (CWnd* pControl = GetDlgItem(item.nId)) {
@@ -207,6 +224,7 @@ void CZendrelDlg::EndWalkInput() {
     }
     m_batchTimer.Stop();
     m_pBusy.reset();
+    ShowGreyedForm();
     for (const DialogItemTemplate& item : g_tmplMainDialog.items) {
         if (CWnd* pControl = GetDlgItem(item.nId)) {
             pControl->EnableWindow(TRUE);

@@ -76,6 +76,7 @@ private:
     // The form closed to input but the list, for the walk, and opened again.
     void BeginWalkInput();
     void EndWalkInput();
+    void ShowGreyedForm();
 
     // Declared before m_walk, whose thread posts to it until it is joined.
     CWakeUp m_wakeUp;
@@ -91,4 +92,6 @@ private:
     // The close box during a walk, or Escape during a stop: the dialog ends
     // once the walk's thread has.
     bool m_bEndAfterWalk = false;
+    // The greyed form waits to be painted until the first rows are (UI thread).
+    bool m_bFormRedrawHeld = false;
 };

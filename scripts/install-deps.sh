@@ -9,10 +9,12 @@ set -euo pipefail
 declare -A groups=(
     [build]="make cmake ninja-build g++ pkg-config"
     # reuse: the licence check (scripts/reuse-lint.sh) is one of the tests.
-    [test]="libgtest-dev libgmock-dev valgrind reuse"
+    # xvfb, xauth: the window manager's ping test runs on an Xvfb of its own.
+    [test]="libgtest-dev libgmock-dev valgrind reuse xvfb xauth"
     # qt6-base-private-dev: the accessibility test switches the platform's
     # accessibility on through QPA, as a listening screen reader would.
-    [gui]="qt6-base-dev qt6-base-private-dev fonts-dejavu-core"
+    # libxcb1-dev: the ping test speaks to the X server as a window manager.
+    [gui]="qt6-base-dev qt6-base-private-dev fonts-dejavu-core libxcb1-dev"
     [run]="xvfb xauth xdotool imagemagick"
     [benchlib]="libbenchmark-dev"
     [bench]="hyperfine bfs fd-find findutils time util-linux fuse3 libfuse3-dev"

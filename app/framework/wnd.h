@@ -28,6 +28,13 @@ public:
     // A disabled window takes no input from the mouse or the keyboard.
     void EnableWindow(BOOL bEnable);
     BOOL IsWindowEnabled() const;
+    // With redraw off, the window and its children keep what they show while
+    // they change; turned on again, all of them repaint once, at the next
+    // pass of the message loop. E.g. SetRedraw(FALSE), ten controls
+    // disabled, SetRedraw(TRUE): one repaint instead of ten.
+    void SetRedraw(BOOL bRedraw);
+    // Paints now what waits to be painted in this window, before the rest.
+    void UpdateWindow();
 
     // Handles WM_SETICON (wParam ICON_BIG or ICON_SMALL, lParam the HICON;
     // gives the previous icon) and WM_ICONERASEBKGND (wParam the CPaintDC*);

@@ -92,15 +92,26 @@ int wmain(int argc, wchar_t** argv) {
         bProbeEnded = true;
         ::PostMessageW(hDlg, WM_NULL, 0, 0);
     });
+    // Until the first rows are shown, the list is looked at after each
+    // message, so that the paints queued behind them do not count; what the
+    // list still has to paint is painted then.
     bool bFirstShown = false;
+    while (!bFirstShown && !::IsWindowEnabled(hEnumerate)) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
+        MSG msg;
+        while (!bFirstShown && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+            if (::SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0) > 0) {
+                ::RedrawWindow(hList, nullptr, nullptr, RDW_UPDATENOW);
+                result.dFirstSeconds = since();
+                bFirstShown = true;
+            }
+        }
+    }
     while (!::IsWindowEnabled(hEnumerate)) {
         ::MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
         Pump();
-        if (!bFirstShown && ::SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0) > 0) {
-            ::RedrawWindow(hList, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-            result.dFirstSeconds = since();
-            bFirstShown = true;
-        }
     }
     Pump();
     ::RedrawWindow(hList, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);

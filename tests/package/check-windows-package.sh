@@ -103,8 +103,19 @@ environment_key="HKLM\\System\\CurrentControlSet\\Control\\Session Manager\\Envi
 registry() { wine reg query "$@" </dev/null 2>/dev/null | tr -d '\r'; }
 # A value of the installer's Property table.
 msi_property() { msiinfo export "$1" Property | tr -d '\r' | awk -F'\t' -v name="$2" '$1 == name { print $2 }'; }
-# The value NAME of a registry KEY, as reg prints it after its type.
-registry_value() { registry "$1" /v "$2" | tr -s ' \t' ' ' | sed -n "s/^ $2 REG_[A-Z_]* //p"; }
+# The value NAME of a registry KEY, as reg prints it after its type. On a
+# busy machine a reg started beside the others now and then answers nothing
+# (seen once in a whole test run, never alone), so an empty answer is asked
+# again before it counts.
+registry_value() {
+    local value attempt
+    for attempt in 1 2 3; do
+        value=$(registry "$1" /v "$2" | tr -s ' \t' ' ' | sed -n "s/^ $2 REG_[A-Z_]* //p")
+        [ -z "$value" ] || break
+        sleep 1
+    done
+    printf '%s\n' "$value"
+}
 product_code=$(msi_property "$msi" ProductCode)
 uninstall_key="$uninstall_root\\$product_code"
 # msiexec ARGS... with a verbose log in $scratch/msiexec.log; returns its status.

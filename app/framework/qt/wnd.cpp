@@ -66,6 +66,18 @@ void CWnd::EnableWindow(BOOL bEnable) {
     }
 }
 
+void CWnd::SetRedraw(BOOL bRedraw) {
+    if (WidgetFromHwnd(m_hWnd)) {
+        // Turned on again, Qt schedules the one repaint itself.
+        WidgetFromHwnd(m_hWnd)->setUpdatesEnabled(bRedraw != FALSE);
+    }
+}
+
+void CWnd::UpdateWindow() {
+    // Qt paints every widget due in one pass at the end of the event loop's
+    // turn; a list painted ahead of it would gain nothing there.
+}
+
 BOOL CWnd::IsWindowEnabled() const {
     return WidgetFromHwnd(m_hWnd) && WidgetFromHwnd(m_hWnd)->isEnabled();
 }

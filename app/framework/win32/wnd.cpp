@@ -37,6 +37,22 @@ void CWnd::EnableWindow(BOOL bEnable) {
     }
 }
 
+void CWnd::SetRedraw(BOOL bRedraw) {
+    if (m_hWnd) {
+        ::SendMessageW(m_hWnd, WM_SETREDRAW, bRedraw, 0);
+        if (bRedraw) {
+            ::RedrawWindow(m_hWnd, nullptr, nullptr,
+                           RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+        }
+    }
+}
+
+void CWnd::UpdateWindow() {
+    if (m_hWnd) {
+        ::UpdateWindow(m_hWnd);
+    }
+}
+
 BOOL CWnd::IsWindowEnabled() const {
     return m_hWnd && ::IsWindowEnabled(m_hWnd);
 }
