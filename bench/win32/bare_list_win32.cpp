@@ -15,6 +15,16 @@
 //   click-clears         a click on a row while every row is selected
 //   next-selected        LVM_GETNEXTITEM(LVNI_SELECTED) over every row
 //   down, end, pgdn      the keys, from one selected row
+//
+// Last, with LVIS_SELECTED in the callback mask (LVM_SETCALLBACKMASK), the
+// selection kept by the window procedure (every row, or the focused one)
+// and each action followed by the number of rows whose state the control
+// asked for:
+//
+//   callback-select-all    every row selected in that model, the list
+//                          invalidated
+//   callback-click-clears  a click on a row while every row is selected
+//   callback-down          Down, the control's own answer
 #include <chrono>
 #include <cstdio>
 #include <cwchar>
@@ -27,6 +37,12 @@
 namespace {
 
 HWND g_hList = nullptr;
+// The selection with LVIS_SELECTED in the callback mask: every row, or the
+// row the control last focused; and the state requests it answered.
+bool g_bCallback = false;
+bool g_bAllSelected = false;
+int g_nFocused = -1;
+long g_nStateRequests = 0;
 
 LRESULT CALLBACK FrameProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NOTIFY) {
@@ -37,7 +53,20 @@ LRESULT CALLBACK FrameProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam
                 std::swprintf(pInfo->item.pszText, static_cast<std::size_t>(pInfo->item.cchTextMax),
                               L"C:\\tree\\file%d.txt", pInfo->item.iItem);
             }
+            if (g_bCallback && (pInfo->item.mask & LVIF_STATE) != 0) {
+                ++g_nStateRequests;
+                if (g_bAllSelected || pInfo->item.iItem == g_nFocused) {
+                    const_cast<NMLVDISPINFOW*>(pInfo)->item.state |= LVIS_SELECTED;
+                }
+            }
             return 0;
+        }
+        if (g_bCallback && pHeader->code == LVN_ITEMCHANGED) {
+            const auto* pChange = reinterpret_cast<const NMLISTVIEW*>(lParam);
+            if (pChange->iItem >= 0 && (pChange->uNewState & LVIS_FOCUSED) != 0) {
+                g_bAllSelected = false;
+                g_nFocused = pChange->iItem;
+            }
         }
     }
     if (message == WM_DESTROY) {
@@ -178,6 +207,27 @@ int wmain(int argc, wchar_t** argv) {
         ::SendMessageW(g_hList, WM_SETREDRAW, TRUE, 0);
         ::InvalidateRect(g_hList, nullptr, TRUE);
     });
+
+    ::SendMessageW(g_hList, LVM_SETCALLBACKMASK, LVIS_SELECTED, 0);
+    g_bCallback = true;
+    const auto timeCallback = [](const char* pszName, auto prepare, auto action) {
+        Time(pszName, prepare, action);
+        std::printf("%s-state-requests %ld\n", pszName, g_nStateRequests);
+    };
+    const auto callbackOne = [] {
+        Click(0);
+        g_nStateRequests = 0;
+    };
+    const auto callbackAll = [callbackOne] {
+        callbackOne();
+        g_bAllSelected = true;
+    };
+    timeCallback("callback-select-all", callbackOne, [] {
+        g_bAllSelected = true;
+        ::InvalidateRect(g_hList, nullptr, FALSE);
+    });
+    timeCallback("callback-click-clears", callbackAll, [] { Click(1); });
+    timeCallback("callback-down", callbackOne, [] { Key(VK_DOWN); });
     ::DestroyWindow(hFrame);
     Pump();
     return 0;
