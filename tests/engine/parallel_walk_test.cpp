@@ -739,14 +739,20 @@ TEST_F(ParallelWalkTest, WorkersThatReadNoFasterAreNotAdded) {
     BuildFortyByTwentyFive(dir);
     const Result one = Scan(dir.Root(), kOptionSets[1], 1);
     std::mutex server;
-    std::set<std::thread::id> readers;
+    std::atomic<unsigned> inFlight{0};
+    std::atomic<unsigned> peak{0};
     CDirSearch::SetFaultHookForTesting([&](const std::u16string&, long entry) {
         if (entry == -1) {
-            const std::lock_guard lock(server);
-            readers.insert(std::this_thread::get_id());
-            // Long enough that a busy machine's scheduling, which can make a
-            // growth seem to pay, is small beside it.
-            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+            const unsigned now = ++inFlight;
+            for (unsigned seen = peak; now > seen && !peak.compare_exchange_weak(seen, now);) {
+            }
+            {
+                const std::lock_guard lock(server);
+                // Long enough that a busy machine's scheduling, which can
+                // make a growth seem to pay, is small beside it.
+                std::this_thread::sleep_for(std::chrono::milliseconds(4));
+            }
+            --inFlight;
         }
         return false;
     });
@@ -754,10 +760,12 @@ TEST_F(ParallelWalkTest, WorkersThatReadNoFasterAreNotAdded) {
     CDirSearch::SetFaultHookForTesting(nullptr);
     EXPECT_EQ(many.files, one.files);
     EXPECT_EQ(many.dirs, one.dirs);
-    // Started with one read a processor, tried twice at double that, a
-    // growth that paid by chance besides: well short of the cap, which the
-    // workers reached when growing did not have to pay.
-    EXPECT_LT(readers.size(), CFileScanner::kMaxThreads / 2);
+    // The reads in flight at once: one a processor to start with, a growth
+    // or two that paid by chance besides, well short of the cap, which they
+    // reached when growing did not have to pay. (Counted at once rather
+    // than as the threads that ever read, which grow with every growth
+    // tried and undone over a long walk.)
+    EXPECT_LT(peak, CFileScanner::kMaxThreads / 2);
 }
 
 } // namespace
