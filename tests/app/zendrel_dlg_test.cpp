@@ -657,7 +657,8 @@ protected:
         CDirSearch::SetFaultHookForTesting(m_gate.HoldingOpensOf(u"1200"));
         m_gate.Close();
         Press(IDC_ENUMERATE);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return List().GetItemCount() > 0; }, 5000));
+        // No row need be shown yet: the walk's own thread, rather than wait
+        // for a worker, may have taken the held read itself.
         ASSERT_TRUE(QTest::qWaitFor([&] { return m_gate.Held() > 0; }, 5000));
         end();
         bool bAnswered = false;

@@ -559,7 +559,9 @@ protected:
         CDirSearch::SetFaultHookForTesting(m_gate.HoldingOpensOf(u"1200"));
         m_gate.Close();
         Press(IDC_ENUMERATE);
-        ASSERT_TRUE(PumpUntil(Dlg(), [&] { return ItemCount(List()) > 0 && m_gate.Held() > 0; }));
+        // No row need be shown yet: the walk's own thread, rather than wait
+        // for a worker, may have taken the held read itself.
+        ASSERT_TRUE(PumpUntil(Dlg(), [&] { return m_gate.Held() > 0; }));
         end();
         EXPECT_TRUE(AnswersFromAnotherThread(WM_GETTEXT));
         EXPECT_TRUE(::IsWindowVisible(Dlg())) << "it ends once the walk's thread has";
