@@ -139,8 +139,16 @@ int main(int argc, char** argv) {
     Time(pView, "pgdn", selectOne, [&] { key(Qt::Key_PageDown); });
     Time(pView, "shift+end", selectOne, [&] { key(Qt::Key_End, Qt::ShiftModifier); });
     Time(
-        pView, "shift+home", [&] { key(Qt::Key_End); },
+        pView, "shift+home",
+        [&] {
+            selectOne();
+            key(Qt::Key_End);
+        },
         [&] { key(Qt::Key_Home, Qt::ShiftModifier); });
+    // From the middle row: a long run that is not every row.
+    Time(
+        pView, "shift+end-from-middle", [&] { click(nLast / 2); },
+        [&] { key(Qt::Key_End, Qt::ShiftModifier); });
     Time(pView, "shift+down", selectOne, [&] { key(Qt::Key_Down, Qt::ShiftModifier); });
     Time(pView, "shift+pgdn", selectOne, [&] { key(Qt::Key_PageDown, Qt::ShiftModifier); });
     // A page off the end of a selection of every row.

@@ -209,9 +209,14 @@ int wmain(int argc, wchar_t** argv) {
     ::SetFocus(g_hList);
     Pump();
 
-    const auto selectOne = [] { Click(0); };
-    const auto selectAll = [] {
+    // The prepared selections, made with painting held off, as the prepare
+    // is not timed and a clear of many rows would otherwise take minutes.
+    const auto selectOne = [] {
+        WithoutRedraw([] { SetAll(false); });
         Click(0);
+    };
+    const auto selectAll = [selectOne] {
+        selectOne();
         WithoutRedraw([] { SetAll(true); });
     };
     Time("select-all", selectOne, [] { SetAll(true); });
@@ -256,8 +261,8 @@ int wmain(int argc, wchar_t** argv) {
 
     // The keys and the click that extend a selection, the control's own
     // answer, with painting and held off from it.
-    const auto selectToEnd = [] {
-        Click(0);
+    const auto selectToEnd = [selectOne] {
+        selectOne();
         WithoutRedraw([] { Key(VK_END, true); });
     };
     const int nLast = nRows - 1;
@@ -281,7 +286,11 @@ int wmain(int argc, wchar_t** argv) {
     // The control's search for the next selected row over rows that are
     // not: from row 0 with only the last selected.
     Time(
-        "next-selected-gap", [nLast] { Click(nLast); },
+        "next-selected-gap",
+        [nLast] {
+            WithoutRedraw([] { SetAll(false); });
+            Click(nLast);
+        },
         [] { ::SendMessageW(g_hList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED); });
 
     ::SendMessageW(g_hList, LVM_SETCALLBACKMASK, LVIS_SELECTED, 0);

@@ -163,7 +163,16 @@ int wmain(int argc, wchar_t** argv) {
     Time(hList, "pgdn", selectOne, [&] { Key(hList, VK_NEXT); });
     Time(hList, "shift+end", selectOne, [&] { Key(hList, VK_END, kShift); });
     Time(
-        hList, "shift+home", [&] { Key(hList, VK_END); }, [&] { Key(hList, VK_HOME, kShift); });
+        hList, "shift+home",
+        [&] {
+            selectOne();
+            Key(hList, VK_END);
+        },
+        [&] { Key(hList, VK_HOME, kShift); });
+    // From the middle row: a long run that is not every row.
+    Time(
+        hList, "shift+end-from-middle", [&] { Click(hList, nLast / 2); },
+        [&] { Key(hList, VK_END, kShift); });
     Time(hList, "shift+down", selectOne, [&] { Key(hList, VK_DOWN, kShift); });
     Time(hList, "shift+pgdn", selectOne, [&] { Key(hList, VK_NEXT, kShift); });
     // A page off the end of a selection of every row.
