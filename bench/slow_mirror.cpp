@@ -4,7 +4,8 @@
 // request, as a share across a network does, and counts how many requests it
 // serves at once.
 //
-//   slow_mirror [--delay-ms N] [--threads N] [--peak-file FILE] SOURCE MOUNTPOINT
+//   slow_mirror [--delay-ms N] [--threads N] [--peak-file FILE] [--no-identity NAME]
+//               SOURCE MOUNTPOINT
 //
 // It runs in the foreground until the mount point is unmounted
 // (`fusermount3 -u MOUNTPOINT`) or it is sent SIGINT or SIGTERM; then it
@@ -16,7 +17,9 @@
 // once, so every lookup, stat, open, read of a directory and link goes to the
 // server, and the server answers on up to --threads threads (default 512),
 // each request after --delay-ms (default 1). Inode numbers are the source's,
-// so the walk sees the tree's own identities.
+// so the walk sees the tree's own identities; but every entry named as
+// --no-identity says has inode number 0, as on a file system without file
+// IDs, for the tests of a walk that meets such a directory.
 #define FUSE_USE_VERSION 312
 #include <atomic>
 #include <cerrno>
@@ -30,6 +33,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -40,18 +44,21 @@
 namespace {
 
 const char kUsage[] =
-    "usage: slow_mirror [--delay-ms N] [--threads N] [--peak-file FILE] SOURCE MOUNTPOINT\n"
+    "usage: slow_mirror [--delay-ms N] [--threads N] [--peak-file FILE] [--no-identity NAME]\n"
+    "                   SOURCE MOUNTPOINT\n"
     "Mirrors SOURCE read-only at MOUNTPOINT through FUSE, every request answered after\n"
     "a delay, with the kernel's caches off; runs until unmounted, then prints the most\n"
     "requests it served at once.\n"
     "  --delay-ms N     wait N milliseconds on every request (default 1; 0 for none)\n"
     "  --threads N      serve on up to N threads (default 512)\n"
-    "  --peak-file FILE keep the peak count of concurrent requests in FILE\n";
+    "  --peak-file FILE keep the peak count of concurrent requests in FILE\n"
+    "  --no-identity NAME  give every entry named NAME inode number 0\n";
 
 struct Mirror {
     std::string source;
     std::chrono::microseconds delay{1000};
     std::string peakFile;
+    std::string noIdentity;
     std::atomic<unsigned> inFlight{0};
     std::atomic<unsigned> peak{0};
     std::atomic<unsigned long> served{0};
@@ -108,6 +115,12 @@ std::string Source(const char* path) {
     return TheMirror().source + path;
 }
 
+// The inode number the mirror gives the entry name.
+ino_t InodeOf(std::string_view name, ino_t inode) {
+    const std::string& unknown = TheMirror().noIdentity;
+    return !unknown.empty() && name == unknown ? 0 : inode;
+}
+
 // A directory's entries, read whole on opendir, served from an index.
 struct OpenDir {
     struct Entry {
@@ -133,7 +146,12 @@ void* Init(fuse_conn_info* connection, fuse_config* config) {
 
 int GetAttr(const char* path, struct stat* info, fuse_file_info*) {
     CRequest request;
-    return ::lstat(Source(path).c_str(), info) == 0 ? 0 : -errno;
+    if (::lstat(Source(path).c_str(), info) != 0) {
+        return -errno;
+    }
+    const char* name = std::strrchr(path, '/');
+    info->st_ino = InodeOf(name != nullptr ? name + 1 : path, info->st_ino);
+    return 0;
 }
 
 int ReadLink(const char* path, char* buffer, size_t size) {
@@ -170,7 +188,7 @@ int ReadDirectory(const char*, void* buffer, fuse_fill_dir_t fill, off_t offset,
     for (auto at = static_cast<std::size_t>(offset); at < open->entries.size(); ++at) {
         const OpenDir::Entry& entry = open->entries[at];
         struct stat info {};
-        info.st_ino = entry.inode;
+        info.st_ino = InodeOf(entry.name, entry.inode);
         info.st_mode = entry.type;
         if (fill(buffer, entry.name.c_str(), &info, static_cast<off_t>(at + 1),
                  static_cast<fuse_fill_dir_flags>(0)) != 0) {
@@ -250,6 +268,11 @@ int main(int argc, char** argv) {
         {'\0', "peak-file", true,
          [&](std::string_view value) {
              mirror.peakFile = value;
+             return std::string();
+         }},
+        {'\0', "no-identity", true,
+         [&](std::string_view value) {
+             mirror.noIdentity = value;
              return std::string();
          }},
     };

@@ -8,30 +8,10 @@
 #   bench/slow_mirror_test.sh SLOW_MIRROR ZENDREL_SCAN GEN_TREE
 set -euo pipefail
 mirror=$1 scan=$2 gen=$3
-if [ ! -c /dev/fuse ] || ! command -v fusermount3 >/dev/null; then
-    echo "slow_mirror_test: no /dev/fuse or fusermount3; skipped"
-    exit 77
-fi
-work=$(mktemp -d)
-mounted=""
-cleanup() {
-    [ -z "$mounted" ] || fusermount3 -u "$work/mnt" 2>/dev/null || true
-    wait 2>/dev/null || true
-    rm -rf -- "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/mirror.sh"
+mirror_scratch slow_mirror_test
 "$gen" "$work/src" 10000 2000 >/dev/null 2>&1
-mkdir "$work/mnt"
-"$mirror" --delay-ms 2 --peak-file "$work/peak" "$work/src" "$work/mnt" >"$work/log" 2>&1 &
-for _ in $(seq 100); do
-    mountpoint -q "$work/mnt" && break
-    sleep 0.1
-done
-if ! mountpoint -q "$work/mnt"; then
-    echo "slow_mirror_test: the mirror did not mount; skipped"; cat "$work/log"
-    exit 77
-fi
-mounted=yes
+mount_mirror "$mirror" --delay-ms 2 --peak-file "$work/peak" "$work/src"
 "$scan" -r "$work/mnt" >"$work/on-mirror"
 peak=$(cat "$work/peak")
 "$scan" -r "$work/src" >"$work/on-disk"

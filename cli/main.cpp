@@ -345,8 +345,8 @@ int RunSelfTest(const std::string& path) {
 
 // The walk's results as they come: each directory's entries straight to the
 // output, or only counted, so that nothing waits for the walk's end and
-// memory does not grow with the results. Unreadable directories are named
-// on stderr as they are met.
+// memory does not grow with the results. Directories that cannot be read
+// or entered are named on stderr as they are met.
 class CScanSink final : public CWalkSink {
 public:
     CScanSink(COutput& output, const Options& options, bool fullPath)
@@ -382,17 +382,25 @@ public:
         return !m_output.Failed();
     }
     void OnUnreadable(std::u16string_view path, const std::string& reason) override {
-        // What is written so far goes first, so that a message follows the
-        // entries it comes after when both streams go to one place.
-        m_output.Flush();
-        Message("cannot read directory '" + ForMessage(FsBytesFromUtf16(path)) + "': " + reason);
-        m_bUnreadable = true;
+        Name("cannot read directory '", path, reason);
+    }
+    void OnNotEntered(std::u16string_view path, const std::string& reason) override {
+        Name("cannot enter directory '", path, reason);
     }
 
     std::size_t m_nFiles = 0;
     bool m_bUnreadable = false;
 
 private:
+    // Names a directory the walk could not read or enter: a failure.
+    void Name(std::string_view what, std::u16string_view path, const std::string& reason) {
+        // What is written so far goes first, so that a message follows the
+        // entries it comes after when both streams go to one place.
+        m_output.Flush();
+        Message(std::string(what) + ForMessage(FsBytesFromUtf16(path)) + "': " + reason);
+        m_bUnreadable = true;
+    }
+
     COutput& m_output;
     bool m_bDirs;
     bool m_bCount;

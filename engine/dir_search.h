@@ -134,10 +134,12 @@ public:
     // (or true) makes that Open fail with an I/O error or that Next report
     // the end of the listing or that KeepAsBase keep nothing, and a hook
     // that throws std::bad_alloc there plays memory running out; OutOfHandles
-    // makes that Open find no
-    // descriptor free, as the process's limit would (at an entry it counts
-    // as Fail). A hook that sleeps delays that read as a slow file system
-    // does. It runs on whichever thread lists the directory, on several at
+    // makes that Open find no descriptor free, as the process's limit would
+    // (at an entry it counts as Fail); NoIdentity plays a file system
+    // without file IDs: on Open the directory opens with node number 0, at
+    // an entry a link there leads to a directory of node number 0 (elsewhere
+    // it counts as None). A hook that sleeps delays that read as a slow
+    // file system does. It runs on whichever thread lists the directory, on several at
     // once in a walk with workers, so it must be safe to call that way;
     // setting it is safe at any time, and a listing keeps the hook it was
     // opened with.
@@ -145,12 +147,15 @@ public:
     //   SetFaultHookForTesting([](const std::u16string& path, long entry) {
     //       return entry == -1 && path.ends_with(u"/full/") ? Fault::OutOfHandles : Fault::None;
     //   });
-    enum class Fault { None, Fail, OutOfHandles };
+    enum class Fault { None, Fail, OutOfHandles, NoIdentity };
     static constexpr long kKeepingAsBase = -2;
     struct FaultAnswer {
         FaultAnswer(bool fail) : fault(fail ? Fault::Fail : Fault::None) {}
         FaultAnswer(Fault answer) : fault(answer) {}
-        explicit operator bool() const { return fault != Fault::None; }
+        // Whether the read fails: NoIdentity lets it go on.
+        explicit operator bool() const {
+            return fault != Fault::None && fault != Fault::NoIdentity;
+        }
         Fault fault;
     };
     using FaultHook = std::function<FaultAnswer(const std::u16string& path, long entry)>;

@@ -233,11 +233,14 @@ DirOpen CDirSearch::OpenFrom(const CDirBase* base, const std::u16string& path,
         return error == EMFILE || error == ENFILE ? DirOpen::OutOfHandles : DirOpen::Failed;
     };
     impl.m_pHook = CurrentFaultHook();
+    bool noIdentity = false;
     if (impl.m_pHook) {
         impl.m_strHookPath = wholePath.empty() ? path : std::u16string(wholePath);
-        if (const FaultAnswer answer = (*impl.m_pHook)(impl.m_strHookPath, -1)) {
+        const FaultAnswer answer = (*impl.m_pHook)(impl.m_strHookPath, -1);
+        if (answer) {
             return fail(answer.fault == Fault::OutOfHandles ? EMFILE : EIO);
         }
+        noIdentity = answer.fault == Fault::NoIdentity;
     }
     if (path.find(u'\0') != std::u16string::npos) {
         return fail(EINVAL);
@@ -270,7 +273,7 @@ DirOpen CDirSearch::OpenFrom(const CDirBase* base, const std::u16string& path,
     }
     impl.m_nFd = fd;
     impl.m_identity = {static_cast<std::uint64_t>(makedev(info.stx_dev_major, info.stx_dev_minor)),
-                       static_cast<std::uint64_t>(info.stx_ino)};
+                       noIdentity ? 0 : static_cast<std::uint64_t>(info.stx_ino)};
     if (impl.m_arrBuffer.empty()) {
         impl.m_arrBuffer.resize(kBufferBytes);
     }
@@ -309,10 +312,15 @@ bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
         if (IsDotOrDotDot(entry->d_name)) {
             continue;
         }
-        if (impl.m_pHook && (*impl.m_pHook)(impl.m_strHookPath, impl.m_nEntry)) {
-            impl.SetError(EIO);
-            impl.m_bEnded = true;
-            return false;
+        bool noIdentity = false;
+        if (impl.m_pHook) {
+            const FaultAnswer answer = (*impl.m_pHook)(impl.m_strHookPath, impl.m_nEntry);
+            if (answer) {
+                impl.SetError(EIO);
+                impl.m_bEnded = true;
+                return false;
+            }
+            noIdentity = answer.fault == Fault::NoIdentity;
         }
         ++impl.m_nEntry;
 
@@ -331,7 +339,7 @@ bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
             if (directory) {
                 impl.m_bLinkToDirectory = true;
                 impl.m_linkTarget = {static_cast<std::uint64_t>(info.st_dev),
-                                     static_cast<std::uint64_t>(info.st_ino)};
+                                     noIdentity ? 0 : static_cast<std::uint64_t>(info.st_ino)};
             }
         }
         isDirectory = directory;

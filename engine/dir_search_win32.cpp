@@ -471,12 +471,15 @@ DirOpen CDirSearch::Impl::OpenBelow(const Win32Base* parent, const std::u16strin
     Impl& impl = *this;
     impl.m_strError.clear();
     impl.m_pHook = CurrentFaultHook();
+    bool noIdentity = false;
     if (impl.m_pHook) {
         impl.m_strPath = wholePath.empty() ? path : std::u16string(wholePath);
-        if (const FaultAnswer answer = (*impl.m_pHook)(impl.m_strPath, -1)) {
+        const FaultAnswer answer = (*impl.m_pHook)(impl.m_strPath, -1);
+        if (answer) {
             return impl.Fail(answer.fault == Fault::OutOfHandles ? ERROR_TOO_MANY_OPEN_FILES
                                                                  : ERROR_READ_FAULT);
         }
+        noIdentity = answer.fault == Fault::NoIdentity;
     }
     if (path.empty()) {
         return impl.Fail(ERROR_PATH_NOT_FOUND);
@@ -529,6 +532,9 @@ DirOpen CDirSearch::Impl::OpenBelow(const Win32Base* parent, const std::u16strin
         impl.CloseHandleOnly();
         return impl.Fail(error);
     }
+    if (noIdentity) {
+        impl.m_identity.node = 0;
+    }
     // The first batch now, so that a file or an unreadable directory fails
     // here rather than at its first entry.
     impl.m_bMore = true;
@@ -570,11 +576,16 @@ bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
         if (entryName.empty() || IsDotOrDotDot(entryName)) {
             continue;
         }
-        if (impl.m_pHook && (*impl.m_pHook)(impl.m_strPath, impl.m_nEntry)) {
-            impl.m_strError = SystemErrorText(ERROR_READ_FAULT);
-            impl.m_bInBatch = false;
-            impl.m_bMore = false;
-            return false;
+        bool noIdentity = false;
+        if (impl.m_pHook) {
+            const FaultAnswer answer = (*impl.m_pHook)(impl.m_strPath, impl.m_nEntry);
+            if (answer) {
+                impl.m_strError = SystemErrorText(ERROR_READ_FAULT);
+                impl.m_bInBatch = false;
+                impl.m_bMore = false;
+                return false;
+            }
+            noIdentity = answer.fault == Fault::NoIdentity;
         }
         ++impl.m_nEntry;
         const DWORD attributes = entry->FileAttributes;
@@ -583,6 +594,9 @@ bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
             ClassifyEntry(attributes, tag, [&] { return impl.OpenTarget(entryName); });
         isDirectory = kind.isDirectory;
         impl.m_bLink = kind.isLink;
+        if (noIdentity && kind.isLink) {
+            impl.m_linkTarget.node = 0;
+        }
         // A file system without file IDs reports 0; the opened directory is
         // asked instead.
         if (isDirectory && !kind.isLink && entry->FileId.QuadPart != 0) {

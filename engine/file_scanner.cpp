@@ -17,6 +17,10 @@ namespace {
 // The listings read ahead and not yet taken up, at most.
 constexpr std::size_t kReadAheadBytes = std::size_t{8} << 20;
 
+// Why a link to a directory of unknown identity is not entered.
+constexpr const char* kNoIdentity =
+    "its file system gives it no identity, so a loop cannot be ruled out";
+
 // Links to directories by the address of their stored entry: stored
 // characters never move, so the address names an entry through a sort.
 using LinkAddresses = std::vector<std::pair<const char16_t*, DirIdentity>>;
@@ -80,6 +84,10 @@ private:
 } // namespace
 
 void CWalkSink::OnUnreadable(std::u16string_view, const std::string&) {}
+
+void CWalkSink::OnNotEntered(std::u16string_view path, const std::string& reason) {
+    OnUnreadable(path, reason);
+}
 
 CFileScanner::CFileScanner()
     : m_nThreads(kMaxThreads), m_nReadAheadBytes(kReadAheadBytes),
@@ -203,7 +211,11 @@ bool CFileScanner::Walk(CReadAhead& ahead, CWalkSink& sink) {
 const DirListing* CFileScanner::Visit(CReadAhead& ahead, CReadAhead::Node& node,
                                       const DirIdentity* pLinkTarget, CWalkSink& sink,
                                       bool& sinkEnded) {
-    if (pLinkTarget != nullptr && !m_guard.MayEnterLink(*pLinkTarget)) {
+    const bool throughLink = pLinkTarget != nullptr;
+    if (throughLink && !m_guard.MayEnterLink(*pLinkTarget)) {
+        if (!CWalkGuard::Known(*pLinkTarget)) {
+            sink.OnNotEntered(SinkPathOf(ahead, node), kNoIdentity);
+        }
         return nullptr;
     }
     DirListing& listing = ahead.Take(node);
@@ -213,16 +225,16 @@ const DirListing* CFileScanner::Visit(CReadAhead& ahead, CReadAhead::Node& node,
         return nullptr;
     }
     if (!listing.error.empty()) {
-        std::u16string path;
-        if (&node == &ahead.Start()) {
-            path = m_strStartGiven;
-        } else {
-            path = ahead.PathOf(node);
-            path.pop_back();
-        }
-        sink.OnUnreadable(path, listing.error);
+        sink.OnUnreadable(SinkPathOf(ahead, node), listing.error);
     }
-    if (!listing.opened || !m_guard.Enter(listing.identity, pLinkTarget != nullptr)) {
+    if (!listing.opened) {
+        return nullptr;
+    }
+    if (!m_guard.Enter(listing.identity, throughLink)) {
+        // The link was listed with a known target, but what opened has none.
+        if (throughLink && !CWalkGuard::Known(listing.identity)) {
+            sink.OnNotEntered(SinkPathOf(ahead, node), kNoIdentity);
+        }
         return nullptr;
     }
     // Reached through a link, it is read ahead below only now that it is
@@ -240,6 +252,15 @@ const DirListing* CFileScanner::Visit(CReadAhead& ahead, CReadAhead::Node& node,
     }
     ahead.Release(node);
     return &listing;
+}
+
+std::u16string CFileScanner::SinkPathOf(CReadAhead& ahead, CReadAhead::Node& node) const {
+    if (&node == &ahead.Start()) {
+        return m_strStartGiven;
+    }
+    std::u16string path = ahead.PathOf(node);
+    path.pop_back();
+    return path;
 }
 
 void CFileScanner::ReadListing(CDirSearch& search, DirListing& listing, StringList& files,

@@ -29,6 +29,12 @@ public:
     // path (the start directory as it was given, any other as the walk
     // formed it, without the last separator) and why. The walk goes on.
     virtual void OnUnreadable(std::u16string_view path, const std::string& reason);
+    // A directory listed but not entered because the walk cannot rule out
+    // a loop through it (a link to a directory whose file system gives it
+    // no identity): its path, as OnUnreadable has it, and why. The walk
+    // goes on. By default it is heard as unreadable, which to the listing
+    // it is.
+    virtual void OnNotEntered(std::u16string_view path, const std::string& reason);
 
 protected:
     ~CWalkSink() = default;
@@ -66,7 +72,9 @@ protected:
 //                           c comes first to z, which is then entered by name)
 //
 // A directory that cannot be read contributes nothing further; only a sink
-// hears of it. No directory is skipped for want of descriptors, and neither
+// hears of it. Nor does a link to a directory of unknown identity, which is
+// listed but not entered, as no loop can be ruled out there: a sink hears
+// of it too (OnNotEntered). No directory is skipped for want of descriptors, and neither
 // the length of a path nor the links along it limit the walk (see
 // engine/read_ahead.h). Running out of memory throws std::bad_alloc when the
 // walk itself cannot go on; a worker thread that runs out leaves its work to
@@ -144,6 +152,8 @@ private:
     // whether the sink ended the walk then.
     const DirListing* Visit(CReadAhead& ahead, CReadAhead::Node& node,
                             const DirIdentity* pLinkTarget, CWalkSink& sink, bool& sinkEnded);
+    // The node's path as a sink hears it.
+    std::u16string SinkPathOf(CReadAhead& ahead, CReadAhead::Node& node) const;
     // Reads, filters and sorts one open directory; on any thread.
     void ReadListing(CDirSearch& search, DirListing& listing, StringList& files,
                      StringList& dirs) const;

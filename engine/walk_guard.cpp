@@ -7,10 +7,6 @@
 
 namespace {
 
-bool Unknown(const DirIdentity& identity) {
-    return identity.node == 0;
-}
-
 // A path up to this long is searched; a longer one is asked of the set first.
 constexpr std::size_t kShortPath = 64;
 
@@ -22,14 +18,14 @@ void CWalkGuard::Reset() {
 }
 
 bool CWalkGuard::MayEnterLink(const DirIdentity& target) {
-    return !Unknown(target) && !m_setEntered.Contains(target);
+    return Known(target) && !m_setEntered.Contains(target);
 }
 
 bool CWalkGuard::Enter(const DirIdentity& identity, bool throughLink) {
     if (throughLink) {
         // The link may have been changed since it was listed; the directory
         // actually opened is what counts.
-        if (Unknown(identity) || !m_setEntered.AddIfNew(identity)) {
+        if (!Known(identity) || !m_setEntered.AddIfNew(identity)) {
             return false;
         }
     } else {
@@ -39,7 +35,7 @@ bool CWalkGuard::Enter(const DirIdentity& identity, bool throughLink) {
         if (!surelyNew && !EntersByOwnName(identity, m_arrPath)) {
             return false;
         }
-        if (!Unknown(identity)) {
+        if (Known(identity)) {
             m_setEntered.Add(identity);
         }
     }
@@ -53,7 +49,7 @@ void CWalkGuard::Leave() {
 
 bool CWalkGuard::EntersByOwnName(const DirIdentity& identity,
                                  const std::vector<DirIdentity>& path) {
-    return Unknown(identity) || std::find(path.begin(), path.end(), identity) == path.end();
+    return !Known(identity) || std::find(path.begin(), path.end(), identity) == path.end();
 }
 
 namespace {

@@ -54,6 +54,11 @@ public:
     // order, so that a read-ahead may ask it early and on any thread. Enter
     // decides by it too.
     static bool EntersByOwnName(const DirIdentity& identity, const std::vector<DirIdentity>& path);
+    // Whether identity tells its directory from every other: not so for
+    // node number 0. A link refused for want of that, by MayEnterLink or
+    // Enter, is one the walk names, as it could not rule out a loop; any
+    // other refusal is the rule working.
+    static bool Known(const DirIdentity& identity) { return identity.node != 0; }
 
 private:
     // A set of identities. Until the first question it is a plain list, so

@@ -91,6 +91,37 @@ protected:
     CTempTree m_tree;
 };
 
+// Keeps what a walk hands on: the entries, and the directories it could not
+// read ("path: reason") or enter ("path"), each path relative to root.
+class CKeepingSink final : public CWalkSink {
+public:
+    explicit CKeepingSink(std::string root) : m_strRoot(std::move(root)) {}
+    bool OnDirectory(DirListing& listing) override {
+        for (std::u16string_view file : listing.fileViews) {
+            m_listing.files.push_back(FsBytesFromUtf16(file));
+        }
+        for (std::u16string_view dir : listing.dirViews) {
+            m_listing.dirs.push_back(FsBytesFromUtf16(dir));
+        }
+        return true;
+    }
+    void OnUnreadable(std::u16string_view path, const std::string& reason) override {
+        m_arrUnreadable.push_back(RelativePath(path) + ": " + reason);
+    }
+    void OnNotEntered(std::u16string_view path, const std::string& reason) override {
+        m_arrNotEntered.push_back(RelativePath(path));
+        EXPECT_FALSE(reason.empty());
+    }
+    std::string RelativePath(std::u16string_view path) const {
+        return Relative({FsBytesFromUtf16(path)}, m_strRoot).front();
+    }
+
+    std::string m_strRoot;
+    Listing m_listing;
+    Names m_arrUnreadable;
+    Names m_arrNotEntered;
+};
+
 TEST_F(FileScannerTest, FilesInPreOrderAndDirectoriesInBlocksPerVisit) {
     m_tree.Build({"s.txt", "A/a.txt", "A/A1/a1.txt", "A/A1/A1x/a1x.txt", "B/b.txt", "B/B1/b1.txt"});
     Listing bare = Scan(m_tree.Root(), {.recursive = true});
@@ -401,26 +432,6 @@ TEST_F(FileScannerTest, ALinkIsEnteredOrNamed) {
         // Readable, so listed, but not searchable, so nothing in it is examined.
         {"ro", {"ro/shut"}, {}, {"ro/shut: Permission denied"}},
     };
-    class CSink final : public CWalkSink {
-    public:
-        explicit CSink(std::string root) : m_strRoot(std::move(root)) {}
-        bool OnDirectory(DirListing& listing) override {
-            for (std::u16string_view file : listing.fileViews) {
-                m_listing.files.push_back(FsBytesFromUtf16(file));
-            }
-            for (std::u16string_view dir : listing.dirViews) {
-                m_listing.dirs.push_back(FsBytesFromUtf16(dir));
-            }
-            return true;
-        }
-        void OnUnreadable(std::u16string_view path, const std::string& reason) override {
-            m_arrUnreadable.push_back(Relative({FsBytesFromUtf16(path)}, m_strRoot).front() + ": " +
-                                      reason);
-        }
-        std::string m_strRoot;
-        Listing m_listing;
-        Names m_arrUnreadable;
-    };
     const std::string why = fixture::RunUnprivileged([&] {
         for (const Row& row : rows) {
             for (const unsigned threads : {1U, 4U}) {
@@ -429,7 +440,7 @@ TEST_F(FileScannerTest, ALinkIsEnteredOrNamed) {
                 scanner.m_bRecursive = true;
                 scanner.m_bFullPath = true;
                 scanner.m_nThreads = threads;
-                CSink sink(m_tree.Root());
+                CKeepingSink sink(m_tree.Root());
                 scanner.Enumerate(Utf16FromFsBytes(m_tree.Path(row.start)), sink);
                 EXPECT_EQ(Relative(sink.m_listing.files, m_tree.Root()), row.files);
                 EXPECT_EQ(Relative(sink.m_listing.dirs, m_tree.Root()), row.dirs);
@@ -438,6 +449,104 @@ TEST_F(FileScannerTest, ALinkIsEnteredOrNamed) {
         }
     });
     ASSERT_EQ(why, "");
+}
+
+// A directory whose file system gives it no identity is entered by its own
+// name; a link to one is listed but never entered, as no loop can be ruled
+// out, and the walk names it, whether the link's listing or the directory it
+// opens lacks the identity. A link refused by the rule itself is not named.
+TEST_F(FileScannerTest, ALinkToADirectoryOfUnknownIdentityIsNamed) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> entries;
+        // Directories that open with no identity, and directories whose
+        // links lead to directories of no identity.
+        Names opensUnknown;
+        Names linksUnknown;
+        Names files;
+        Names dirs;
+        Names notEntered;
+    };
+    const Row rows[] = {
+        {"by their own names, nested, they are entered",
+         {"top/a/b/f", "top/a/g"},
+         {"top", "top/a", "top/a/b"},
+         {},
+         {"a/g", "a/b/f"},
+         {"a", "a/b"},
+         {}},
+        {"a link whose listing gives no identity",
+         {"top/a -> z", "top/z/f"},
+         {},
+         {"top"},
+         {"z/f"},
+         {"a", "z"},
+         {"a"}},
+        {"a link that opens with no identity",
+         {"top/a -> z", "top/z/f"},
+         {"top/a"},
+         {},
+         {"z/f"},
+         {"a", "z"},
+         {"a"}},
+        {"a link to a directory entered before is refused, not named",
+         {"top/z/f", "top/zz -> z"},
+         {},
+         {},
+         {"z/f"},
+         {"z", "zz"},
+         {}},
+    };
+    // The dialog hears only of directories it could not read: the default
+    // counts a directory not entered among them.
+    class CUnreadSink final : public CWalkSink {
+    public:
+        bool OnDirectory(DirListing&) override { return true; }
+        void OnUnreadable(std::u16string_view, const std::string&) override { ++m_nUnread; }
+        std::size_t m_nUnread = 0;
+    };
+    for (const Row& row : rows) {
+        [[maybe_unused]] const bool links =
+            std::any_of(row.entries.begin(), row.entries.end(),
+                        [](const std::string& e) { return e.find(" -> ") != std::string::npos; });
+#ifdef _WIN32
+        // Wine makes no symbolic links.
+        if (links) {
+            continue;
+        }
+#endif
+        CTempTree tree;
+        tree.Build(row.entries);
+        const auto among = [&tree](const Names& dirs, const std::u16string& path) {
+            return std::any_of(dirs.begin(), dirs.end(), [&](const std::string& dir) {
+                return path == Utf16FromFsBytes(tree.Path(dir)) + kPathSeparator;
+            });
+        };
+        CDirSearch::SetFaultHookForTesting([&](const std::u16string& path, long entry) {
+            const bool unknown = entry == -1  ? among(row.opensUnknown, path)
+                                 : entry >= 0 ? among(row.linksUnknown, path)
+                                              : false;
+            return unknown ? CDirSearch::Fault::NoIdentity : CDirSearch::Fault::None;
+        });
+        const std::string top = tree.Path("top");
+        for (const unsigned threads : {1U, 4U}) {
+            SCOPED_TRACE(std::string(row.name) + ", " + std::to_string(threads) + " threads");
+            CFileScanner scanner;
+            scanner.m_bRecursive = true;
+            scanner.m_bFullPath = true;
+            scanner.m_nThreads = threads;
+            CKeepingSink sink(top);
+            scanner.Enumerate(Utf16FromFsBytes(top), sink);
+            EXPECT_EQ(Relative(sink.m_listing.files, top), row.files);
+            EXPECT_EQ(Relative(sink.m_listing.dirs, top), row.dirs);
+            EXPECT_EQ(sink.m_arrNotEntered, row.notEntered);
+            EXPECT_EQ(sink.m_arrUnreadable, Names{});
+            CUnreadSink unread;
+            scanner.Enumerate(Utf16FromFsBytes(top), unread);
+            EXPECT_EQ(unread.m_nUnread, row.notEntered.size());
+        }
+        CDirSearch::SetFaultHookForTesting(nullptr);
+    }
 }
 
 TEST_F(FileScannerTest, KeepsOddNamesByteForByte) {

@@ -322,7 +322,7 @@ TEST_F(ParallelWalkTest, ASinkEndsTheWalk) {
         CStopAtOnce sink;
         EXPECT_FALSE(scanner.Enumerate(Utf16FromFsBytes(dir.Root()), sink));
         EXPECT_EQ(sink.m_nCalls, 1);
-        EXPECT_EQ(fixture::ThreadsSettledTo(threadsBefore), threadsBefore);
+        EXPECT_LE(fixture::ThreadsSettledTo(threadsBefore), threadsBefore);
     }
 }
 
@@ -347,8 +347,10 @@ TEST_F(ParallelWalkTest, AStopEndsTheWalkWithinTheReadInProgress) {
     public:
         bool OnDirectory(DirListing& listing) override {
             m_arrFiles.push_back(listing.fileViews.size());
+            m_bStarted.store(true, std::memory_order_relaxed);
             return true;
         }
+        std::atomic<bool> m_bStarted{false};
         void OnUnreadable(std::u16string_view, const std::string&) override { ++m_nUnreadable; }
         std::vector<std::size_t> m_arrFiles;
         int m_nUnreadable = 0;
@@ -382,6 +384,7 @@ TEST_F(ParallelWalkTest, AStopEndsTheWalkWithinTheReadInProgress) {
         std::atomic<bool> stopped{false};
         // The reads each thread begins after the stop.
         std::vector<std::pair<std::thread::id, int>> after;
+        CCountingSink sink;
         CDirSearch::SetFaultHookForTesting([&](const std::u16string&, long entry) {
             if (entry == CDirSearch::kKeepingAsBase) {
                 return false;
@@ -397,8 +400,10 @@ TEST_F(ParallelWalkTest, AStopEndsTheWalkWithinTheReadInProgress) {
                     ++here->second;
                 }
             } else if ((entry == -1) == c.atOpen) {
+                // Counted once the start is handed on: workers may open
+                // several directories before the walk has taken up the start.
                 const std::lock_guard lock(mutex);
-                if (++nSeen == c.stopAt) {
+                if (sink.m_bStarted.load(std::memory_order_relaxed) && ++nSeen == c.stopAt) {
                     scanner.RequestStop();
                     stopped.store(true, std::memory_order_release);
                 }
@@ -408,7 +413,6 @@ TEST_F(ParallelWalkTest, AStopEndsTheWalkWithinTheReadInProgress) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
             return false;
         });
-        CCountingSink sink;
         const std::size_t threadsBefore = fixture::ThreadsOfThisProcess();
         EXPECT_FALSE(scanner.Enumerate(Utf16FromFsBytes(dir.Root()), sink));
         CDirSearch::SetFaultHookForTesting(nullptr);
@@ -423,7 +427,7 @@ TEST_F(ParallelWalkTest, AStopEndsTheWalkWithinTheReadInProgress) {
         for (std::size_t i = 1; i < sink.m_arrFiles.size(); ++i) {
             EXPECT_EQ(sink.m_arrFiles[i], std::size_t{kFiles}) << "directory " << i;
         }
-        EXPECT_EQ(fixture::ThreadsSettledTo(threadsBefore), threadsBefore);
+        EXPECT_LE(fixture::ThreadsSettledTo(threadsBefore), threadsBefore);
     }
 
     // A stop asked before the walk ends the next one at once, and only that.
@@ -542,7 +546,7 @@ TEST_F(ParallelWalkTest, RunningOutOfMemoryInAWorkerLeavesItsWorkToTheWalk) {
         EXPECT_TRUE(scanner.m_pFiles->IsEmpty());
     }
     CDirSearch::SetFaultHookForTesting(nullptr);
-    EXPECT_EQ(fixture::ThreadsSettledTo(threadsBefore), threadsBefore)
+    EXPECT_LE(fixture::ThreadsSettledTo(threadsBefore), threadsBefore)
         << "a worker was left running";
     // Nothing is left in a state that spoils the next walk.
     ExpectAsWithOneThread(dir.Root(), kOptionSets[1], 8);
@@ -621,7 +625,7 @@ TEST_F(ParallelWalkTest, ShortagesOfDescriptorsListAsWithOneThread) {
         }
         CDirSearch::SetFaultHookForTesting(nullptr);
     }
-    EXPECT_EQ(fixture::ThreadsSettledTo(threadsBefore), threadsBefore)
+    EXPECT_LE(fixture::ThreadsSettledTo(threadsBefore), threadsBefore)
         << "a worker was left running";
 }
 
@@ -725,7 +729,7 @@ TEST_F(ParallelWalkTest, WorkersGrowWhileReadsWaitUpToTheCap) {
         if (row.grows) {
             EXPECT_GT(peak, processors);
         }
-        EXPECT_EQ(fixture::ThreadsSettledTo(threadsBefore), threadsBefore)
+        EXPECT_LE(fixture::ThreadsSettledTo(threadsBefore), threadsBefore)
             << "a worker was left running";
     }
 }

@@ -374,6 +374,50 @@ TEST_F(ZendrelDlgWin32Test, KeysAndTheListActAsOnLinux) {
              PressKey(Dlg(), VK_DOWN);
              EXPECT_EQ(SelectedRows(List()), std::vector<int>{1});
          }},
+        {"Shift with a key selects from the selection mark to the row it moves to",
+         [&] {
+             const auto expect = [&](std::vector<int> selected, int nFocus) {
+                 EXPECT_EQ(SelectedRows(List()), selected);
+                 EXPECT_TRUE(focusRow(nFocus));
+                 EXPECT_EQ(::SendMessageW(List(), LVM_GETSELECTIONMARK, 0, 0), 1);
+             };
+             ClickRow(Dlg(), List(), 1);
+             PressShiftKey(Dlg(), VK_DOWN);
+             expect({1, 2}, 2);
+             PressShiftKey(Dlg(), VK_END);
+             expect({1, 2, 3, 4}, 4);
+             PressShiftKey(Dlg(), VK_HOME);
+             expect({0, 1}, 0);
+             PressShiftKey(Dlg(), VK_UP);
+             expect({0, 1}, 0);
+             // The page is longer than the list.
+             PressShiftKey(Dlg(), VK_NEXT);
+             expect({1, 2, 3, 4}, 4);
+             PressShiftKey(Dlg(), VK_PRIOR);
+             expect({0, 1}, 0);
+         }},
+        {"Ctrl+Shift with a key keeps the rows selected apart",
+         [&] {
+             ClickRow(Dlg(), List(), 0);
+             ClickRow(Dlg(), List(), 2, false, MK_CONTROL);
+             PressKeyHolding(Dlg(), VK_END, {VK_CONTROL, VK_SHIFT});
+             EXPECT_EQ(SelectedRows(List()), (std::vector<int>{0, 2, 3, 4}));
+             EXPECT_TRUE(focusRow(4));
+             PressShiftKey(Dlg(), VK_UP);
+             EXPECT_EQ(SelectedRows(List()), (std::vector<int>{2, 3})) << "Shift alone clears";
+             PressKeyHolding(Dlg(), VK_HOME, {VK_CONTROL, VK_SHIFT});
+             EXPECT_EQ(SelectedRows(List()), (std::vector<int>{0, 1, 2, 3}));
+             EXPECT_TRUE(focusRow(0));
+         }},
+        {"Shift+click selects from the selection mark to the row",
+         [&] {
+             ClickRow(Dlg(), List(), 3);
+             ClickRow(Dlg(), List(), 1, false, MK_SHIFT);
+             EXPECT_EQ(SelectedRows(List()), (std::vector<int>{1, 2, 3}));
+             ClickRow(Dlg(), List(), 4, false, MK_SHIFT);
+             EXPECT_EQ(SelectedRows(List()), (std::vector<int>{3, 4}));
+             EXPECT_TRUE(focusRow(4));
+         }},
         {"Ctrl+A selects every row",
          [&] {
              Focus(Dlg(), List());
