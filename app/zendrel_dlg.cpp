@@ -151,6 +151,10 @@ void CZendrelDlg::OnWalkProgress(bool bTick) {
         EndWalkInput();
         m_listCtrl.DeleteAllItems();
         ShowStatus(m_strPreviousStatus);
+        // A window already gone would otherwise stay hidden for good.
+        if (m_bEndAfterWalk) {
+            CDialog::OnCancel();
+        }
         throw;
     }
     if (bTick || !m_walk.IsBusy()) {

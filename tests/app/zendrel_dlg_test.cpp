@@ -649,6 +649,26 @@ protected:
         EXPECT_EQ(ThreadsBesidesQtsPool(), m_nThreads);
         EXPECT_EQ(DescriptorsBesidesEvents(), m_nDescriptors);
     }
+    // In a dialog run modally: Enumerate on the tree, recursively, until a
+    // read is held at the gate. Otherwise the gate opens and the dialog ends.
+    bool WalkUntilHeld(CZendrelDlg& dlg) {
+        const auto widget = [&dlg](int nId) {
+            return WidgetFromHwnd(dlg.GetDlgItem(nId)->GetSafeHwnd());
+        };
+        static_cast<QLineEdit*>(widget(IDC_DIRECTORY))
+            ->setText(QString::fromStdString(m_tree.Path().string()));
+        QTest::mouseClick(widget(IDC_RECURSIVE), Qt::LeftButton);
+        QTest::mouseClick(widget(IDC_ENUMERATE), Qt::LeftButton);
+        // No row need be shown yet: the walk's own thread, rather than wait
+        // for a worker, may have taken the held read itself.
+        if (!QTest::qWaitFor([&] { return m_gate.Held() > 0; }, 5000)) {
+            ADD_FAILURE() << "no read was held";
+            m_gate.Open();
+            dlg.EndDialog(IDCANCEL);
+            return false;
+        }
+        return true;
+    }
     // Runs a dialog modally on the tree, holds its walk in the middle of a
     // read and ends it by end: the window goes at once and answers, and the
     // dialog (DoModal) ends once the walk's thread has, after the read.
@@ -662,13 +682,9 @@ protected:
         };
         bool bOpened = false;
         QTimer::singleShot(0, [&] {
-            static_cast<QLineEdit*>(widget(IDC_DIRECTORY))
-                ->setText(QString::fromStdString(m_tree.Path().string()));
-            QTest::mouseClick(widget(IDC_RECURSIVE), Qt::LeftButton);
-            QTest::mouseClick(widget(IDC_ENUMERATE), Qt::LeftButton);
-            // No row need be shown yet: the walk's own thread, rather than
-            // wait for a worker, may have taken the held read itself.
-            ASSERT_TRUE(QTest::qWaitFor([&] { return m_gate.Held() > 0; }, 5000));
+            if (!WalkUntilHeld(dlg)) {
+                return;
+            }
             end(dlg);
             EXPECT_FALSE(WidgetFromHwnd(dlg.GetSafeHwnd())->isVisible()) << "gone at once";
             bool bAnswered = false;
@@ -779,6 +795,45 @@ TEST_F(SlowWalkTest, EscapeAgainDuringAStopGoesAtOnceAndEndsOnceTheReadInProgres
 TEST_F(SlowWalkTest, TheCloseBoxDuringAReadGoesAtOnceAndEndsOnceTheReadHas) {
     ExpectTheEndWaitsForNoRead(
         [](CZendrelDlg& dlg) { WidgetFromHwnd(dlg.GetSafeHwnd())->close(); });
+}
+
+// The window gone, a walk that ends by running out of memory still ends the
+// dialog, after the error box.
+TEST_F(SlowWalkTest, RunningOutOfMemoryAfterTheCloseBoxStillEndsTheDialog) {
+    CDirSearch::SetFaultHookForTesting([this](const std::u16string& path, long entry) -> bool {
+        if (entry == -1 && path.find(u"1200") != std::u16string::npos) {
+            m_gate.Hold();
+            throw std::bad_alloc();
+        }
+        return false;
+    });
+    m_gate.Close();
+    CZendrelDlg dlg;
+    bool bClosedAgain = false;
+    // Had it stayed hidden, this would end it; it goes with the test.
+    QTimer safety;
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [&] {
+        bClosedAgain = true;
+        dlg.EndDialog(IDCANCEL);
+    });
+    QTimer::singleShot(0, [&] {
+        if (!WalkUntilHeld(dlg)) {
+            return;
+        }
+        WidgetFromHwnd(dlg.GetSafeHwnd())->close();
+        m_gate.Open();
+        safety.start(5000);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_FALSE(bClosedAgain) << "the dialog stayed hidden after the walk's end";
+    // The stop may drop a worker's failed read that the walk never took up:
+    // then there is nothing to report.
+    if (!m_arrBoxes.empty()) {
+        EXPECT_EQ(m_arrBoxes,
+                  std::vector<std::u16string>{AfxGetAppName().Std() + u"|Out of memory."});
+    }
+    ExpectNothingLeft();
 }
 
 // A new Enumerate after a stop starts afresh.

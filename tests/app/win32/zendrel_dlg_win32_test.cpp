@@ -623,7 +623,12 @@ protected:
             ::SendDlgItemMessageW(hDlg, IDC_ENUMERATE, BM_CLICK, 0, 0);
             // No row need be shown yet: the walk's own thread, rather than
             // wait for a worker, may have taken the held read itself.
-            ASSERT_TRUE(PumpUntil(hDlg, [&] { return m_gate.Held() > 0; }));
+            if (!PumpUntil(hDlg, [&] { return m_gate.Held() > 0; })) {
+                ADD_FAILURE() << "no read was held";
+                m_gate.Open();
+                dlg.EndDialog(IDCANCEL);
+                return;
+            }
             end(hDlg);
             EXPECT_FALSE(::IsWindowVisible(hDlg)) << "gone at once";
             EXPECT_TRUE(AnswersFromAnotherThread(hDlg, WM_GETTEXT));
