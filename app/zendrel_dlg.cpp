@@ -248,10 +248,8 @@ void CZendrelDlg::OnCancel() {
         ShowStatus(m_walk.StatusText());
         return;
     }
-    // Waiting for the walk's thread here would hang the window for as long
-    // as the read it is in.
     if (m_walk.IsBusy()) {
-        m_bEndAfterWalk = true;
+        EndAfterWalk();
         return;
     }
     EndWalkInput();
@@ -262,10 +260,19 @@ void CZendrelDlg::OnClose() {
     if (m_walk.IsBusy()) {
         m_walk.Stop();
         ShowStatus(m_walk.StatusText());
-        m_bEndAfterWalk = true;
+        EndAfterWalk();
         return;
     }
     CDialog::OnClose();
+}
+
+void CZendrelDlg::EndAfterWalk() {
+    // Waiting for the walk's thread here would hang the window for as long
+    // as the read it is in (a share that no longer answers). The user is
+    // done with it: it goes at once, and the dialog ends once the thread
+    // has, so that nothing the thread uses goes before it.
+    m_bEndAfterWalk = true;
+    ShowWindow(SW_HIDE);
 }
 
 void CZendrelDlg::OnDblclkFileList(NMHDR* pNMHDR, LRESULT* pResult) {

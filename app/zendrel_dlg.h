@@ -23,9 +23,9 @@
 // they are found, "Listing... %d files so far." counts them, the busy cursor
 // shows, and only the list (to scroll) and Escape take input. Escape stops
 // the walk and keeps the files so far ("Stopped: found %d files."); Escape
-// again ends the dialog, and the close box stops the walk and ends it, once
-// the walk's thread has ended (within the read it is in); the window answers
-// meanwhile. Enter does nothing until the walk ends. Directories that could
+// again, or the close box during a walk, hides the window at once and ends
+// the dialog (DoModal returns) once the walk's thread has ended, within the
+// read it is in. Enter does nothing until the walk ends. Directories that could
 // not be read are counted in the status line. "&Test compare algorithm" runs
 // the wildcard matcher over ../Zendrel/test.txt (relative to the current
 // directory), one row per line, "passed" or "failed" beside each case. A
@@ -77,6 +77,8 @@ private:
     void BeginWalkInput();
     void EndWalkInput();
     void ShowGreyedForm();
+    // Hides the window, and the dialog ends once the walk's thread has.
+    void EndAfterWalk();
 
     // Declared before m_walk, whose thread posts to it until it is joined.
     CWakeUp m_wakeUp;
@@ -89,8 +91,8 @@ private:
 
     // Whether the list holds the self-test's cases rather than files.
     bool m_bListHoldsCases = false;
-    // The close box during a walk, or Escape during a stop: the dialog ends
-    // once the walk's thread has.
+    // The close box during a walk, or Escape during a stop: the window is
+    // hidden, and the dialog ends once the walk's thread has.
     bool m_bEndAfterWalk = false;
     // The greyed form waits to be painted until the first rows are (UI thread).
     bool m_bFormRedrawHeld = false;

@@ -56,6 +56,7 @@ inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
 inline constexpr int IDC_STATIC = -1;
 
+inline constexpr int SW_HIDE = 0;
 inline constexpr int SW_SHOW = 5;
 
 inline constexpr UINT BST_UNCHECKED = 0;

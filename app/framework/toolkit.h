@@ -141,8 +141,8 @@ public:
     // Shows the window without waiting; Created comes first. FALSE when it
     // could not be made.
     virtual BOOL Show(HWND hParent) = 0;
-    // Shows the window and runs its modal loop until End; End's value, -1
-    // when the window could not be made.
+    // Shows the window and runs its modal loop until End, hidden or not;
+    // End's value, -1 when the window could not be made.
     virtual INT_PTR RunModal(HWND hParent) = 0;
     // Ends the modal loop with nResult; a window shown by Show is hidden.
     virtual void End(int nResult) = 0;

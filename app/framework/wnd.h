@@ -25,6 +25,8 @@ public:
     virtual void GetClientRect(CRect* pRect) const;
     BOOL IsIconic() const;
     void SetFocus();
+    // SW_HIDE or SW_SHOW. A dialog hidden so runs on, unseen, until it ends.
+    void ShowWindow(int nCmdShow);
     // A disabled window takes no input from the mouse or the keyboard.
     void EnableWindow(BOOL bEnable);
     BOOL IsWindowEnabled() const;

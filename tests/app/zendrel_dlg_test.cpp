@@ -649,26 +649,46 @@ protected:
         EXPECT_EQ(ThreadsBesidesQtsPool(), m_nThreads);
         EXPECT_EQ(DescriptorsBesidesEvents(), m_nDescriptors);
     }
-    // Holds the walk in the middle of a read and ends the dialog by end: the
-    // window answers at once and keeps the form closed while the read lasts,
-    // and ends as soon as the walk's thread has.
-    void ExpectTheEndWaitsForNoRead(const std::function<void()>& end) {
+    // Runs a dialog modally on the tree, holds its walk in the middle of a
+    // read and ends it by end: the window goes at once and answers, and the
+    // dialog (DoModal) ends once the walk's thread has, after the read.
+    void ExpectTheEndWaitsForNoRead(const std::function<void(CZendrelDlg&)>& end) {
         // Held at a directory halfway through the walk.
         CDirSearch::SetFaultHookForTesting(m_gate.HoldingOpensOf(u"1200"));
         m_gate.Close();
-        Press(IDC_ENUMERATE);
-        // No row need be shown yet: the walk's own thread, rather than wait
-        // for a worker, may have taken the held read itself.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_gate.Held() > 0; }, 5000));
-        end();
-        bool bAnswered = false;
-        QTimer::singleShot(0, [&] { bAnswered = true; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return bAnswered; }));
-        EXPECT_TRUE(Window()->isVisible()) << "it ends once the walk's thread has";
-        EXPECT_TRUE(Walking());
-        EXPECT_TRUE(Status().starts_with(u"Stopped: found "));
+        CZendrelDlg dlg;
+        const auto widget = [&dlg](int nId) {
+            return WidgetFromHwnd(dlg.GetDlgItem(nId)->GetSafeHwnd());
+        };
+        bool bOpened = false;
+        QTimer::singleShot(0, [&] {
+            static_cast<QLineEdit*>(widget(IDC_DIRECTORY))
+                ->setText(QString::fromStdString(m_tree.Path().string()));
+            QTest::mouseClick(widget(IDC_RECURSIVE), Qt::LeftButton);
+            QTest::mouseClick(widget(IDC_ENUMERATE), Qt::LeftButton);
+            // No row need be shown yet: the walk's own thread, rather than
+            // wait for a worker, may have taken the held read itself.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return m_gate.Held() > 0; }, 5000));
+            end(dlg);
+            EXPECT_FALSE(WidgetFromHwnd(dlg.GetSafeHwnd())->isVisible()) << "gone at once";
+            bool bAnswered = false;
+            QTimer::singleShot(0, [&] { bAnswered = true; });
+            EXPECT_TRUE(QTest::qWaitFor([&] { return bAnswered; }));
+            EXPECT_TRUE(U16(static_cast<QLabel*>(widget(IDC_STATUS))->text())
+                            .starts_with(u"Stopped: found "));
+            // A while later, in the same loop: had the dialog ended before
+            // the read, it would be gone by then.
+            QTimer::singleShot(300, [&] {
+                bOpened = true;
+                m_gate.Open();
+                // A window that did not go has failed already; it must not
+                // hang the test.
+                WidgetFromHwnd(dlg.GetSafeHwnd())->close();
+            });
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_TRUE(bOpened) << "the dialog ended before the read it waits for";
         m_gate.Open();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !Window()->isVisible(); }, 5000));
         ExpectNothingLeft();
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
@@ -742,20 +762,23 @@ TEST_F(SlowWalkTest, TheCloseBoxStopsTheWalkAndEndsTheDialog) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return List().GetItemCount() > 0; }, 5000));
     ASSERT_TRUE(Walking());
     Window()->close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !Window()->isVisible(); }, 5000));
+    EXPECT_FALSE(Window()->isVisible());
+    WaitForWalk();
     ExpectNothingLeft();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(SlowWalkTest, EscapeAgainDuringAStopEndsOnceTheReadInProgressHas) {
-    ExpectTheEndWaitsForNoRead([this] {
-        KeyOnList(Qt::Key_Escape);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+TEST_F(SlowWalkTest, EscapeAgainDuringAStopGoesAtOnceAndEndsOnceTheReadInProgressHas) {
+    ExpectTheEndWaitsForNoRead([](CZendrelDlg& dlg) {
+        QWidget* pList = WidgetFromHwnd(dlg.GetDlgItem(IDC_FILE_LIST)->GetSafeHwnd());
+        QTest::keyClick(pList, Qt::Key_Escape);
+        QTest::keyClick(pList, Qt::Key_Escape);
     });
 }
 
-TEST_F(SlowWalkTest, TheCloseBoxDuringAReadEndsOnceTheReadHas) {
-    ExpectTheEndWaitsForNoRead([this] { Window()->close(); });
+TEST_F(SlowWalkTest, TheCloseBoxDuringAReadGoesAtOnceAndEndsOnceTheReadHas) {
+    ExpectTheEndWaitsForNoRead(
+        [](CZendrelDlg& dlg) { WidgetFromHwnd(dlg.GetSafeHwnd())->close(); });
 }
 
 // A new Enumerate after a stop starts afresh.

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QEventLoop>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -107,11 +108,30 @@ public:
         show();
         return TRUE;
     }
+    // A loop of its own rather than exec(), which also ends when the window
+    // is hidden: a dialog hidden while it waits for its work to end runs on
+    // until End.
     INT_PTR RunModal(HWND hParent) override {
+        setAttribute(Qt::WA_ShowModal, true);
+        setResult(0);
+        m_bEnded = false;
         Show(hParent);
-        return exec();
+        if (!m_bEnded) {
+            QEventLoop loop;
+            m_pModalLoop = &loop;
+            loop.exec(QEventLoop::DialogExec);
+            m_pModalLoop = nullptr;
+        }
+        setAttribute(Qt::WA_ShowModal, false);
+        return result();
     }
-    void End(int nResult) override { done(nResult); }
+    void End(int nResult) override {
+        m_bEnded = true;
+        done(nResult);
+        if (m_pModalLoop != nullptr) {
+            m_pModalLoop->exit();
+        }
+    }
     HWND ControlOf(int nId) const override { return HwndFromWidget(WidgetOf(nId)); }
     CListView* ListViewOf(int nId) const override {
         return dynamic_cast<CListView*>(WidgetOf(nId));
@@ -316,6 +336,9 @@ private:
     bool m_bAwaitingFrame = false;
     // Within closeEvent: the close box or Alt+F4, not Escape.
     bool m_bClosing = false;
+    // RunModal's loop while it runs, and whether End came.
+    QEventLoop* m_pModalLoop = nullptr;
+    bool m_bEnded = false;
 };
 
 void CQtDialogWindow::Build() {

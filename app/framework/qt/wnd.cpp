@@ -60,6 +60,12 @@ void CWnd::SetFocus() {
     }
 }
 
+void CWnd::ShowWindow(int nCmdShow) {
+    if (WidgetFromHwnd(m_hWnd)) {
+        WidgetFromHwnd(m_hWnd)->setVisible(nCmdShow != SW_HIDE);
+    }
+}
+
 void CWnd::EnableWindow(BOOL bEnable) {
     if (WidgetFromHwnd(m_hWnd)) {
         WidgetFromHwnd(m_hWnd)->setEnabled(bEnable != FALSE);

@@ -1,7 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Zendrel developers
 // SPDX-License-Identifier: MIT
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "app/framework/display_text.h"
 #include "app/framework/list_copy.h"
@@ -29,19 +31,69 @@ std::u16string Shown(const CListCtrl& list, int nItem, int nSubItem) {
     return bCell ? ShownCellText(rows, nItem, nSubItem) : std::u16string();
 }
 
+// Asks the list view for what it holds, straight from its window procedure:
+// under Wine every subclass on the way (the dialog's, the row tip's) looks
+// up its data with a call to the window system, which a walk over a million
+// rows would pay on each step. Only for messages that read the control.
+LRESULT AskList(HWND hList, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+    const auto pProc = reinterpret_cast<WNDPROC>(::GetClassLongPtrW(hList, GCLP_WNDPROC));
+    return ::CallWindowProcW(pProc, hList, message, wParam, lParam);
+}
+
+int NextItem(HWND hList, int nAfter, UINT uFlags) {
+    return static_cast<int>(AskList(hList, LVM_GETNEXTITEM, static_cast<WPARAM>(nAfter), uFlags));
+}
+
+bool IsSelected(HWND hList, int nItem) {
+    return AskList(hList, LVM_GETITEMSTATE, static_cast<WPARAM>(nItem), LVIS_SELECTED) != 0;
+}
+
+// The selection when a few questions tell it, as one run of rows, first and
+// last: every row, or the rows from the selection mark to the focused row
+// (as Ctrl+A, a click, a Shift key or a Shift+click leave it); {-1, -1} when
+// none is selected, nullopt when the rows were picked apart (Ctrl+click).
+std::optional<std::pair<int, int>> SelectedRun(HWND hList) {
+    const auto nCount = static_cast<int>(AskList(hList, LVM_GETITEMCOUNT));
+    const auto nSelected = static_cast<int>(AskList(hList, LVM_GETSELECTEDCOUNT));
+    if (nSelected == 0) {
+        return std::pair{-1, -1};
+    }
+    if (nSelected == nCount) {
+        return std::pair{0, nCount - 1};
+    }
+    const auto nMark = static_cast<int>(AskList(hList, LVM_GETSELECTIONMARK));
+    const int nFocus = NextItem(hList, -1, LVNI_FOCUSED);
+    const int nEnd = nFocus >= 0 ? nFocus : nMark;
+    const int nStart = nMark >= 0 && nMark < nCount ? nMark : nEnd;
+    if (nEnd < 0) {
+        return std::nullopt;
+    }
+    const int nFirst = std::min(nStart, nEnd);
+    const int nLast = std::max(nStart, nEnd);
+    if (nLast - nFirst + 1 != nSelected || !IsSelected(hList, nFirst) ||
+        !IsSelected(hList, nLast)) {
+        return std::nullopt;
+    }
+    // As many rows selected as the run holds, and none before or after it:
+    // they are the run.
+    if (nSelected > 2 && (NextItem(hList, -1, LVNI_SELECTED) != nFirst ||
+                          NextItem(hList, nLast, LVNI_SELECTED) >= 0)) {
+        return std::nullopt;
+    }
+    return std::pair{nFirst, nLast};
+}
+
 // The selected rows, as the control holds the selection.
 CopiedRows SelectedRows(const CListCtrl& list) {
     const HWND hList = list.GetSafeHwnd();
-    // Every row selected (Ctrl+A) needs no walk over them, each step of
-    // which is a message to the control.
-    const int nCount = list.GetItemCount();
-    if (nCount > 0 && ::SendMessageW(hList, LVM_GETSELECTEDCOUNT, 0, 0) == nCount) {
-        return CopyRows(list.Rows(), {{0, nCount - 1}}, u"\r\n");
+    // A run, as Ctrl+A, a Shift key or a Shift+click leave the selection,
+    // needs no walk over its rows.
+    if (const auto run = SelectedRun(hList)) {
+        return run->first < 0 ? CopiedRows{} : CopyRows(list.Rows(), {*run}, u"\r\n");
     }
     RowSpans spans;
     int nItem = -1;
-    while ((nItem = static_cast<int>(::SendMessageW(
-                hList, LVM_GETNEXTITEM, static_cast<WPARAM>(nItem), LVNI_SELECTED))) >= 0) {
+    while ((nItem = NextItem(hList, nItem, LVNI_SELECTED)) >= 0) {
         if (!spans.empty() && spans.back().second + 1 == nItem) {
             spans.back().second = nItem;
         } else {
@@ -298,6 +350,154 @@ void SelectOnly(HWND hList, int nRow) {
     ::SendMessageW(hList, LVM_ENSUREVISIBLE, static_cast<WPARAM>(nRow), FALSE);
 }
 
+// How many rows a run holds: none for {-1, -1}.
+int RunRows(std::pair<int, int> run) {
+    return run.first < 0 ? 0 : run.second - run.first + 1;
+}
+
+// The rows of run that are not in other: none, one run or two.
+RowSpans RunWithout(std::pair<int, int> run, std::pair<int, int> other) {
+    RowSpans rest;
+    if (run.first < 0) {
+        return rest;
+    }
+    if (other.first < 0 || other.second < run.first || other.first > run.second) {
+        rest.push_back(run);
+        return rest;
+    }
+    if (run.first < other.first) {
+        rest.emplace_back(run.first, other.first - 1);
+    }
+    if (other.second < run.second) {
+        rest.emplace_back(other.second + 1, run.second);
+    }
+    return rest;
+}
+
+int SpansRows(const RowSpans& spans) {
+    int nRows = 0;
+    for (const auto& span : spans) {
+        nRows += RunRows(span);
+    }
+    return nRows;
+}
+
+// The row a Shift key or click extends the selection from: the selection
+// mark, or with none the focused row.
+int SelectionAnchor(HWND hList, int nTarget) {
+    const auto nCount = static_cast<int>(AskList(hList, LVM_GETITEMCOUNT));
+    const auto nMark = static_cast<int>(AskList(hList, LVM_GETSELECTIONMARK));
+    if (nMark >= 0 && nMark < nCount) {
+        return nMark;
+    }
+    const int nFocus = NextItem(hList, -1, LVNI_FOCUSED);
+    return nFocus >= 0 ? nFocus : nTarget;
+}
+
+// The selected rows outside range when there are a few, nullopt when there
+// are more; run is the selection if SelectedRun knew it.
+std::optional<RowSpans> FewSelectedOutside(HWND hList, std::pair<int, int> range,
+                                           const std::optional<std::pair<int, int>>& run) {
+    RowSpans outside;
+    if (run) {
+        outside = RunWithout(*run, range);
+    } else if (AskList(hList, LVM_GETSELECTEDCOUNT) <= kFewSelected) {
+        for (int nItem = -1; (nItem = NextItem(hList, nItem, LVNI_SELECTED)) >= 0;) {
+            if (nItem < range.first || nItem > range.second) {
+                outside.emplace_back(nItem, nItem);
+            }
+        }
+    }
+    if (SpansRows(outside) > kFewSelected) {
+        return std::nullopt;
+    }
+    return outside;
+}
+
+void SetStates(HWND hList, const RowSpans& spans, UINT uState) {
+    for (const auto& [nFirst, nLast] : spans) {
+        for (int nItem = nFirst; nItem <= nLast; ++nItem) {
+            SetState(hList, nItem, uState, LVIS_SELECTED);
+        }
+    }
+}
+
+// Extends the selection from its anchor to nTarget, which becomes the
+// focused row, as Shift with a key or a click does: the rows between them
+// selected and every other cleared, or kept with bKeepOthers (Ctrl held
+// too); the selection mark stays. When that comes to a few rows' states or
+// to every row selected, they are set here, in time that does not grow with
+// the rows; otherwise listViewsOwn, the list view's own answer (which keeps a
+// long run as a range, or under Wine selects it row by row), runs with the
+// painting held off, starting from the same anchor, and rows kept apart that
+// it cleared (as Wine's does) are selected again.
+void ExtendSelection(HWND hList, int nTarget, bool bKeepOthers,
+                     const std::function<void()>& listViewsOwn) {
+    const auto nCount = static_cast<int>(AskList(hList, LVM_GETITEMCOUNT));
+    const int nAnchor = SelectionAnchor(hList, nTarget);
+    const std::pair range{std::min(nAnchor, nTarget), std::max(nAnchor, nTarget)};
+    const std::pair every{0, nCount - 1};
+    const auto run = SelectedRun(hList);
+    RowSpans select;
+    RowSpans clear;
+    bool bEveryRow = range == every;
+    if (run) {
+        select = RunWithout(range, *run);
+        if (bKeepOthers) {
+            const RowSpans outside = RunWithout(every, range);
+            bEveryRow = std::all_of(outside.begin(), outside.end(), [&](const auto& span) {
+                return RunWithout(span, *run).empty();
+            });
+        } else {
+            clear = RunWithout(*run, range);
+        }
+    } else {
+        select.push_back(range);
+    }
+    // Rows picked apart, not kept, are cleared too, but which they are would
+    // take a walk over the rows.
+    const bool bUnknownClears = !run && !bKeepOthers;
+    const int nChanges = SpansRows(select) + SpansRows(clear);
+    if (bEveryRow && (bUnknownClears || nChanges > kFewSelected)) {
+        WithoutRedraw(hList, [hList] { SetState(hList, -1, LVIS_SELECTED, LVIS_SELECTED); });
+    } else if (!bUnknownClears && nChanges <= kFewSelected) {
+        SetStates(hList, clear, 0);
+        SetStates(hList, select, LVIS_SELECTED);
+    } else {
+        std::optional<RowSpans> kept;
+        if (bKeepOthers) {
+            kept = FewSelectedOutside(hList, range, run);
+        }
+        ::SendMessageW(hList, LVM_SETSELECTIONMARK, 0, nAnchor);
+        WithoutRedraw(hList, [&] {
+            listViewsOwn();
+            if (kept) {
+                SetStates(hList, *kept, LVIS_SELECTED);
+            }
+        });
+        // Wine's Ctrl+Shift+click moves the mark to the row clicked.
+        ::SendMessageW(hList, LVM_SETSELECTIONMARK, 0, nAnchor);
+        return;
+    }
+    SetState(hList, nTarget, LVIS_FOCUSED, LVIS_FOCUSED);
+    ::SendMessageW(hList, LVM_SETSELECTIONMARK, 0, nAnchor);
+    ::SendMessageW(hList, LVM_ENSUREVISIBLE, static_cast<WPARAM>(nTarget), FALSE);
+}
+
+// Whether a Shift+click on nRow changes more than a few rows' states.
+bool IsLongExtension(HWND hList, int nRow) {
+    return AskList(hList, LVM_GETSELECTEDCOUNT) > kFewSelected ||
+           std::abs(nRow - SelectionAnchor(hList, nRow)) > kFewSelected;
+}
+
+// The row under a point of the list's client area, -1 for none.
+int RowAt(HWND hList, LPARAM lParam) {
+    LVHITTESTINFO hit{};
+    hit.pt = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    ::SendMessageW(hList, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+    return (hit.flags & LVHT_ONITEM) != 0 ? hit.iItem : -1;
+}
+
 bool AnyModifierHeld() {
     return IsHeld(VK_SHIFT) || IsHeld(VK_CONTROL) || IsHeld(VK_MENU);
 }
@@ -309,10 +509,17 @@ LRESULT CALLBACK RowTipProc(HWND hList, UINT message, WPARAM wParam, LPARAM lPar
     case WM_KEYDOWN:
         // The list view's own answer to these keys takes time in proportion
         // to the rows under Wine; the same move made of single rows' states
-        // does not.
+        // does not. With Shift, a long run is still the list view's to
+        // select, but without a repaint asked for each row.
         if (!AnyModifierHeld()) {
             if (const int nRow = RowForKey(hList, wParam); nRow >= 0) {
                 SelectOnly(hList, nRow);
+                return 0;
+            }
+        } else if (IsHeld(VK_SHIFT) && !IsHeld(VK_MENU)) {
+            if (const int nRow = RowForKey(hList, wParam); nRow >= 0) {
+                ExtendSelection(hList, nRow, IsHeld(VK_CONTROL),
+                                [&] { ::DefSubclassProc(hList, message, wParam, lParam); });
                 return 0;
             }
         }
@@ -338,6 +545,19 @@ LRESULT CALLBACK RowTipProc(HWND hList, UINT message, WPARAM wParam, LPARAM lPar
         }
         break;
     case WM_LBUTTONDOWN:
+        // A Shift+click far from the anchor, or on a large selection, as a
+        // Shift key: no drag starts from it.
+        if ((wParam & MK_SHIFT) != 0) {
+            if (const int nRow = RowAt(hList, lParam); nRow >= 0 && IsLongExtension(hList, nRow)) {
+                if (::GetFocus() != hList) {
+                    ::SetFocus(hList);
+                }
+                ExtendSelection(hList, nRow, (wParam & MK_CONTROL) != 0,
+                                [&] { ::DefSubclassProc(hList, message, wParam, lParam); });
+                return 0;
+            }
+        }
+        [[fallthrough]];
     case WM_LBUTTONUP:
         // A plain click clears a large selection: held off from painting,
         // so that each row's repaint is not asked for apart.

@@ -31,6 +31,12 @@ void CWnd::SetFocus() {
     }
 }
 
+void CWnd::ShowWindow(int nCmdShow) {
+    if (m_hWnd) {
+        ::ShowWindow(m_hWnd, nCmdShow);
+    }
+}
+
 void CWnd::EnableWindow(BOOL bEnable) {
     if (m_hWnd) {
         ::EnableWindow(m_hWnd, bEnable);

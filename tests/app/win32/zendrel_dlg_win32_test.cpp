@@ -374,6 +374,50 @@ TEST_F(ZendrelDlgWin32Test, KeysAndTheListActAsOnLinux) {
              PressKey(Dlg(), VK_DOWN);
              EXPECT_EQ(SelectedRows(List()), std::vector<int>{1});
          }},
+        {"Shift with a key selects from the selection mark to the row it moves to",
+         [&] {
+             const auto expect = [&](std::vector<int> selected, int nFocus) {
+                 EXPECT_EQ(SelectedRows(List()), selected);
+                 EXPECT_TRUE(focusRow(nFocus));
+                 EXPECT_EQ(::SendMessageW(List(), LVM_GETSELECTIONMARK, 0, 0), 1);
+             };
+             ClickRow(Dlg(), List(), 1);
+             PressShiftKey(Dlg(), VK_DOWN);
+             expect({1, 2}, 2);
+             PressShiftKey(Dlg(), VK_END);
+             expect({1, 2, 3, 4}, 4);
+             PressShiftKey(Dlg(), VK_HOME);
+             expect({0, 1}, 0);
+             PressShiftKey(Dlg(), VK_UP);
+             expect({0, 1}, 0);
+             // The page is longer than the list.
+             PressShiftKey(Dlg(), VK_NEXT);
+             expect({1, 2, 3, 4}, 4);
+             PressShiftKey(Dlg(), VK_PRIOR);
+             expect({0, 1}, 0);
+         }},
+        {"Ctrl+Shift with a key keeps the rows selected apart",
+         [&] {
+             ClickRow(Dlg(), List(), 0);
+             ClickRow(Dlg(), List(), 2, false, MK_CONTROL);
+             PressKeyHolding(Dlg(), VK_END, {VK_CONTROL, VK_SHIFT});
+             EXPECT_EQ(SelectedRows(List()), (std::vector<int>{0, 2, 3, 4}));
+             EXPECT_TRUE(focusRow(4));
+             PressShiftKey(Dlg(), VK_UP);
+             EXPECT_EQ(SelectedRows(List()), (std::vector<int>{2, 3})) << "Shift alone clears";
+             PressKeyHolding(Dlg(), VK_HOME, {VK_CONTROL, VK_SHIFT});
+             EXPECT_EQ(SelectedRows(List()), (std::vector<int>{0, 1, 2, 3}));
+             EXPECT_TRUE(focusRow(0));
+         }},
+        {"Shift+click selects from the selection mark to the row",
+         [&] {
+             ClickRow(Dlg(), List(), 3);
+             ClickRow(Dlg(), List(), 1, false, MK_SHIFT);
+             EXPECT_EQ(SelectedRows(List()), (std::vector<int>{1, 2, 3}));
+             ClickRow(Dlg(), List(), 4, false, MK_SHIFT);
+             EXPECT_EQ(SelectedRows(List()), (std::vector<int>{3, 4}));
+             EXPECT_TRUE(focusRow(4));
+         }},
         {"Ctrl+A selects every row",
          [&] {
              Focus(Dlg(), List());
@@ -551,42 +595,79 @@ protected:
     }
     // The walk runs: the form is closed to input.
     bool Walking() const { return !::IsWindowEnabled(Item(IDC_ENUMERATE)); }
-    // Holds the walk in the middle of a read and ends the dialog by end: the
-    // window answers at once and keeps the form closed while the read lasts,
-    // and ends as soon as the walk's thread has.
-    void ExpectTheEndWaitsForNoRead(const std::function<void()>& end) {
+    // Runs a dialog modally on the tree, holds its walk in the middle of a
+    // read and ends it by end: the window goes at once and answers, and the
+    // dialog (DoModal) ends once the walk's thread has, after the read.
+    void ExpectTheEndWaitsForNoRead(const std::function<void(HWND hDlg)>& end) {
         // Held at a directory halfway through the walk.
         CDirSearch::SetFaultHookForTesting(m_gate.HoldingOpensOf(u"1200"));
         m_gate.Close();
-        Press(IDC_ENUMERATE);
-        // No row need be shown yet: the walk's own thread, rather than wait
-        // for a worker, may have taken the held read itself.
-        ASSERT_TRUE(PumpUntil(Dlg(), [&] { return m_gate.Held() > 0; }));
-        end();
-        EXPECT_TRUE(AnswersFromAnotherThread(WM_GETTEXT));
-        EXPECT_TRUE(::IsWindowVisible(Dlg())) << "it ends once the walk's thread has";
-        EXPECT_TRUE(Walking());
-        EXPECT_EQ(Status().rfind(u"Stopped: found ", 0), 0U);
+        CZendrelDlg dlg;
+        bool bOpened = false;
+        // What the thread timers run inside the dialog's loop; their
+        // callbacks take no context.
+        static std::function<void()> s_script;
+        static std::function<void()> s_open;
+        s_open = [&] {
+            bOpened = true;
+            m_gate.Open();
+            // A window that did not go has failed already; it must not hang the test.
+            if (::IsWindowVisible(dlg.GetSafeHwnd())) {
+                ::SendMessageW(dlg.GetSafeHwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
+            }
+        };
+        s_script = [&] {
+            const HWND hDlg = dlg.GetSafeHwnd();
+            SetText(::GetDlgItem(hDlg, IDC_DIRECTORY), Text(Item(IDC_DIRECTORY)).c_str());
+            ::SendDlgItemMessageW(hDlg, IDC_RECURSIVE, BM_CLICK, 0, 0);
+            ::SendDlgItemMessageW(hDlg, IDC_ENUMERATE, BM_CLICK, 0, 0);
+            // No row need be shown yet: the walk's own thread, rather than
+            // wait for a worker, may have taken the held read itself.
+            ASSERT_TRUE(PumpUntil(hDlg, [&] { return m_gate.Held() > 0; }));
+            end(hDlg);
+            EXPECT_FALSE(::IsWindowVisible(hDlg)) << "gone at once";
+            EXPECT_TRUE(AnswersFromAnotherThread(hDlg, WM_GETTEXT));
+            EXPECT_EQ(Text(::GetDlgItem(hDlg, IDC_STATUS)).rfind(u"Stopped: found ", 0), 0U);
+            // A while later, in the same loop: had the dialog ended before
+            // the read, it would be gone by then.
+            ::SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR nId, DWORD) {
+                ::KillTimer(nullptr, nId);
+                s_open();
+            });
+        };
+        ::SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR nId, DWORD) {
+            ::KillTimer(nullptr, nId);
+            s_script();
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_TRUE(bOpened) << "the dialog ended before the read it waits for";
         m_gate.Open();
-        EXPECT_TRUE(PumpUntil(Dlg(), [&] { return !::IsWindowVisible(Dlg()); }));
         EXPECT_EQ(fixture::ThreadsSettledTo(m_nThreads), m_nThreads);
     }
+    // A key to the list, where a walk keeps the focus: whichever window of
+    // the display is active, unlike PressKey's.
+    static void KeyOnList(HWND hList, UINT vk) {
+        ::PostMessageW(hList, WM_KEYDOWN, vk, 1);
+        ::PostMessageW(hList, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u));
+        Pump(::GetParent(hList));
+    }
+    bool AnswersFromAnotherThread(UINT message) { return AnswersFromAnotherThread(Dlg(), message); }
     // What another program asks a window that may hang, from a thread of
     // its own while this one runs the queue: whether it was answered.
-    bool AnswersFromAnotherThread(UINT message) {
+    static bool AnswersFromAnotherThread(HWND hDlg, UINT message) {
         bool bAnswered = false;
         bool bDone = false;
         wchar_t szText[64] = {};
         std::thread asker([&] {
             DWORD_PTR result = 0;
-            const HWND hTarget = message == WM_GETTEXT ? Item(IDC_STATUS) : Dlg();
+            const HWND hTarget = message == WM_GETTEXT ? ::GetDlgItem(hDlg, IDC_STATUS) : hDlg;
             bAnswered = ::SendMessageTimeoutW(hTarget, message, std::size(szText),
                                               reinterpret_cast<LPARAM>(szText), SMTO_NORMAL, 5000,
                                               &result) != 0;
-            ::PostMessageW(Dlg(), WM_NULL, 0, 0);
+            ::PostMessageW(hDlg, WM_NULL, 0, 0);
             bDone = true;
         });
-        PumpUntil(Dlg(), [&] { return bDone; });
+        PumpUntil(hDlg, [&] { return bDone; });
         asker.join();
         return bAnswered;
     }
@@ -608,7 +689,8 @@ TEST_F(SlowWalkWin32Test, TheDialogAnswersAndTheRowsGrowThenEscapeStopsAndEnds) 
         EXPECT_FALSE(::IsWindowEnabled(Item(nId))) << nId;
     }
     EXPECT_TRUE(::IsWindowEnabled(List()));
-    EXPECT_EQ(::GetFocus(), List());
+    // Another program's window on the display may have taken the activation.
+    EXPECT_TRUE(::GetFocus() == List() || ::GetActiveWindow() != Dlg());
     ::SendMessageW(Item(IDC_DIRECTORY), WM_SETCURSOR, reinterpret_cast<WPARAM>(Item(IDC_DIRECTORY)),
                    MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     EXPECT_EQ(::GetCursor(), ::LoadCursorW(nullptr, IDC_APPSTARTING));
@@ -623,11 +705,11 @@ TEST_F(SlowWalkWin32Test, TheDialogAnswersAndTheRowsGrowThenEscapeStopsAndEnds) 
     }));
 
     // Enter neither stops the walk nor ends the dialog.
-    PressKey(Dlg(), VK_RETURN);
+    KeyOnList(List(), VK_RETURN);
     EXPECT_TRUE(Walking());
     EXPECT_TRUE(::IsWindowVisible(Dlg()));
 
-    PressKey(Dlg(), VK_ESCAPE);
+    KeyOnList(List(), VK_ESCAPE);
     const int nStopped = ItemCount(List());
     const std::u16string stopped =
         u"Stopped: found " + Utf16FromFsBytes(std::to_string(nStopped)) + u" files.";
@@ -642,7 +724,7 @@ TEST_F(SlowWalkWin32Test, TheDialogAnswersAndTheRowsGrowThenEscapeStopsAndEnds) 
     EXPECT_EQ(Status(), stopped);
 
     // Escape once more ends the dialog.
-    PressKey(Dlg(), VK_ESCAPE);
+    KeyOnList(List(), VK_ESCAPE);
     EXPECT_FALSE(::IsWindowVisible(Dlg()));
 }
 
@@ -651,19 +733,20 @@ TEST_F(SlowWalkWin32Test, TheCloseBoxStopsTheWalkAndEndsTheDialog) {
     ASSERT_TRUE(PumpUntil(Dlg(), [&] { return ItemCount(List()) > 0; }));
     ASSERT_TRUE(Walking());
     ::SendMessageW(Dlg(), WM_SYSCOMMAND, SC_CLOSE, 0);
-    EXPECT_TRUE(PumpUntil(Dlg(), [&] { return !::IsWindowVisible(Dlg()); }));
+    EXPECT_FALSE(::IsWindowVisible(Dlg()));
+    WaitForWalk();
     EXPECT_EQ(fixture::ThreadsSettledTo(m_nThreads), m_nThreads);
 }
 
-TEST_F(SlowWalkWin32Test, EscapeAgainDuringAStopEndsOnceTheReadInProgressHas) {
-    ExpectTheEndWaitsForNoRead([this] {
-        PressKey(Dlg(), VK_ESCAPE);
-        PressKey(Dlg(), VK_ESCAPE);
+TEST_F(SlowWalkWin32Test, EscapeAgainDuringAStopGoesAtOnceAndEndsOnceTheReadInProgressHas) {
+    ExpectTheEndWaitsForNoRead([](HWND hDlg) {
+        KeyOnList(::GetDlgItem(hDlg, IDC_FILE_LIST), VK_ESCAPE);
+        KeyOnList(::GetDlgItem(hDlg, IDC_FILE_LIST), VK_ESCAPE);
     });
 }
 
-TEST_F(SlowWalkWin32Test, TheCloseBoxDuringAReadEndsOnceTheReadHas) {
-    ExpectTheEndWaitsForNoRead([this] { ::SendMessageW(Dlg(), WM_SYSCOMMAND, SC_CLOSE, 0); });
+TEST_F(SlowWalkWin32Test, TheCloseBoxDuringAReadGoesAtOnceAndEndsOnceTheReadHas) {
+    ExpectTheEndWaitsForNoRead([](HWND hDlg) { ::SendMessageW(hDlg, WM_SYSCOMMAND, SC_CLOSE, 0); });
 }
 
 TEST_F(ZendrelDlgWin32Test, EscapeEndsTheDialog) {
@@ -739,13 +822,18 @@ TEST(ZendrelDlgModalWin32Test, EnterEndsThroughOkAndEscapeThroughCancel) {
     for (const UINT vk : {VK_RETURN, VK_ESCAPE}) {
         SCOPED_TRACE(vk);
         static UINT s_vk;
+        static CZendrelDlg* s_pDlg;
         s_vk = vk;
         CZendrelDlg dlg;
+        s_pDlg = &dlg;
         const UINT_PTR nTimer = ::SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR nId, DWORD) {
             ::KillTimer(nullptr, nId);
-            const HWND hFocus = ::GetFocus();
-            ::SetWindowTextW(hFocus, L"typed");
-            ::PostMessageW(hFocus, WM_KEYDOWN, s_vk, 1);
+            // The field the focus starts in, named: another program's window
+            // on the display may have taken the activation, and the focus
+            // with it.
+            const HWND hField = ::GetDlgItem(s_pDlg->GetSafeHwnd(), IDC_DIRECTORY);
+            ::SetWindowTextW(hField, L"typed");
+            ::PostMessageW(hField, WM_KEYDOWN, s_vk, 1);
         });
         const INT_PTR nResult = dlg.DoModal();
         ::KillTimer(nullptr, nTimer);

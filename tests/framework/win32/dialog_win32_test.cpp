@@ -240,6 +240,147 @@ TEST_F(DialogWin32Test, AClickSetsTheSelectionMarkAndADoubleClickNotifies) {
     EXPECT_EQ(list.GetSelectionMark(), 2);
 }
 
+// Shift with a key or a click on a list of more rows than the few whose
+// states the list sets one by one: every way it extends a selection leaves
+// the rows from the selection mark to the focused row, others kept with
+// Ctrl, and a copy or a drag takes exactly those rows.
+TEST_F(DialogWin32Test, ShiftExtendsTheSelectionOfManyRowsFromTheMark) {
+    constexpr int kRows = 300;
+    const auto rowText = [](int n) {
+        const std::string text = "row " + std::to_string(n);
+        return std::u16string(text.begin(), text.end());
+    };
+    CListCtrl& list = m_dlg.m_list;
+    list.InsertColumn(0, u"Name", LVCFMT_LEFT, 100);
+    for (int n = 0; n < kRows; ++n) {
+        list.InsertItem(n, rowText(n).c_str());
+    }
+    const HWND hList = Item(kList);
+    Pump(Dlg());
+    Focus(Dlg(), hList);
+    using Runs = std::vector<std::pair<int, int>>;
+    const auto runs = [hList] {
+        Runs selected;
+        for (const int nItem : SelectedRows(hList)) {
+            if (!selected.empty() && selected.back().second + 1 == nItem) {
+                selected.back().second = nItem;
+            } else {
+                selected.emplace_back(nItem, nItem);
+            }
+        }
+        return selected;
+    };
+    const auto focused = [hList] {
+        return static_cast<int>(
+            ::SendMessageW(hList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    };
+    const auto mark = [hList] {
+        return static_cast<int>(::SendMessageW(hList, LVM_GETSELECTIONMARK, 0, 0));
+    };
+    // What a drag of the selection carries as text: the copy's own rows,
+    // through the drag's seam, as the clipboard is shared with every other
+    // program on the display.
+    const auto dragged = [this, hList] {
+        std::u16string text;
+        SetDragHookForTesting([&text](IDataObject* pData) {
+            FORMATETC format{CF_UNICODETEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+            STGMEDIUM medium{};
+            ASSERT_EQ(pData->GetData(&format, &medium), S_OK);
+            text = static_cast<const char16_t*>(::GlobalLock(medium.hGlobal));
+            ::GlobalUnlock(medium.hGlobal);
+            ::ReleaseStgMedium(&medium);
+        });
+        NMLISTVIEW drag{};
+        drag.hdr = {hList, static_cast<UINT_PTR>(kList), LVN_BEGINDRAG};
+        ::SendMessageW(Dlg(), WM_NOTIFY, kList, reinterpret_cast<LPARAM>(&drag));
+        SetDragHookForTesting(nullptr);
+        return text;
+    };
+    const auto copied = [&rowText](const Runs& rows) {
+        std::u16string text;
+        for (const auto& [nFirst, nLast] : rows) {
+            for (int n = nFirst; n <= nLast; ++n) {
+                text += rowText(n) + u"\r\n";
+            }
+        }
+        return text;
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        Runs selected;
+        int nFocus;
+        int nMark;
+    };
+    const auto shift = [this](UINT vk) { return [this, vk] { PressShiftKey(Dlg(), vk); }; };
+    const auto click = [this, hList](int nRow, WPARAM keys = 0) {
+        return [this, hList, nRow, keys] { ClickRow(Dlg(), hList, nRow, false, keys); };
+    };
+    const Step steps[] = {
+        {"a click selects one row", click(0), {{0, 0}}, 0, 0},
+        {"Shift+End from the first row selects every row", shift(VK_END), {{0, 299}}, 299, 0},
+        {"Shift+Up clears the last row", shift(VK_UP), {{0, 298}}, 298, 0},
+        {"a click far down", click(150), {{150, 150}}, 150, 150},
+        {"Shift+Home selects back to the first row", shift(VK_HOME), {{0, 150}}, 0, 150},
+        {"Shift+End turns the run past the mark", shift(VK_END), {{150, 299}}, 299, 150},
+        {"a click and a Ctrl+click pick two rows apart",
+         [&] {
+             click(280)();
+             click(100, MK_CONTROL)();
+         },
+         {{100, 100}, {280, 280}},
+         100,
+         100},
+        {"Ctrl+Shift+Home keeps the row apart",
+         [this] {
+             PressKeyHolding(Dlg(), VK_HOME, {VK_CONTROL, VK_SHIFT});
+         },
+         {{0, 100}, {280, 280}},
+         0,
+         100},
+        {"Ctrl+Up moves the focus alone, inside rows picked apart",
+         [&] {
+             click(1)();
+             click(3, MK_CONTROL)();
+             click(5, MK_CONTROL)();
+             PressKeyHolding(Dlg(), VK_UP, {VK_CONTROL});
+             PressKeyHolding(Dlg(), VK_UP, {VK_CONTROL});
+         },
+         {{1, 1}, {3, 3}, {5, 5}},
+         3,
+         5},
+        {"a Shift+click far from the mark selects every row",
+         [&] {
+             click(0)();
+             click(299, MK_SHIFT)();
+         },
+         {{0, 299}},
+         299,
+         0},
+        {"a Shift+click back toward the mark clears the rows past it",
+         click(120, MK_SHIFT),
+         {{0, 120}},
+         120,
+         0},
+        {"a Ctrl+Shift+click adds a run to the rows selected",
+         [&] {
+             click(200, MK_CONTROL)();
+             click(299, MK_CONTROL | MK_SHIFT)();
+         },
+         {{0, 120}, {200, 299}},
+         299,
+         200},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(runs(), step.selected);
+        EXPECT_EQ(focused(), step.nFocus);
+        EXPECT_EQ(mark(), step.nMark);
+        EXPECT_EQ(dragged(), copied(step.selected));
+    }
+}
+
 // What a row shows, its info tip and what a drag of it offers: the painted
 // text and the tip with every character visible, the dragged data exact.
 TEST_F(DialogWin32Test, RowsShowStandInsTheTipShowsThemWholeAndADragCarriesThemExactly) {

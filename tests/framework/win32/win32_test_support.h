@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,15 +79,28 @@ inline void PressKey(HWND hDlg, UINT vk) {
     Pump(hDlg);
 }
 
-// A key pressed with Ctrl held, as the thread's key state has it.
-inline void PressCtrlKey(HWND hDlg, UINT vk) {
+// A key pressed with modifiers held (VK_CONTROL, VK_SHIFT), as the thread's
+// key state has them.
+inline void PressKeyHolding(HWND hDlg, UINT vk, std::initializer_list<int> held) {
     BYTE keys[256] = {};
     ::GetKeyboardState(keys);
-    keys[VK_CONTROL] = 0x80;
+    for (const int vkHeld : held) {
+        keys[vkHeld] = 0x80;
+    }
     ::SetKeyboardState(keys);
     PressKey(hDlg, vk);
-    keys[VK_CONTROL] = 0;
+    for (const int vkHeld : held) {
+        keys[vkHeld] = 0;
+    }
     ::SetKeyboardState(keys);
+}
+
+inline void PressCtrlKey(HWND hDlg, UINT vk) {
+    PressKeyHolding(hDlg, vk, {VK_CONTROL});
+}
+
+inline void PressShiftKey(HWND hDlg, UINT vk) {
+    PressKeyHolding(hDlg, vk, {VK_SHIFT});
 }
 
 // Alt with a letter, as the keyboard sends a mnemonic to the focused control.
@@ -214,10 +228,12 @@ inline int HeaderCount(HWND hList) {
     return static_cast<int>(::SendMessageW(hHeader, HDM_GETITEMCOUNT, 0, 0));
 }
 
-// A mouse button pressed on the middle of a row, and a double-click there
-// when bDouble is set; the list view turns them into its notifications.
+// A mouse button pressed on the middle of a row, scrolled into view first,
+// and a double-click there when bDouble is set; keys are the modifiers held
+// (MK_SHIFT, MK_CONTROL). The list view turns them into its notifications.
 inline void ClickRow(HWND hDlg, HWND hList, int nItem, bool bDouble = false, WPARAM keys = 0) {
     Pump(hDlg); // the control learns of rows appended in a burst from the queue
+    ::SendMessageW(hList, LVM_ENSUREVISIBLE, static_cast<WPARAM>(nItem), FALSE);
     RECT rect{};
     rect.left = LVIR_LABEL;
     ::SendMessageW(hList, LVM_GETITEMRECT, static_cast<WPARAM>(nItem),
