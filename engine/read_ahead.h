@@ -1,6 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Zendrel developers
 // SPDX-License-Identifier: MIT
-// CReadAhead: the directories of a walk, read by the walk itself and by worker threads ahead of it.
+// CReadAhead: the directories of a walk, read by the walk itself and by worker
+// threads ahead of it: the worker pool, and what ties the tree, the queue and
+// the kept bases together.
 #pragma once
 
 #include <atomic>
@@ -8,43 +10,18 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "engine/dir_bases.h"
 #include "engine/dir_search.h"
+#include "engine/read_queue.h"
+#include "engine/read_tree.h"
 #include "engine/string_list.h"
 #include "engine/worker_thread.h"
-
-// One directory as the walk takes it up: read to its end, filtered, sorted.
-struct DirListing {
-    // With full paths, the directory's path and one separator, which every
-    // entry begins with; empty with bare names.
-    std::u16string prefix;
-    bool opened = false; // false: it could not be read, and the rest is empty
-    // Why it could not be read, or why its reading broke off (then opened
-    // is true and the entries are those read before); empty otherwise.
-    std::string error;
-    DirIdentity identity;
-    // The entries of dirs that are links to directories, with their targets.
-    std::vector<std::pair<std::size_t, DirIdentity>> links;
-    // The links whose end could not be examined, by name, and why; each is
-    // also listed as a file, if it passes.
-    std::vector<std::pair<std::u16string, std::string>> unreadableLinks;
-    // The passing subdirectories and files, sorted, as they are stored; the
-    // text of each list is one block, which a consumer may take over to keep
-    // the views (until Release the listing owns it).
-    std::vector<std::u16string_view> dirViews;
-    std::vector<std::u16string_view> fileViews;
-    std::unique_ptr<char16_t[]> dirText;
-    std::unique_ptr<char16_t[]> fileText;
-
-    const DirIdentity* LinkTargetOf(std::size_t dirIndex) const;
-};
 
 // The walk stays on its own thread and in its own order: it takes up the
 // directories one by one, and it alone, through its CWalkGuard, decides which
@@ -88,23 +65,24 @@ struct DirListing {
 // above startWorkers. Workers added that finish no more reads a second
 // than before were waiting on something more threads do not shorten: they
 // retire, and after twice the count grows no more in that walk. A thread or
-// its memory refused ends the growing, and
-// WorkersThatFit bounds it under an address-space limit.
+// its memory refused ends the growing, and WorkersThatFit bounds it under an
+// address-space limit.
 //
-// Locking: m_mutex guards the queue (m_arrQueued and the nodes' states as
-// they change), the kept bases (m_arrBased, each node's base and baseUsers),
-// the counts m_nIdle, m_nReading, m_nWorkers, m_nRetiring, m_nMostWorkers,
-// the timing sums, and the waits (m_pAwaited, m_bAwaitingAny, m_bStop). A
-// node's listing is written only by the thread that reads it (its state
-// Reading) and read by the walk once it is Done. Outside the lock: a reader
-// takes a place among the bases (m_nBases) as it decides to keep one, and
-// gives it back when it does not, so that count may run ahead of m_arrBased
-// by the reads in progress; m_nMostBases and m_nUnconsumed are written under
-// the lock or by the walk and read anywhere, as hints. The readers' lists of
-// dead nodes are lock-free (pDead, pNodesToFree). The worker threads and the
+// The parts, each in a file of its own: the tree of directories
+// (engine/read_tree.h: ReadNode, walk order, the freeing of nodes by the
+// threads that allocated them), the kept bases (engine/dir_bases.h), the
+// queue and its states (engine/read_queue.h); the worker pool is this
+// class's, in engine/read_workers.cpp, and the rest (reading a directory,
+// taking it up, freeing it) in engine/read_ahead.cpp.
+//
+// Locking: one lock, m_mutex, held only for a few steps at a time and taken
+// by every thread through LockSoon. It guards the queue (m_queue) and the
+// nodes' states as they change, the kept bases (m_bases, see there), the
+// worker pool's counts and timing sums, the waits (m_pAwaited,
+// m_bAwaitingAny) and m_bStop; each field below says what guards it. A
+// node's listing is written only by the thread that reads it and read by
+// the walk once it is Done (engine/read_tree.h). The worker threads and the
 // readers (m_arrReaders) are the walk's alone: it starts and joins them.
-// Every thread takes m_mutex by trying for a moment before it sleeps
-// (LockSoon): it is held only for a few steps at a time.
 //
 //   CReadAhead ahead(prefix, workers, read, fullPath, descend, budget);
 //   Node& root = ahead.Start();
@@ -112,7 +90,7 @@ struct DirListing {
 //   ... hand the listing on, Release(root), Take each Child(root, i), Free ...
 class CReadAhead {
 public:
-    struct Node;
+    using Node = ReadNode;
     // Reads the open search to its end into files and dirs (empty when
     // given), filtered and sorted as stored, and sets listing's links, and
     // its error when the reading broke off. Called on several threads at
@@ -158,7 +136,7 @@ public:
 private:
     // What one thread reads with: its search, and lists lent to each listing
     // while it is read, so that their storage serves one directory after
-    // another.
+    // another. Its thread's alone, but for thread and frees.
     struct ReaderState {
         CDirSearch search;
         StringList scratchFiles;
@@ -168,27 +146,38 @@ private:
         // the test fault hook sees.
         std::u16string openPath;
         std::u16string wholePath;
-        // The node whose base the read opens from, or null.
+        // The node whose base the read opens from, or null; acquired and
+        // given back under the lock (CDirBases).
         Node* pBased = nullptr;
-        // The directory just read, kept open for its children until Finish
-        // hands it to its node.
+        // The directory just read, kept open for its children until
+        // CompleteRead hands it to its node.
         CDirBase kept;
-        // The worker thread that reads with this state, and whether it has
-        // left its loop (then whoever hands it a node buries it too).
+        // The worker thread that reads with this state: the walk's, which
+        // starts and joins it.
         CWorkerThread thread;
-        std::atomic<bool> bRetired{false};
-        // Nodes this thread read that the walk is done with, for it to free
-        // their listings, and nodes it made whose listings are freed, for it
-        // to destroy: lists linked through pNextDead.
-        std::atomic<Node*> pDead{nullptr};
-        std::atomic<Node*> pNodesToFree{nullptr};
+        // What this thread is to free, handed over by any thread; frees.bRetired
+        // says it has left its loop (then whoever hands it a node frees it).
+        FreeLists frees;
     };
 
-    struct WalkOrder {
-        bool operator()(const Node* left, const Node* right) const;
-    };
+    // The worker pool (engine/read_workers.cpp).
+    //
+    // A worker's loop: it takes the earliest queued node, reads it and
+    // completes it, until it is stopped, retired, or short of descriptors
+    // or memory.
+    void ServeQueue(ReaderState& reader);
+    // Weighs the workers' recent reads and starts or retires workers; on the
+    // walk's thread.
+    void AdjustWorkers();
+    // Starts up to count more workers; false once the system refused one.
+    bool StartWorkers(unsigned count);
+    // Stops every worker and joins it.
+    void StopWorkers();
+    // Stops the workers after the walk ran out of memory, to go on alone.
+    void GoAlone();
 
-    void Work(ReaderState& reader);
+    // Reading (engine/read_ahead.cpp).
+    //
     // Reads the node on this thread (the walk's when walk) and makes its
     // children when they are to be read ahead; returns the bytes it holds.
     // The reader's base is acquired.
@@ -196,20 +185,6 @@ private:
     // Opens the node from the reader's base, through any shortage of
     // descriptors that can be freed or (the walk) waited out.
     DirOpen Open(ReaderState& reader, Node& node, bool walk);
-    // The nearest ancestor of node with a base becomes the one the reader
-    // opens from, and EndUse gives it back. With the lock held.
-    void AcquireBase(ReaderState& reader, Node& node);
-    void EndUse(ReaderState& reader);
-    // Closes the kept base of the shallowest node that no thread opens from;
-    // false when there is none. With the lock held.
-    bool CloseABase();
-    // Takes the node's base away from it, to close. With the lock held.
-    CDirBase DropBase(Node& node);
-    // Whether no ancestor near the node keeps a base.
-    static bool FarFromABase(const Node& node);
-    // Appends the names from below base (null: the start's whole path) down
-    // to node, each followed by a separator.
-    void AppendPath(const Node& node, const Node* base, std::u16string& out) const;
     // The node's path and separator, for a read on the walk's thread: built
     // from the path it built last, which in walk order is nearly always the
     // parent's, so that a deep tree's paths cost what they hold, not a walk
@@ -218,46 +193,28 @@ private:
     // Whether node, reached by its own name, is sure to be entered, asked
     // of the nearest ancestors alone; false too when they cannot tell.
     static bool EnteredByOwnNameNearby(ReaderState& reader, const Node& node);
-    // Destroys the nodes below and with top one by one, however deep.
-    static void DestroyTree(std::unique_ptr<Node> top);
-    void Stop();
-    // Stops the workers after the walk ran out of memory, to go on alone.
-    void GoAlone();
-    // Frees what Free left to the reader, or to every reader: the listings
-    // it read, handing each node on to the reader that made it, and the
-    // nodes it made.
-    static void Bury(ReaderState& reader);
-    static void StripListing(Node& node);
-    // Destroys the node here when reader made it, else hands it to its maker.
-    static void ToMaker(ReaderState& reader, Node* dead);
-    // Pushes dead onto one of owner's lists; buries them here when owner's
-    // thread has left, as it no longer does.
-    static void HandOver(ReaderState& owner, std::atomic<Node*>& list, Node* dead);
-    // Weighs the workers' recent reads and starts or retires workers; on the
-    // walk's thread.
-    void AdjustWorkers();
-    // Starts up to count more workers; false once the system refused one.
-    bool StartWorkers(unsigned count);
-    void BuryAll();
-    // The earliest queued node, taken off the queue, or null.
+    // The earliest queued node, taken off the queue for the walk to read,
+    // or null.
     Node* ClaimNext();
-    // Takes the earliest queued node off the queue; with the lock held.
-    Node* PopEarliest();
-    // Reads the node on the walk's thread and publishes it.
-    void ReadHere(Node& node);
+    // Reads the node on the walk's thread and completes it.
+    void ReadOnWalk(Node& node);
     // Publishes a node read by reader: its base, its bytes, its children,
-    // its state. With the lock held.
-    void Finish(ReaderState& reader, Node& node, std::size_t bytes);
+    // its state Done. With the lock held.
+    void CompleteRead(ReaderState& reader, Node& node, std::size_t bytes);
     // Makes the node's children on the thread whose reader is maker.
     void MakeChildren(Node& node, ReaderState& maker);
-    // Queues the children that are read ahead; with the lock held. From the
-    // walk's Expand, the first of them is the walk's next, which it reads
-    // itself unless a worker is about anyway: no worker is woken for it.
-    void Publish(Node& node, bool walkTakesFirst = false);
+    // Queues the children that are read ahead and wakes workers for them;
+    // with the lock held. From the walk's Expand, the first of them is the
+    // walk's next, which it reads itself unless a worker is about anyway:
+    // no worker is woken for it.
+    void QueueChildren(Node& node, bool walkTakesFirst = false);
     // Takes the node and what lies below it off the queue, waiting for those
     // being read, and gives back their bytes and bases. With the lock held.
     void Cancel(Node& node, std::unique_lock<std::mutex>& lock);
+    // Frees what was left to every reader; no worker runs.
+    void FreeAllDeadNodes();
 
+    // Set once by the constructor.
     Reader m_fnRead;
     bool m_bFullPath;
     bool m_bDescend;
@@ -266,8 +223,9 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_cvWork; // queued work, budget freed, stop
     std::condition_variable m_cvDone; // a listing finished
-    // The queued nodes, sorted: the earliest in walk order last.
-    std::vector<Node*> m_arrQueued;
+    // Under m_mutex.
+    CReadQueue m_queue;
+    // The worker pool's counts, under m_mutex.
     std::size_t m_nIdle = 0;    // workers waiting for work
     std::size_t m_nReading = 0; // workers reading a node
     unsigned m_nWorkers = 0;    // workers started and not yet retired
@@ -276,7 +234,8 @@ private:
     unsigned m_nMostWorkers;
     // The wall and processor time of the workers' reads since the walk last
     // weighed them, and how many reads the workers have finished in all
-    // (also read by the walk outside the lock, to know when to weigh).
+    // (changed under m_mutex; also read by the walk outside it, to know
+    // when to weigh).
     std::int64_t m_nReadWallNs = 0;
     std::int64_t m_nReadCpuNs = 0;
     std::uint64_t m_nReadsTimed = 0;    // the reads those times are of
@@ -285,31 +244,33 @@ private:
     const std::int64_t m_nProcessors;
     const std::int64_t m_nCpuGrainNs;
     const unsigned m_nTimedEvery; // a worker times one read in this many
-    // The walk's: when it weighs the reads next, and when it did last.
+    // The walk's (AdjustWorkers): when it weighs the reads next, and when it
+    // did last.
     std::size_t m_nNextWeighing;
     std::chrono::steady_clock::time_point m_tLastWeighing;
-    // Whether the last weighing added workers, to how many from how many,
-    // and the reads a second the workers finished before.
+    // The walk's: whether the last weighing added workers, to how many from
+    // how many, and the reads a second the workers finished before.
     bool m_bJustGrew = false;
     unsigned m_nGrownFrom = 0;
     std::int64_t m_nRateBeforeGrowth = 0;
     unsigned m_nUnpaidGrowths = 0;
-    bool m_bStop = false;
+    bool m_bStop = false; // under m_mutex
     // The walk's stop, set on any thread; null when it has none.
     const std::atomic<bool>* const m_pStopAsked;
     bool StopAsked() const {
         return m_pStopAsked != nullptr && m_pStopAsked->load(std::memory_order_relaxed);
     }
-    // No worker runs (none started, or all stopped); the walk's alone.
+    // No worker runs (none started, or all stopped); written by the walk
+    // only while no worker runs, read by any thread.
     bool m_bAlone = true;
-    const Node* m_pAwaited = nullptr; // what the walk waits for
-    bool m_bAwaitingAny = false;      // the walk waits for any worker's read
-    // The nodes that keep a base; how many keep one or are about to, and how
-    // many may (read outside the lock, changed under it).
-    std::vector<Node*> m_arrBased;
-    std::atomic<std::size_t> m_nBases{0};
-    std::atomic<std::size_t> m_nMostBases;
-    // Outside the lock too: the walk gives back bytes without taking it.
+    // The walk's waits, under m_mutex: for a node, or for any worker's read.
+    const Node* m_pAwaited = nullptr;
+    bool m_bAwaitingAny = false;
+    // The kept bases; see engine/dir_bases.h for what the lock guards there.
+    CDirBases m_bases;
+    // The bytes of listings read and not yet released: changed under the
+    // lock or by the walk (which gives back bytes without it), read anywhere
+    // as a hint.
     std::atomic<std::size_t> m_nUnconsumed{0};
 
     std::u16string m_strStartPrefix; // the start's path and a separator
@@ -321,7 +282,8 @@ private:
     std::u16string m_strWalkPath;
     std::vector<const Node*> m_arrWalkBelow;
     std::unique_ptr<Node> m_pRoot;
-    // The first for the walk's own reads, then one a worker, running or
-    // retired (a retired one is started again before a new one is made).
+    // The walk's alone: the first for the walk's own reads, then one a
+    // worker, running or retired (a retired one is started again before a
+    // new one is made).
     std::vector<std::unique_ptr<ReaderState>> m_arrReaders;
 };

@@ -16,28 +16,16 @@ if [ -z "${ZENDREL_SCREENSHOTS_INNER:-}" ]; then
     ZENDREL_SCREENSHOTS_INNER=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build" "$out"
 fi
 
-. "$root/scripts/wine-session.sh"
-wine_session_start "$build/wineprefix"
-openbox >/dev/null 2>&1 &
-wm=$!
+. "$root/scripts/win32-dialog.sh"
+win32_dialog_session "$build/wineprefix"
 . "$root/scripts/demo-tree.sh"
 demo=$WINEPREFIX/drive_c/Work
+trap 'win32_dialog_stop; rm -rf "$demo"' EXIT
 demo_tree "$demo"
 cd "$demo/project"
-"$root/scripts/wine-run.sh" "$WINEPREFIX" "$build/bin/zendrel.exe" &
-pid=$!
-trap 'kill "$pid" "$wm" 2>/dev/null || true; wine_session_stop; rm -rf "$demo"' EXIT
-
-window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Zendrel$' | head -n 1)
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+win32_dialog_start "$build"
+win32_dialog_enumerate_recursive
 sleep 2
-# "Include subdirectories" is the first check box: Tab from the five fields.
-xdotool key Tab Tab Tab Tab Tab space alt+e
-# The pointer starts in the middle of the screen, over the list, where it
-# would bring up a row's tip: it goes to a corner outside the window.
-xdotool mousemove 1023 767
-sleep 2
-import -window "$window" -frame "$out"
+import -window "$win32_dialog_window" -frame "$out"
 echo "saved $out"
-xdotool key Escape
-wait "$pid" 2>/dev/null || true
+win32_dialog_end

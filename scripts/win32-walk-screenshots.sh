@@ -18,32 +18,20 @@ if [ -z "${ZENDREL_SCREENSHOTS_INNER:-}" ]; then
         "$0" "$build" "$winbuild" "$out"
 fi
 
-. "$root/scripts/wine-session.sh"
-wine_session_start "$winbuild/wineprefix"
-openbox >/dev/null 2>&1 &
-wm=$!
+. "$root/scripts/win32-dialog.sh"
+win32_dialog_session "$winbuild/wineprefix"
 big=$WINEPREFIX/drive_c/Work/big
-trap 'kill "$wm" 2>/dev/null || true; wine_session_stop; rm -rf "$big" "$big.done"' EXIT
+trap 'win32_dialog_stop; rm -rf "$big" "$big.done"' EXIT
 mkdir -p "$(dirname "$big")"
 "$build/bin/gen_tree" "$big" 300000 30000 >/dev/null
 cd "$big"
-"$root/scripts/wine-run.sh" "$WINEPREFIX" "$winbuild/bin/zendrel.exe" &
-pid=$!
-trap 'kill "$pid" "$wm" 2>/dev/null || true; wine_session_stop; rm -rf "$big" "$big.done"' EXIT
-
-window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Zendrel$' | head -n 1)
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-sleep 2
-# "Include subdirectories" is the first check box: Tab from the five fields.
-xdotool key Tab Tab Tab Tab Tab space alt+e
-# Out of the window, where the pointer brings up no row's tip.
-xdotool mousemove 1023 767
+win32_dialog_start "$winbuild"
+win32_dialog_enumerate_recursive
 sleep 3
-import -window "$window" -frame "$out/win32-walking.png"
+import -window "$win32_dialog_window" -frame "$out/win32-walking.png"
 echo "saved $out/win32-walking.png"
 xdotool key Escape
 sleep 2
-import -window "$window" -frame "$out/win32-stopped.png"
+import -window "$win32_dialog_window" -frame "$out/win32-stopped.png"
 echo "saved $out/win32-stopped.png"
-xdotool key Escape
-wait "$pid" 2>/dev/null || true
+win32_dialog_end

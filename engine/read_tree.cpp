@@ -1,0 +1,106 @@
+// SPDX-FileCopyrightText: 2026 The Zendrel developers
+// SPDX-License-Identifier: MIT
+#include "engine/read_tree.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "engine/path_separator.h"
+
+const DirIdentity* DirListing::LinkTargetOf(std::size_t dirIndex) const {
+    const auto link =
+        std::lower_bound(links.begin(), links.end(), dirIndex,
+                         [](const auto& entry, std::size_t index) { return entry.first < index; });
+    return link != links.end() && link->first == dirIndex ? &link->second : nullptr;
+}
+
+void AppendPath(const ReadNode& node, const ReadNode* base, const std::u16string& startPrefix,
+                std::u16string& out) {
+    std::size_t units = 0;
+    const ReadNode* top = &node;
+    for (; top != base && top->parent != nullptr; top = top->parent) {
+        units += top->name.size() + 1;
+    }
+    if (top != base) {
+        out.append(startPrefix);
+    }
+    out.resize(out.size() + units);
+    char16_t* at = out.data() + out.size();
+    for (const ReadNode* below = &node; below != top; below = below->parent) {
+        *--at = kPathSeparator;
+        at -= below->name.size();
+        std::copy(below->name.begin(), below->name.end(), at);
+    }
+}
+
+void DestroyTree(std::unique_ptr<ReadNode> top) {
+    // A node's children would go with it, and theirs with them: a call a
+    // level, which a deep tree's walk cannot afford.
+    std::vector<std::unique_ptr<ReadNode>> doomed;
+    doomed.push_back(std::move(top));
+    while (!doomed.empty()) {
+        std::unique_ptr<ReadNode> node = std::move(doomed.back());
+        doomed.pop_back();
+        if (node) {
+            std::move(node->children.begin(), node->children.end(), std::back_inserter(doomed));
+        }
+    }
+}
+
+void StripListing(ReadNode& node) {
+    DirListing& listing = node.listing;
+    std::vector<std::u16string_view>().swap(listing.fileViews);
+    std::vector<std::u16string_view>().swap(listing.dirViews);
+    listing.fileText.reset();
+    listing.dirText.reset();
+    std::vector<std::pair<std::size_t, DirIdentity>>().swap(listing.links);
+    std::vector<std::pair<std::u16string, std::string>>().swap(listing.unreadableLinks);
+    std::u16string().swap(listing.prefix);
+    std::string().swap(listing.error);
+    std::vector<std::unique_ptr<ReadNode>>().swap(node.children);
+}
+
+namespace {
+
+// Sequentially consistent, with the load of the owner's bRetired after it
+// (HandOver) and the store before its last FreeDeadNodes: either the owner
+// sees the node, or the one who pushed sees that the owner has left.
+void PushDead(std::atomic<ReadNode*>& list, ReadNode* dead, ReadNode*& link) {
+    link = list.load(std::memory_order_relaxed);
+    while (!list.compare_exchange_weak(link, dead, std::memory_order_seq_cst,
+                                       std::memory_order_relaxed)) {
+    }
+}
+
+} // namespace
+
+void ReturnToMaker(FreeLists& here, ReadNode* dead) {
+    if (dead->pMaker == nullptr || dead->pMaker == &here) {
+        delete dead;
+        return;
+    }
+    HandOver(*dead->pMaker, dead->pMaker->pNodesToFree, dead);
+}
+
+void HandOver(FreeLists& owner, std::atomic<ReadNode*>& list, ReadNode* dead) {
+    PushDead(list, dead, dead->pNextDead);
+    if (owner.bRetired.load(std::memory_order_seq_cst)) {
+        FreeDeadNodes(owner);
+    }
+}
+
+void FreeDeadNodes(FreeLists& here) {
+    for (ReadNode* dead = here.pDead.exchange(nullptr, std::memory_order_acquire);
+         dead != nullptr;) {
+        ReadNode* next = dead->pNextDead;
+        StripListing(*dead);
+        ReturnToMaker(here, dead);
+        dead = next;
+    }
+    for (ReadNode* dead = here.pNodesToFree.exchange(nullptr, std::memory_order_acquire);
+         dead != nullptr;) {
+        ReadNode* next = dead->pNextDead;
+        delete dead;
+        dead = next;
+    }
+}
