@@ -486,6 +486,13 @@ if wanted mirror && [ -x "$bin/slow_mirror" ] && [ -c /dev/fuse ] && command -v 
         if [ "$delay" = 1 ]; then
             cmds+=(-- bfs bfs "$mnt" -type f
                    -- pinned taskset -c 0,1 "$scan" -r -f "$mnt")
+            # The dialog's whole process, start and end included; its log
+            # keeps the click-to-shown time of each run.
+            if [ -x "$bin/dialog_bench" ]; then
+                [ -n "${XDG_RUNTIME_DIR:-}" ] || { export XDG_RUNTIME_DIR=$out/runtime; mkdir -p -m 700 "$XDG_RUNTIME_DIR"; }
+                : >"$out/mirror-dialog.log"
+                cmds+=(-- dialog "$bin/dialog_bench" "$mnt" "$out/mirror-dialog.log")
+            fi
             [ -z "$fd" ] || cmds+=(-- fd-j64-pinned taskset -c 0,1 "$fd" -j 64 -u -t f . "$mnt")
         else
             cmds+=(-- bare_walk-j256 "$bin/bare_walk" -j 256 "$mnt")
@@ -496,6 +503,13 @@ if wanted mirror && [ -x "$bin/slow_mirror" ] && [ -c /dev/fuse ] && command -v 
         summary+=("slow mirror at $delay ms a request, 10,000 files in 2,000 directories, default threads (medians of $mirror_rounds interleaved rounds; load $load_span; $(cat "$out/mirror.log")):")
         med_ratio "mirror-${delay}ms" zendrel-scan bfs 2 "<= 0.02"
         med_ratio "mirror-${delay}ms" zendrel-scan fd-j64 2 "<= 0.25"
+        med_ratio "mirror-${delay}ms" dialog bfs 2 "<= 0.03" "the dialog's whole process"
+        if [ "$delay" = 1 ] && [ -s "$out/mirror-dialog.log" ]; then
+            # Round 0 warmed up; the last line is the run that measured memory.
+            click=$(sed '1d;$d' "$out/mirror-dialog.log" | awk '{ sub(/^seconds=/, "", $1); print $1 }' | sort -n |
+                awk '{ v[NR] = $1 } END { printf "%.3f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
+            summary+=("   the dialog's click to shown, median $click s: / bfs = $(ratio "$click" "$(med "mirror-${delay}ms" bfs 2)") (target <= 0.03)")
+        fi
         med_ratio "mirror-${delay}ms" pinned bfs 2 "2 processors, for reference"
         med_ratio "mirror-${delay}ms" pinned fd-j64-pinned 2 "2 processors, for reference"
         med_ratio "mirror-${delay}ms" zendrel-scan bare_walk-j256 2 "the bare walk with 256 threads, for reference"
