@@ -34,6 +34,7 @@
 #include "app/framework/qt/qt_window.h"
 #include "app/zendrel_dlg.h"
 #include "bench/dialog_result.h"
+#include "bench/offscreen_dialog.h"
 #include "bench/tool_args.h"
 #include "engine/thread_memory.h"
 #include "engine/utf.h"
@@ -99,9 +100,7 @@ int main(int argc, char** argv) {
     }
     // The allocator policy the program sets in CZendrelApp::InitInstance.
     BoundThreadArenas();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    UseOffscreenPlatform();
     // Qt is given the program's name alone: the arguments are the tool's.
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
@@ -109,14 +108,7 @@ int main(int argc, char** argv) {
     CatchErrorBoxes(result.sErrorBox);
 
     CZendrelDlg dlg;
-    if (!dlg.Create()) {
-        std::fprintf(stderr, "dialog_bench: the dialog could not be shown\n");
-        return 1;
-    }
-    QWidget* pWindow = WidgetFromHwnd(dlg.GetSafeHwnd());
-    QApplication::setActiveWindow(pWindow);
-    if (!QTest::qWaitForWindowExposed(pWindow)) {
-        std::fprintf(stderr, "dialog_bench: the dialog never showed\n");
+    if (!ShowDialog(dlg, "dialog_bench")) {
         return 1;
     }
     auto control = [&dlg](int nId) { return WidgetFromHwnd(dlg.GetDlgItem(nId)->GetSafeHwnd()); };

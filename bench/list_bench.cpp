@@ -25,6 +25,7 @@
 #include "app/framework/qt/qt_window.h"
 #include "app/zendrel_dlg.h"
 #include "bench/dialog_result.h"
+#include "bench/offscreen_dialog.h"
 
 namespace {
 
@@ -62,23 +63,14 @@ int main(int argc, char** argv) {
         g_strOnly = argv[2];
     }
     const long nRows = std::strtol(argv[1], nullptr, 10);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    UseOffscreenPlatform();
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
     std::string sErrorBox;
     CatchErrorBoxes(sErrorBox);
 
     CZendrelDlg dlg;
-    if (!dlg.Create()) {
-        std::fprintf(stderr, "list_bench: the dialog could not be shown\n");
-        return 1;
-    }
-    QWidget* pWindow = WidgetFromHwnd(dlg.GetSafeHwnd());
-    QApplication::setActiveWindow(pWindow);
-    if (!QTest::qWaitForWindowExposed(pWindow)) {
-        std::fprintf(stderr, "list_bench: the dialog never showed\n");
+    if (!ShowDialog(dlg, "list_bench")) {
         return 1;
     }
     for (long n = 0; n < nRows; ++n) {

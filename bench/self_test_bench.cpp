@@ -22,28 +22,20 @@
 #include "app/framework/qt/qt_window.h"
 #include "app/zendrel_dlg.h"
 #include "bench/dialog_result.h"
+#include "bench/offscreen_dialog.h"
 
 int main(int argc, char** argv) {
     if (argc != 1) {
         std::fprintf(stderr, "usage: self_test_bench\n");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    UseOffscreenPlatform();
     QApplication application(argc, argv);
     std::string sErrorBox;
     CatchErrorBoxes(sErrorBox);
 
     CZendrelDlg dlg;
-    if (!dlg.Create()) {
-        std::fprintf(stderr, "self_test_bench: the dialog could not be shown\n");
-        return 1;
-    }
-    QWidget* pWindow = WidgetFromHwnd(dlg.GetSafeHwnd());
-    QApplication::setActiveWindow(pWindow);
-    if (!QTest::qWaitForWindowExposed(pWindow)) {
-        std::fprintf(stderr, "self_test_bench: the dialog never showed\n");
+    if (!ShowDialog(dlg, "self_test_bench")) {
         return 1;
     }
     auto control = [&dlg](int nId) { return WidgetFromHwnd(dlg.GetDlgItem(nId)->GetSafeHwnd()); };
