@@ -11,115 +11,135 @@ namespace {
 // system first runs short; and how far below the nearest base a directory
 // may be before it keeps one anyway, in place of the shallowest, so that a
 // deep tree's opens stay short. More bases would spare a network file
-// system lookups, but the bases are searched one by one under the lock,
-// which more of them made dearer for a local walk (bench/README.md).
+// system lookups, but the bases are searched one by one, which more of them
+// made dearer for a local walk (bench/README.md).
 constexpr std::size_t kMostBases = 64;
 constexpr std::size_t kBaseDistance = 16;
 
 } // namespace
 
 CDirBases::CDirBases() : m_nMostBases(kMostBases) {
-    m_arrBased.reserve(2 * kMostBases);
+    m_arrKept.reserve(kMostBases);
+    m_arrSpare.reserve(kMostBases);
 }
 
-ReadNode* CDirBases::Acquire(const ReadNode& node) {
-    for (ReadNode* above = node.parent; above != nullptr; above = above->parent) {
-        if (above->base.IsOpen()) {
-            ++above->baseUsers;
-            return above;
-        }
+KeptBase* CDirBases::Nearest(const ReadNode& from) {
+    const ReadNode* above = &from;
+    while (above != nullptr && above->pBase == nullptr) {
+        above = above->parent;
     }
-    return nullptr;
+    return above != nullptr ? above->pBase : nullptr;
 }
 
-void CDirBases::EndUse(ReadNode*& from) {
-    if (from != nullptr) {
-        --from->baseUsers;
-        from = nullptr;
-    }
-}
-
-bool CDirBases::TakePlace(ReadNode& node) {
-    if (m_nBases.fetch_add(1, std::memory_order_relaxed) <
-        m_nMostBases.load(std::memory_order_relaxed)) {
-        node.keepBase = true;
-        return true;
-    }
-    if (FarFromABase(node)) {
-        // Past the bound, but the opens below would walk a long way from
-        // the nearest base: it takes the place of the shallowest.
-        node.keepBase = true;
-        node.displacesBase = true;
-        return true;
-    }
-    m_nBases.fetch_sub(1, std::memory_order_relaxed);
-    return false;
-}
-
-void CDirBases::GiveBackPlace(ReadNode& node) {
-    node.keepBase = false;
-    node.displacesBase = false;
-    m_nBases.fetch_sub(1, std::memory_order_relaxed);
-}
-
-void CDirBases::Adopt(ReadNode& node, CDirBase& kept) {
-    if (node.displacesBase) {
-        node.displacesBase = false;
-        if (m_arrBased.size() == m_arrBased.capacity() || !CloseShallowestUnused()) {
-            node.keepBase = false;
-            m_nBases.fetch_sub(1, std::memory_order_relaxed);
-            kept.Close();
-        }
-    }
-    if (node.keepBase) {
-        node.keepBase = false;
-        // m_arrBased has room for the most bases there ever are.
-        node.base = std::move(kept);
-        m_arrBased.push_back(&node);
-        node.based.store(true, std::memory_order_relaxed);
-    }
-}
-
-CDirBase CDirBases::Drop(ReadNode& node) {
-    CDirBase base = std::move(node.base);
-    if (node.based.load(std::memory_order_relaxed)) {
-        m_nBases.fetch_sub(1, std::memory_order_relaxed);
-        const auto based = std::find(m_arrBased.begin(), m_arrBased.end(), &node);
-        if (based != m_arrBased.end()) {
-            *based = m_arrBased.back();
-            m_arrBased.pop_back();
-        }
-        // Last, and released: the walk frees a node it sees unbased without
-        // the lock (CReadAhead::Free), so everything done to the node here,
-        // and by CloseShallowestUnused before, must come before that.
-        node.based.store(false, std::memory_order_release);
+KeptBase* CDirBases::Pin(KeptBase* base) {
+    if (base != nullptr) {
+        ++base->pins;
     }
     return base;
 }
 
-bool CDirBases::CloseShallowestUnused() {
-    ReadNode* shallowest = nullptr;
-    for (ReadNode* node : m_arrBased) {
-        if (node->baseUsers == 0 && (shallowest == nullptr || node->depth < shallowest->depth)) {
-            shallowest = node;
+void CDirBases::Unpin(KeptBase*& pinned) {
+    KeptBase* base = std::exchange(pinned, nullptr);
+    if (base == nullptr || --base->pins != 0 || base->pNode != nullptr) {
+        return;
+    }
+    const auto at =
+        std::find_if(m_arrKept.begin(), m_arrKept.end(),
+                     [base](const std::unique_ptr<KeptBase>& kept) { return kept.get() == base; });
+    Close(static_cast<std::size_t>(at - m_arrKept.begin()));
+}
+
+bool CDirBases::Promise(const ReadNode& node, bool& promised) {
+    promised = m_arrKept.size() + m_nPromised < m_nMostBases;
+    if (promised) {
+        ++m_nPromised;
+        return true;
+    }
+    // Past the bound, but the opens below would walk a long way from the
+    // nearest base: it takes the place of the shallowest.
+    return FarFromABase(node);
+}
+
+void CDirBases::Settle(bool promised) {
+    if (promised) {
+        --m_nPromised;
+    }
+}
+
+void CDirBases::Adopt(ReadNode& node, CDirBase& kept, bool promised) {
+    Settle(promised);
+    // A place promised fits unless a shortage has lowered the bound since;
+    // one far from any base displaces the shallowest when none is free.
+    const bool fits = m_arrKept.size() + m_nPromised < m_nMostBases;
+    if (!fits && (promised || !CloseShallowestUnpinned())) {
+        kept.Close();
+        return;
+    }
+    std::unique_ptr<KeptBase> base;
+    if (m_arrSpare.empty()) {
+        base = std::make_unique<KeptBase>();
+    } else {
+        base = std::move(m_arrSpare.back());
+        m_arrSpare.pop_back();
+    }
+    base->base = std::move(kept);
+    base->pNode = &node;
+    base->depth = node.depth;
+    node.pBase = base.get();
+    m_arrKept.push_back(std::move(base));
+}
+
+void CDirBases::Forget(ReadNode& node) {
+    KeptBase* base = std::exchange(node.pBase, nullptr);
+    if (base == nullptr) {
+        return;
+    }
+    base->pNode = nullptr;
+    if (base->pins == 0) {
+        ++base->pins;
+        Unpin(base);
+    }
+}
+
+bool CDirBases::CloseShallowestUnpinned() {
+    std::size_t shallowest = m_arrKept.size();
+    for (std::size_t i = 0; i < m_arrKept.size(); ++i) {
+        const KeptBase& kept = *m_arrKept[i];
+        if (kept.pins == 0 &&
+            (shallowest == m_arrKept.size() || kept.depth < m_arrKept[shallowest]->depth)) {
+            shallowest = i;
         }
     }
-    if (shallowest == nullptr) {
+    if (shallowest == m_arrKept.size()) {
         return false;
     }
-    Drop(*shallowest);
+    Close(shallowest);
     return true;
 }
 
+void CDirBases::Close(std::size_t at) {
+    std::unique_ptr<KeptBase> closing = std::move(m_arrKept[at]);
+    m_arrKept[at] = std::move(m_arrKept.back());
+    m_arrKept.pop_back();
+    if (closing->pNode != nullptr) {
+        closing->pNode->pBase = nullptr;
+    }
+    closing->base.Close();
+    closing->pins = 0;
+    closing->pNode = nullptr;
+    if (m_arrSpare.size() < kMostBases) {
+        m_arrSpare.push_back(std::move(closing));
+    }
+}
+
 void CDirBases::KeepFewer() {
-    m_nMostBases.store(std::max<std::size_t>(1, m_nBases.load(std::memory_order_relaxed) / 2),
-                       std::memory_order_relaxed);
+    m_nMostBases = std::max<std::size_t>(1, m_arrKept.size() / 2);
 }
 
 bool CDirBases::FarFromABase(const ReadNode& node) {
     const ReadNode* above = node.parent;
     for (std::size_t levels = 0; above != nullptr && levels < kBaseDistance; ++levels) {
-        if (above->based.load(std::memory_order_relaxed)) {
+        if (above->pBase != nullptr) {
             return false;
         }
         above = above->parent;

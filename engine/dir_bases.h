@@ -2,75 +2,85 @@
 // SPDX-License-Identifier: MIT
 // CDirBases: the directories a read-ahead keeps open as bases, so that the
 // directories below them open from them rather than by their whole paths.
+// The walk's thread alone uses it: it has no lock.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "engine/dir_search.h"
 #include "engine/read_tree.h"
 
-// Each directory opens from the base (CDirBase) of its nearest ancestor that
-// keeps one. A directory just read keeps its own, for its children, while
-// fewer than a bound do; past the bound only one far below any base keeps
-// one, in place of the shallowest, so that a deep tree's opens stay short.
-// A shortage of descriptors halves the bound for the rest of the walk, and
-// closes the shallowest base that no thread opens from.
+// One directory kept open, and how many requests in flight open from it
+// (pins). Its node may be freed while it is pinned: it then lingers, with
+// no node, until the last pin goes, and closes then.
+struct KeptBase {
+    CDirBase base;
+    std::size_t pins = 0;
+    ReadNode* pNode = nullptr; // null once its node is freed
+    std::uint32_t depth = 0;
+};
+
+// Each directory opens from the base of its nearest ancestor that keeps one.
+// A directory about to be read is promised a place for its own base, for its
+// children, while fewer than a bound are kept or promised; past the bound
+// only one far below any base keeps one, in place of the shallowest, so that
+// a deep tree's opens stay short. A shortage of descriptors halves the bound
+// for the rest of the walk, and closes the shallowest base that nothing
+// opens from.
 //
-// Owns: the list of the nodes that keep a base (m_arrBased), each such
-// node's base and the count of threads opening from it (ReadNode::base,
-// baseUsers, based), and the count of places taken (m_nBases) against the
-// bound (m_nMostBases).
+// A worker opens from a base the walk pinned for its request, and keeps the
+// directory it read into the request; only the walk adopts, closes and
+// counts bases. Owns the kept bases, those of the nodes and those lingering.
 //
-// Locking: every member but TakePlace and GiveBackPlace is called with the
-// read-ahead's lock held, which guards m_arrBased and the nodes' base and
-// baseUsers. Outside it, a reader takes a place (m_nBases) as it decides to
-// keep a base, and gives it back when it does not, so that count may run
-// ahead of m_arrBased by the reads in progress. m_nMostBases is changed
-// under the lock and read anywhere, as a hint. based is stored last, with
-// release, when a base goes (Drop): the walk frees a node it sees unbased
-// without the lock.
-//
-//   ReadNode* from = bases.Acquire(node);          // under the lock
-//   ... open node from from->base, read it ...
-//   if (bases.TakePlace(node)) search.KeepAsBase(kept);   // no lock
-//   CDirBases::EndUse(from); bases.Adopt(node, kept);     // under the lock
+//   KeptBase* from = bases.Pin(bases.Nearest(*node.parent));  // queueing node
+//   request.keepAsBase = bases.Promise(node);
+//   ... a worker opens from from->base, keeps the directory in kept ...
+//   bases.Unpin(from); bases.Adopt(node, kept, promised);  // taking it up
+//   bases.Forget(node);                        // freeing the node
 class CDirBases {
 public:
     CDirBases();
+    CDirBases(const CDirBases&) = delete;
+    CDirBases& operator=(const CDirBases&) = delete;
 
-    // The nearest ancestor of node with a base, now counted as opening
-    // from it, or null (open by the whole path).
-    ReadNode* Acquire(const ReadNode& node);
-    // The opening from *from is over; from becomes null.
-    static void EndUse(ReadNode*& from);
+    // The base of from or of its nearest ancestor that keeps one, or null:
+    // open by the whole path.
+    static KeptBase* Nearest(const ReadNode& from);
+    // A request opens from base (when not null) until Unpin; returns base.
+    static KeptBase* Pin(KeptBase* base);
+    // A request opening from *pinned is over; pinned becomes null. A
+    // lingering base closes with its last pin.
+    void Unpin(KeptBase*& pinned);
 
-    // Whether node, just read, keeps its base: true with a place taken
-    // while there is room (node.keepBase), or, past the bound, when no
-    // base lies near above it (node.keepBase and displacesBase: once
-    // adopted it takes the shallowest's place). No lock.
-    bool TakePlace(ReadNode& node);
-    // Its base could not be kept after all: the place goes back. No lock.
-    void GiveBackPlace(ReadNode& node);
-    // The node, published, takes over kept as its base when it took a
-    // place (closing the shallowest unused base first when it displaces
-    // one; when none can close, kept is closed instead).
-    void Adopt(ReadNode& node, CDirBase& kept);
+    // Whether node, about to be read, is to keep its directory open for its
+    // children: true while there is room, a place then promised to it
+    // (promised), or when no base lies near above it.
+    bool Promise(const ReadNode& node, bool& promised);
+    // The node, taken up, takes over kept as its base when it was promised
+    // a place, or when it is far from any and the shallowest unpinned base
+    // can make room; otherwise kept is closed. A place promised is settled.
+    void Adopt(ReadNode& node, CDirBase& kept, bool promised);
+    // The promise made to a read that kept nothing.
+    void Settle(bool promised);
+    // The node goes: its base closes, or lingers while pinned.
+    void Forget(ReadNode& node);
 
-    // Closes the kept base of the shallowest node that no thread opens
-    // from; false when there is none.
-    bool CloseShallowestUnused();
-    // Takes the node's base away from it, to close.
-    CDirBase Drop(ReadNode& node);
+    // Closes the base of the shallowest node that nothing opens from; false
+    // when there is none.
+    bool CloseShallowestUnpinned();
     // Short of descriptors: keep half as many from now on (one at least).
     void KeepFewer();
 
 private:
     // Whether no ancestor near the node keeps a base.
     static bool FarFromABase(const ReadNode& node);
+    void Close(std::size_t at);
 
-    std::vector<ReadNode*> m_arrBased;
-    std::atomic<std::size_t> m_nBases{0};
-    std::atomic<std::size_t> m_nMostBases;
+    // Those of nodes and those lingering, in no order.
+    std::vector<std::unique_ptr<KeptBase>> m_arrKept;
+    std::vector<std::unique_ptr<KeptBase>> m_arrSpare; // closed, to serve again
+    std::size_t m_nPromised = 0;
+    std::size_t m_nMostBases;
 };

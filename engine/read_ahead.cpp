@@ -1,15 +1,16 @@
 // SPDX-FileCopyrightText: 2026 The Zendrel developers
 // SPDX-License-Identifier: MIT
-// CReadAhead's reading and taking up: a directory opened from its nearest
-// base, read, completed and its children queued; the walk's Take, Expand,
-// Release and Free. The worker pool is in engine/read_workers.cpp.
+// CReadAhead's reading and taking up, all on the walk's thread but Fill: a
+// directory read from its request, the completions taken up into the tree,
+// the children made and their reads queued; the walk's Take, Expand, Release
+// and Free. The worker pool is in engine/read_workers.cpp.
 #include "engine/read_ahead.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <iterator>
 #include <new>
+#include <span>
+#include <utility>
 
 #include "engine/fault_hook.h"
 #include "engine/lock_soon.h"
@@ -18,12 +19,15 @@
 
 namespace {
 
-// How many ancestors a read compares a directory with, to tell ahead of the
-// walk that it is entered: beyond them the walk decides, as it enters it.
+// How many ancestors the walk compares a directory with, to tell as it takes
+// up the directory's listing that it is entered: beyond them the walk
+// decides as it enters it.
 constexpr std::size_t kNearAncestors = 64;
 
-// What a listing and the nodes made for it hold, roughly: the text, a view a
-// string, and each child's path.
+// How many released prefixes the walk keeps to build its requests' in.
+constexpr std::size_t kSparePrefixes = 256;
+
+// What a listing holds, roughly: the text and a view a string.
 std::size_t BytesOf(const std::vector<std::u16string_view>& list) {
     std::size_t bytes = list.size() * sizeof(std::u16string_view);
     for (std::u16string_view entry : list) {
@@ -55,6 +59,16 @@ void Pack(const StringList& list, std::vector<std::u16string_view>& views,
         views.emplace_back(at, entry.size());
         at += entry.size() + 1;
     }
+}
+
+// Whether the listing holds blocks of its reader's beyond the prefix: its
+// entries, and with all also its links and error.
+bool HoldsBlocks(const DirListing& listing, bool all) {
+    const bool entries = listing.fileText || listing.dirText || listing.fileViews.capacity() != 0 ||
+                         listing.dirViews.capacity() != 0 ||
+                         listing.unreadableLinks.capacity() != 0;
+    return entries || (all && (listing.links.capacity() != 0 ||
+                               listing.error.capacity() > std::string().capacity()));
 }
 
 } // namespace
@@ -96,258 +110,522 @@ const std::u16string& CReadAhead::WalkPathOf(const Node& node) {
 }
 
 DirListing& CReadAhead::Take(Node& node) {
-    ReaderState& reader = *m_arrReaders.front();
-    if (!m_bAlone && m_nReadsFinished.load(std::memory_order_relaxed) >= m_nNextWeighing) {
+    if (m_bAlone) {
+        if (!node.read) {
+            ReadOnWalk(node);
+        }
+        return node.listing;
+    }
+    if (m_nReadsFinished >= m_nNextWeighing) {
         AdjustWorkers();
     }
     for (;;) {
-        const Node::State state = node.state.load(std::memory_order_acquire);
-        if (state == Node::State::Done) {
-            if (!node.shortage || node.readByWalk) {
+        // The completions are taken up as each directory is, read or not:
+        // their children's reads are made only then.
+        TakeUpAll(m_completions.TakeAll());
+        std::size_t unqueued = 0;
+        // A request the walk reads itself: the node's, which nobody reads
+        // yet, or, rather than wait for a worker, the one a worker would
+        // read next.
+        ReadRequest* claimed = nullptr;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex, std::defer_lock);
+            if (!node.read || !m_arrPending.empty()) {
+                lock = LockSoon(m_mutex);
+            } else if (m_pSpent == nullptr || !lock.try_lock()) {
+                // Only spent blocks to hand back: the lock only if nobody
+                // holds it, as the walk, which every thread waits for, must
+                // not wait for a worker for them.
                 return node.listing;
             }
-            // The worker that had it was short of descriptors or memory;
-            // nobody else touches it now.
-            {
-                auto lock = LockSoon(m_mutex);
-                reader.pBased = m_bases.Acquire(node);
+            unqueued = HandOver();
+            // The walk has caught up with the reads: the budget, full of
+            // directories further on, would leave it to read what comes
+            // next itself, one by one. The workers read the earliest
+            // regardless until it finds its directories read again.
+            const bool caughtUp = !node.read && !m_completions.Any();
+            if (caughtUp && !m_bCaughtUp && m_nIdle != 0) {
+                m_bWakeWorkers = true;
             }
+            m_bCaughtUp = caughtUp;
+            if (!node.read && node.pRequest != nullptr && !m_completions.Any()) {
+                ReadRequest& request = *node.pRequest;
+                if (request.state == ReadRequest::State::Queued) {
+                    m_queue.Withdraw(request);
+                    claimed = &request;
+                } else if (!StopAsked() && !m_queue.Empty()) {
+                    claimed = m_queue.PopEarliest();
+                } else {
+                    m_bWalkWaits = true;
+                    m_cvCompleted.wait(lock, [this] { return m_completions.Any(); });
+                    m_bWalkWaits = false;
+                }
+            }
+        }
+        EndPending(unqueued);
+        FreeLeftovers();
+        if (claimed != nullptr) {
+            Node& other = *claimed->pNode;
+            other.pRequest = nullptr;
+            m_bases.Unpin(claimed->pFrom);
+            m_bases.Settle(claimed->promised);
+            Recycle(*claimed);
+            ReadOnWalk(other);
+        } else if (!node.read && node.pRequest == nullptr) {
             ReadOnWalk(node);
-            continue;
         }
-        if (state == Node::State::Reading) {
-            // Rather than wait for a worker, read what it would read next.
-            if (Node* next = StopAsked() ? nullptr : ClaimNext(); next != nullptr) {
-                ReadOnWalk(*next);
-                continue;
-            }
-            auto lock = LockSoon(m_mutex);
-            m_pAwaited = &node;
-            m_cvDone.wait(lock, [&] {
-                return node.state.load(std::memory_order_relaxed) != Node::State::Reading;
-            });
-            m_pAwaited = nullptr;
-            continue;
-        }
-        bool claimed = false;
-        {
-            auto lock = LockSoon(m_mutex);
-            const Node::State now = node.state.load(std::memory_order_relaxed);
-            if (now == Node::State::Idle || now == Node::State::Queued) {
-                m_queue.Claim(node);
-                reader.pBased = m_bases.Acquire(node);
-                claimed = true;
-            }
-        }
-        if (claimed) {
-            ReadOnWalk(node);
+        if (node.read && m_arrPending.empty()) {
+            return node.listing;
         }
     }
 }
 
-CReadAhead::Node* CReadAhead::ClaimNext() {
-    auto lock = LockSoon(m_mutex);
-    if (m_queue.Empty() || m_nUnconsumed.load(std::memory_order_relaxed) >= m_nBudget) {
-        return nullptr;
+std::size_t CReadAhead::HandOver() {
+    const std::size_t unqueued = InsertPending(false);
+    m_nWorkersSeen = m_nWorkers;
+    // Workers wait for work that the walk has not queued yet: the walk
+    // queues what it has as soon as it has it, until they have some.
+    m_bStarved = m_nIdle != 0 && m_queue.Empty();
+    while (m_pSpent != nullptr) {
+        ReadRequest& spent = *std::exchange(m_pSpent, m_pSpent->pNext);
+        ReturnList& to = *spent.pFiller;
+        ReadRequest*& list = to.bLeft ? m_pLeftovers : to.pFirst;
+        spent.pNext = list;
+        list = &spent;
     }
-    Node* node = m_queue.PopEarliest();
-    m_arrReaders.front()->pBased = m_bases.Acquire(*node);
-    return node;
+    return unqueued;
+}
+
+void CReadAhead::TakeUpAll(ReadRequest* completed) {
+    if (completed == nullptr) {
+        return;
+    }
+    std::size_t bytes = 0;
+    while (completed != nullptr) {
+        ReadRequest& request = *std::exchange(completed, completed->pNext);
+        if (request.state == ReadRequest::State::Returned) {
+            Recycle(request);
+        } else {
+            bytes += request.bytes;
+            TakeUp(request);
+        }
+    }
+    // Counted as the walk's before they leave the completions' count, so
+    // that the workers never see the sum fall short.
+    m_nHeldTold.store(std::max(m_nHeldTold.load(std::memory_order_relaxed), m_nUnconsumed),
+                      std::memory_order_relaxed);
+    m_completions.Taken(bytes);
+}
+
+void CReadAhead::FreeLeftovers() {
+    // What was spent for workers that had left: rare, and freed here.
+    while (m_pLeftovers != nullptr) {
+        ReadRequest& left = *std::exchange(m_pLeftovers, m_pLeftovers->pNext);
+        StripListing(left.listing, true);
+        Recycle(left);
+    }
 }
 
 void CReadAhead::ReadOnWalk(Node& node) {
-    node.readByWalk = true;
-    ReaderState& reader = *m_arrReaders.front();
-    std::size_t bytes = 0;
+    ReadRequest& request = Spare();
     for (;;) {
+        KeptBase* from =
+            node.parent != nullptr ? CDirBases::Pin(CDirBases::Nearest(*node.parent)) : nullptr;
+        request.pNode = &node;
+        request.pFrom = from;
+        request.pBase = from != nullptr ? &from->base : nullptr;
+        request.path.clear();
+        AppendPath(node, from != nullptr ? from->pNode : nullptr, m_strStartPrefix, request.path);
+        request.wholePath.clear();
+        if (from != nullptr && CurrentFaultHook() != nullptr) {
+            AppendPath(node, nullptr, m_strStartPrefix, request.wholePath);
+        }
+        request.listing.prefix.clear();
+        if (m_bFullPath) {
+            request.listing.prefix = WalkPathOf(node);
+        }
+        request.keepAsBase = m_bDescend && m_bases.Promise(node, request.promised);
         try {
-            bytes = Read(reader, node, true);
-            break;
+            Fill(request, *m_arrThreads.front());
         } catch (const std::bad_alloc&) {
-            reader.search.Close();
-            {
-                auto lock = LockSoon(m_mutex);
-                CDirBases::EndUse(reader.pBased);
-            }
+            m_arrThreads.front()->search.Close();
+            request.kept.Close();
+            m_bases.Unpin(request.pFrom);
+            m_bases.Settle(request.promised);
             if (m_bAlone) {
+                Recycle(request);
                 throw;
             }
+            GoAlone();
+            continue;
         }
-        GoAlone();
-        auto lock = LockSoon(m_mutex);
-        reader.pBased = m_bases.Acquire(node);
+        if (!request.shortage) {
+            break;
+        }
+        m_bases.Unpin(request.pFrom);
+        m_bases.Settle(request.promised);
+        request.promised = false;
+        if (!FreeADescriptor()) {
+            // Nothing can end this shortage: the directory is unreadable.
+            request.shortage = false;
+            break;
+        }
     }
-    auto lock = LockSoon(m_mutex);
-    CompleteRead(reader, node, bytes);
+    TakeUp(request);
+    QueuePending();
 }
 
-DirOpen CReadAhead::Open(ReaderState& reader, Node& node, bool walk) {
-    for (;;) {
-        const Node* based = reader.pBased;
-        const bool fromBase = based != nullptr && based->base.IsOpen();
-        reader.openPath.clear();
-        AppendPath(node, fromBase ? based : nullptr, m_strStartPrefix, reader.openPath);
-        reader.wholePath.clear();
-        if (fromBase && CurrentFaultHook() != nullptr) {
-            AppendPath(node, nullptr, m_strStartPrefix, reader.wholePath);
-        }
-        const DirOpen how = reader.search.OpenFrom(fromBase ? &based->base : nullptr,
-                                                   reader.openPath, reader.wholePath);
-        if (how != DirOpen::OutOfHandles) {
-            return how;
-        }
+bool CReadAhead::FreeADescriptor() {
+    // Short of descriptors: keep fewer bases from now on, and free one now,
+    // perhaps the very one this open came from (then it comes from an
+    // ancestor further up, or by the whole path).
+    m_bases.KeepFewer();
+    if (m_bases.CloseShallowestUnpinned()) {
+        return true;
+    }
+    if (m_bAlone) {
+        return false;
+    }
+    // Reads not begun pin the bases they would open from: the walk takes
+    // them back and reads those directories itself as it comes to them.
+    EndPending(0);
+    ReadRequest* queued = nullptr;
+    {
         auto lock = LockSoon(m_mutex);
-        CDirBases::EndUse(reader.pBased);
-        // Short of descriptors: keep fewer bases from now on, and free one
-        // now, perhaps the very one this open came from (then it comes from
-        // an ancestor further up, or by the whole path).
-        m_bases.KeepFewer();
-        bool again = m_bases.CloseShallowestUnused();
-        if (!again && walk && m_nReading > 0) {
+        while (!m_queue.Empty()) {
+            ReadRequest* request = m_queue.PopEarliest();
+            request->pNext = queued;
+            queued = request;
+        }
+        if (queued == nullptr) {
+            if (m_nReading == 0 && !m_completions.Any()) {
+                return false;
+            }
             // The workers' descriptors come back as their reads end.
-            const std::size_t reading = m_nReading;
-            m_bAwaitingAny = true;
-            m_cvDone.wait(lock, [&] { return m_nReading < reading; });
-            m_bAwaitingAny = false;
-            again = true;
-        }
-        reader.pBased = m_bases.Acquire(node);
-        if (!again) {
-            return how;
+            m_bWalkWaits = true;
+            m_cvCompleted.wait(lock, [this] { return m_completions.Any(); });
+            m_bWalkWaits = false;
         }
     }
+    while (queued != nullptr) {
+        ReadRequest& request = *std::exchange(queued, queued->pNext);
+        request.pNode->pRequest = nullptr;
+        m_bases.Unpin(request.pFrom);
+        m_bases.Settle(request.promised);
+        Recycle(request);
+    }
+    TakeUpAll(m_completions.TakeAll());
+    QueuePending();
+    return true;
 }
 
-std::size_t CReadAhead::Read(ReaderState& reader, Node& node, bool walk) {
-    DirListing& listing = node.listing;
+void CReadAhead::Fill(ReadRequest& request, ReadThread& reader) const {
+    DirListing& listing = request.listing;
     listing.opened = false;
     listing.error.clear();
     listing.links.clear();
     listing.unreadableLinks.clear();
-    node.shortage = false;
-    node.keepBase = false;
-    node.displacesBase = false;
-    node.pReader = walk ? nullptr : &reader.frees;
-    node.children.clear();
-    node.expanded = false;
-    const DirOpen how = Open(reader, node, walk);
+    request.shortage = false;
+    request.bytes = 0;
+    const DirOpen how = reader.search.OpenFrom(request.pBase, request.path, request.wholePath);
     if (how != DirOpen::Opened) {
         listing.error = reader.search.ErrorText();
-        node.shortage = how == DirOpen::OutOfHandles && !walk;
+        request.shortage = how == DirOpen::OutOfHandles;
         listing.fileViews.clear();
         listing.dirViews.clear();
         listing.fileText.reset();
         listing.dirText.reset();
-        return 0;
+        return;
     }
     listing.opened = true;
     listing.identity = reader.search.Identity();
-    listing.prefix.clear();
-    if (m_bFullPath && walk) {
-        listing.prefix = WalkPathOf(node);
-    } else if (m_bFullPath) {
-        AppendPath(node, nullptr, m_strStartPrefix, listing.prefix);
-    }
     reader.scratchFiles.Clear();
     reader.scratchDirs.Clear();
     m_fnRead(reader.search, listing, reader.scratchFiles, reader.scratchDirs);
     Pack(reader.scratchFiles, listing.fileViews, listing.fileText);
     Pack(reader.scratchDirs, listing.dirViews, listing.dirText);
-
-    if (m_bDescend && !node.throughLink && EnteredByOwnNameNearby(reader, node)) {
-        MakeChildren(node, reader);
-    }
-    // Kept for the children's opens while there is room, the room taken
-    // now; the children of a link, or of a directory deeper than a read
-    // looks, are made only once the walk enters it, and open from its base
-    // too.
-    const bool wanted = node.expanded || (m_bDescend && !listing.dirViews.empty() &&
-                                          (node.throughLink || node.depth > kNearAncestors));
-    if (!wanted || !m_bases.TakePlace(node)) {
+    // Keeping a base may allocate (on Windows it holds the listing's
+    // subdirectories): here, where running out of memory fails the request.
+    if (!request.keepAsBase || listing.dirViews.empty() ||
+        !reader.search.KeepAsBase(request.kept)) {
         reader.search.Close();
     }
-    if (node.keepBase) {
-        // Here, not in CompleteRead under the lock: keeping a base may
-        // allocate (on Windows it holds the listing's subdirectories), and
-        // a worker that runs out of memory leaves its directory to the walk.
-        bool kept = false;
-        try {
-            kept = reader.search.KeepAsBase(reader.kept);
-        } catch (const std::bad_alloc&) {
-            m_bases.GiveBackPlace(node);
-            throw;
-        }
-        if (!kept) {
-            m_bases.GiveBackPlace(node);
-        }
-    }
-    std::size_t bytes = BytesOf(listing.fileViews) + BytesOf(listing.dirViews);
-    for (const std::unique_ptr<Node>& child : node.children) {
-        bytes += sizeof(Node) + child->name.size() * sizeof(char16_t);
-    }
-    return bytes;
+    request.bytes = BytesOf(listing.fileViews) + BytesOf(listing.dirViews);
 }
 
-bool CReadAhead::EnteredByOwnNameNearby(ReaderState& reader, const Node& node) {
-    reader.path.clear();
+bool CReadAhead::EnteredByOwnNameNearby(const Node& node) {
+    m_arrAncestors.clear();
     const Node* above = node.parent;
-    for (; above != nullptr && reader.path.size() < kNearAncestors; above = above->parent) {
-        reader.path.push_back(above->listing.identity);
+    for (; above != nullptr && m_arrAncestors.size() < kNearAncestors; above = above->parent) {
+        m_arrAncestors.push_back(above->listing.identity);
     }
-    return above == nullptr && CWalkGuard::EntersByOwnName(node.listing.identity, reader.path);
+    return above == nullptr && CWalkGuard::EntersByOwnName(node.listing.identity, m_arrAncestors);
 }
 
-void CReadAhead::CompleteRead(ReaderState& reader, Node& node, std::size_t bytes) {
-    CDirBases::EndUse(reader.pBased);
-    m_bases.Adopt(node, reader.kept);
-    m_nUnconsumed.fetch_add(bytes - node.bytes, std::memory_order_relaxed);
-    node.bytes = bytes;
-    if (node.expanded) {
-        QueueChildren(node);
+void CReadAhead::TakeUp(ReadRequest& request) {
+    m_bases.Unpin(request.pFrom);
+    if (request.pFiller != nullptr) {
+        ++m_nReadsFinished;
+        if (request.timed) {
+            m_nReadWallNs += request.wallNs;
+            m_nReadCpuNs += request.cpuNs;
+            ++m_nReadsTimed;
+        }
     }
-    node.state.store(Node::State::Done, std::memory_order_release);
-    if (m_pAwaited == &node || m_bAwaitingAny) {
-        m_cvDone.notify_all();
+    Node* const pNode = request.pNode;
+    if (pNode == nullptr || request.shortage) {
+        // Orphaned: its node was freed while it was read. Short: the walk
+        // reads the directory itself, and asks for no more workers than are
+        // left (more would only run short too).
+        m_bases.Settle(request.promised);
+        request.kept.Close();
+        Spend(request.listing, request.pFiller, true);
+        if (pNode != nullptr) {
+            pNode->pRequest = nullptr;
+            m_nMostWorkers = std::min(m_nMostWorkers, m_nWorkersSeen);
+        }
+        Recycle(request);
+        return;
     }
-}
-
-void CReadAhead::MakeChildren(Node& node, ReaderState& maker) {
+    Node& node = *pNode;
+    node.pRequest = nullptr;
+    std::swap(node.listing, request.listing);
+    node.read = true;
+    node.pFiller = request.pFiller;
     const DirListing& listing = node.listing;
+    const bool subdirs = m_bDescend && !listing.dirViews.empty();
+    const bool readAhead = subdirs && !node.throughLink && EnteredByOwnNameNearby(node);
+    // Kept for the children's opens; the children of a link, or of a
+    // directory deeper than the walk looks up, are made only once the walk
+    // enters it, and open from its base too.
+    if (!request.kept.IsOpen()) {
+        m_bases.Settle(request.promised);
+    } else if (readAhead || (subdirs && (node.throughLink || node.depth > kNearAncestors))) {
+        m_bases.Adopt(node, request.kept, request.promised);
+    } else {
+        m_bases.Settle(request.promised);
+        request.kept.Close();
+    }
+    std::size_t bytes = request.bytes;
+    Recycle(request);
+    if (readAhead) {
+        try {
+            MakeChildren(node);
+        } catch (const std::bad_alloc&) {
+            // Expand makes them as the walk enters the directory, going on
+            // alone first if it must.
+            node.children.clear();
+            node.childNames.reset();
+            node.expanded = false;
+        }
+        for (const std::unique_ptr<Node>& child : node.children) {
+            bytes += sizeof(Node) + child->name.size() * sizeof(char16_t);
+        }
+    }
+    node.bytes = bytes;
+    m_nUnconsumed += bytes;
+    if (node.expanded) {
+        RequestChildren(node);
+    }
+}
+
+void CReadAhead::MakeChildren(Node& node) {
+    const DirListing& listing = node.listing;
+    const std::size_t shared = listing.prefix.size();
+    std::size_t units = 0;
+    for (std::u16string_view dir : listing.dirViews) {
+        units += dir.size() - shared;
+    }
+    auto names = std::make_unique_for_overwrite<char16_t[]>(units);
     std::vector<std::unique_ptr<Node>> children;
     children.reserve(listing.dirViews.size());
+    char16_t* at = names.get();
     for (std::size_t i = 0; i < listing.dirViews.size(); ++i) {
         auto child = std::make_unique<Node>();
         child->parent = &node;
         child->depth = node.depth + 1;
         child->index = i;
-        child->pMaker = &maker.frees;
         child->throughLink = listing.LinkTargetOf(i) != nullptr;
-        child->name = listing.dirViews[i].substr(listing.prefix.size());
+        const std::u16string_view name = listing.dirViews[i].substr(shared);
+        std::copy(name.begin(), name.end(), at);
+        child->name = std::u16string_view(at, name.size());
+        at += name.size();
         children.push_back(std::move(child));
     }
+    node.childNames = std::move(names);
     node.children = std::move(children);
     node.expanded = true;
 }
 
-void CReadAhead::QueueChildren(Node& node, bool walkTakesFirst) {
-    if (m_bStop || m_bAlone) {
-        // The walk takes every node up itself.
+void CReadAhead::RequestChildren(Node& node) {
+    if (m_bAlone || m_nWorkersSeen == 0 || StopAsked()) {
+        // The walk takes every directory up itself.
         return;
     }
-    const std::size_t queued = m_queue.Insert(node);
-    if (queued == 0) {
+    const std::size_t first = m_arrPending.size();
+    try {
+        // Each child's path below the base it opens from, and its whole
+        // path, from its parent's.
+        KeptBase* from = nullptr;
+        for (const std::unique_ptr<Node>& child : node.children) {
+            if (child->throughLink) {
+                continue;
+            }
+            if (m_arrPending.size() == first) {
+                from = CDirBases::Nearest(node);
+                m_strBelow.clear();
+                AppendPath(node, from != nullptr ? from->pNode : nullptr, m_strStartPrefix,
+                           m_strBelow);
+                m_strWhole.clear();
+                if (m_bFullPath) {
+                    m_strWhole = node.listing.prefix;
+                } else if (from != nullptr && CurrentFaultHook() != nullptr) {
+                    AppendPath(node, nullptr, m_strStartPrefix, m_strWhole);
+                }
+                m_arrPending.reserve(first + node.children.size());
+            }
+            ReadRequest& request = Spare();
+            request.pNode = child.get();
+            child->pRequest = &request;
+            m_arrPending.push_back(&request);
+            request.pFrom = CDirBases::Pin(from);
+            request.pBase = from != nullptr ? &from->base : nullptr;
+            request.path.assign(m_strBelow).append(child->name).push_back(kPathSeparator);
+            request.wholePath.clear();
+            if (from != nullptr && !m_strWhole.empty()) {
+                request.wholePath.assign(m_strWhole).append(child->name).push_back(kPathSeparator);
+            }
+            request.listing.prefix.clear();
+            if (m_bFullPath) {
+                if (request.listing.prefix.capacity() == 0 && !m_arrSparePrefixes.empty()) {
+                    request.listing.prefix.swap(m_arrSparePrefixes.back());
+                    m_arrSparePrefixes.pop_back();
+                }
+                request.listing.prefix.assign(m_strWhole)
+                    .append(child->name)
+                    .push_back(kPathSeparator);
+            }
+            request.keepAsBase = m_bases.Promise(*child, request.promised);
+        }
+        if (m_arrPending.size() != first) {
+            m_arrPendingEnds.push_back(m_arrPending.size());
+        }
+    } catch (const std::bad_alloc&) {
+        // The walk reads them as it comes to them.
+        Withdraw(first, m_arrPending.size());
+        m_arrPending.resize(first);
+    }
+}
+
+void CReadAhead::QueuePending(bool walkTakesFirst) {
+    if (m_arrPending.empty()) {
         return;
     }
-    // Workers held back by the budget would only go back to sleep.
-    if (m_nUnconsumed.load(std::memory_order_relaxed) >= m_nBudget) {
-        return;
+    std::size_t unqueued = 0;
+    {
+        auto lock = LockSoon(m_mutex);
+        unqueued = InsertPending(walkTakesFirst);
     }
-    // A chain of directories reached so would otherwise hand every level
-    // from a worker to the walk and back.
-    const std::size_t wanted = walkTakesFirst ? queued - 1 : queued;
-    for (std::size_t i = 0; i < std::min(wanted, m_nIdle); ++i) {
+    EndPending(unqueued);
+}
+
+std::size_t CReadAhead::InsertPending(bool walkTakesFirst) {
+    const bool wasEmpty = m_queue.Empty();
+    std::size_t begin = 0;
+    for (const std::size_t end : m_arrPendingEnds) {
+        if (!m_queue.Insert(std::span(m_arrPending).subspan(begin, end - begin))) {
+            break;
+        }
+        begin = end;
+    }
+    // A worker is woken only when none had work: each wakes the next as it
+    // takes a request, so that the walk does not spend its time waking
+    // them. Workers held back by the budget would only go back to sleep.
+    // From Expand the first is the walk's next, which it reads itself
+    // unless a worker is about anyway, so that a chain of directories
+    // reached through links is not handed from a worker to the walk and
+    // back.
+    const bool walksOnly = walkTakesFirst && m_arrPending.size() == 1;
+    m_bWakeWorker = begin != 0 && wasEmpty && !walksOnly && m_nIdle != 0 && RoomToRead();
+    return begin;
+}
+
+void CReadAhead::EndPending(std::size_t unqueued) {
+    if (std::exchange(m_bWakeWorkers, false)) {
+        m_bWakeWorker = false;
+        m_cvWork.notify_all();
+    } else if (std::exchange(m_bWakeWorker, false)) {
         m_cvWork.notify_one();
     }
+    // Out of memory: the walk reads the rest as it comes to them.
+    Withdraw(unqueued, m_arrPending.size());
+    m_arrPending.clear();
+    m_arrPendingEnds.clear();
+}
+
+void CReadAhead::Withdraw(std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+        ReadRequest& request = *m_arrPending[i];
+        request.pNode->pRequest = nullptr;
+        m_bases.Unpin(request.pFrom);
+        m_bases.Settle(request.promised);
+        Recycle(request);
+    }
+}
+
+ReadRequest& CReadAhead::Spare() {
+    if (m_arrSpare.empty()) {
+        m_arrRequests.push_back(std::make_unique<ReadRequest>());
+        m_arrSpare.reserve(m_arrRequests.capacity());
+        return *m_arrRequests.back();
+    }
+    ReadRequest* spare = m_arrSpare.back();
+    m_arrSpare.pop_back();
+    return *spare;
+}
+
+void CReadAhead::Recycle(ReadRequest& request) {
+    request.pNode = nullptr;
+    request.pFrom = nullptr;
+    request.promised = false;
+    request.pFiller = nullptr;
+    request.shortage = false;
+    request.timed = false;
+    request.kept.Close();
+    // Never reallocates: it has room for every request made.
+    m_arrSpare.push_back(&request);
+}
+
+void CReadAhead::Spend(DirListing& listing, ReturnList* filler, bool all) {
+    if (filler == nullptr || !HoldsBlocks(listing, all)) {
+        StripListing(listing, all);
+        return;
+    }
+    // Each thread frees only what it allocated: the walk, which every
+    // thread waits for, would otherwise give much of its time to the
+    // allocator, waiting on the lock of the heap another thread allocates
+    // from (bench/README.md).
+    ReadRequest* spent = nullptr;
+    try {
+        spent = &Spare();
+    } catch (const std::bad_alloc&) {
+        StripListing(listing, all);
+        return;
+    }
+    DirListing& carried = spent->listing;
+    carried.fileViews.swap(listing.fileViews);
+    carried.dirViews.swap(listing.dirViews);
+    carried.fileText.swap(listing.fileText);
+    carried.dirText.swap(listing.dirText);
+    carried.unreadableLinks.swap(listing.unreadableLinks);
+    if (all) {
+        carried.links.swap(listing.links);
+        carried.error.swap(listing.error);
+    }
+    spent->pFiller = filler;
+    spent->state = ReadRequest::State::Spent;
+    spent->pNext = m_pSpent;
+    m_pSpent = spent;
 }
 
 CReadAhead::Node* CReadAhead::Child(Node& node, std::size_t index) {
@@ -362,50 +640,50 @@ void CReadAhead::Expand(Node& node) {
     if (node.expanded || !m_bDescend) {
         return;
     }
-    ReaderState& walk = *m_arrReaders.front();
     try {
-        MakeChildren(node, walk);
+        MakeChildren(node);
     } catch (const std::bad_alloc&) {
         if (m_bAlone) {
             throw;
         }
         GoAlone();
-        MakeChildren(node, walk);
+        MakeChildren(node);
     }
-    auto lock = LockSoon(m_mutex);
-    QueueChildren(node, true);
+    RequestChildren(node);
+    QueuePending(true);
 }
 
 void CReadAhead::Release(Node& node) {
-    // Workers that stopped at the budget are woken only once a quarter of it is
-    // free again: waking them for every listing taken up cost the walk, the
-    // one thread that every other waits for, more than anything it does.
-    const std::size_t lowWater = m_nBudget / 4 * 3;
-    const std::size_t before = m_nUnconsumed.fetch_sub(node.bytes, std::memory_order_relaxed);
-    const bool wake = before >= lowWater && before - node.bytes < lowWater;
-    node.bytes = 0;
-    if (m_bAlone || !node.children.empty()) {
-        // A node with children stays until the walk is done below it: it
-        // keeps only what that needs, so that a deep path costs each level
-        // its name, not its listing or its whole path.
-        DirListing& listing = node.listing;
-        std::vector<std::u16string_view>().swap(listing.fileViews);
-        std::vector<std::u16string_view>().swap(listing.dirViews);
-        listing.fileText.reset();
-        listing.dirText.reset();
-        std::u16string().swap(listing.prefix);
-        std::vector<std::pair<std::u16string, std::string>>().swap(listing.unreadableLinks);
-        if (m_bAlone) {
-            return;
-        }
+    // A node with children stays until the walk is done below it: it keeps
+    // only what that needs, so that a deep path costs each level its name,
+    // not its listing or its whole path. One without goes next, with all of
+    // its listing at once.
+    if (!node.children.empty()) {
+        Spend(node.listing, node.pFiller, false);
     }
-    // With workers, what is left of the listing goes with the node, which
-    // a worker destroys.
-    if (wake) {
-        // Under the lock, so that a worker about to wait sees the new figure.
+    // Its storage serves a request's prefix next; a deep path does not keep
+    // every level's.
+    if (m_arrSparePrefixes.size() < kSparePrefixes) {
+        m_arrSparePrefixes.push_back(std::move(node.listing.prefix));
+    }
+    std::u16string().swap(node.listing.prefix);
+    Consumed(std::exchange(node.bytes, 0));
+}
+
+void CReadAhead::Consumed(std::size_t bytes) {
+    m_nUnconsumed -= bytes;
+    // Workers that stopped at the budget are told only once a quarter of it
+    // is free again: waking them for every listing taken up cost the walk,
+    // the one thread that every other waits for, more than anything it does.
+    if (m_bAlone || m_nHeldTold.load(std::memory_order_relaxed) <= m_nUnconsumed + m_nBudget / 4) {
+        return;
+    }
+    // Under the lock, so that a worker about to wait sees the new figure.
+    {
         auto lock = LockSoon(m_mutex);
-        m_cvWork.notify_all();
+        m_nHeldTold.store(m_nUnconsumed, std::memory_order_relaxed);
     }
+    m_cvWork.notify_all();
 }
 
 void CReadAhead::Free(Node& parent, std::size_t index) {
@@ -419,99 +697,62 @@ void CReadAhead::Free(Node& parent, std::size_t index) {
         m_arrWalkEnds.resize(child->depth);
     }
     const auto spent = [](const std::unique_ptr<Node>& below) { return below == nullptr; };
-    // Nearly always the walk went through all of it: nothing below is left,
-    // and nobody else can reach it.
-    const Node::State state = child->state.load(std::memory_order_acquire);
-    const bool settled = (state == Node::State::Done || state == Node::State::Idle) &&
-                         !child->based.load(std::memory_order_acquire) &&
-                         std::all_of(child->children.begin(), child->children.end(), spent);
-    if (!settled) {
-        // Closed once the lock is given back.
-        CDirBase closing;
-        {
-            auto lock = LockSoon(m_mutex);
-            Cancel(*child, lock);
-            if (child->based.load(std::memory_order_relaxed)) {
-                closing = m_bases.Drop(*child);
-            }
-        }
-        // Usually only its base held it, and it is settled now.
-        if (!std::all_of(child->children.begin(), child->children.end(), spent)) {
-            DestroyTree(std::move(child));
-            return;
-        }
+    // Nearly always the walk went through all of it: nothing below is left.
+    if (child->pRequest != nullptr ||
+        !std::all_of(child->children.begin(), child->children.end(), spent)) {
+        Cancel(*child);
     }
-    m_nUnconsumed.fetch_sub(child->bytes, std::memory_order_relaxed);
-    if (m_bAlone) {
-        child.reset();
-        return;
-    }
-    // Each thread frees only what it allocated: the reader the listing,
-    // then the maker the node and its prefix. The walk, which every thread
-    // waits for, would otherwise give much of its time to the allocator,
-    // waiting on the lock of the heap another thread allocates from, and
-    // make the others wait on it (bench/README.md).
-    ReaderState& walk = *m_arrReaders.front();
-    FreeDeadNodes(walk.frees);
-    Node* dead = child.release();
-    if (dead->pReader != nullptr) {
-        HandOver(*dead->pReader, dead->pReader->pDead, dead);
-        return;
-    }
-    StripListing(*dead);
-    ReturnToMaker(walk.frees, dead);
+    Consumed(child->bytes);
+    Spend(child->listing, child->pFiller, true);
+    m_bases.Forget(*child);
+    DestroyTree(std::move(child));
 }
 
-void CReadAhead::Cancel(Node& top, std::unique_lock<std::mutex>& lock) {
-    // Node by node rather than a call a level, for a tree of any depth.
-    std::vector<Node*> below;
-    std::vector<Node*> pending = {&top};
-    while (!pending.empty()) {
-        Node& node = *pending.back();
-        pending.pop_back();
-        for (;;) {
-            const Node::State state = node.state.load(std::memory_order_relaxed);
-            if (state == Node::State::Queued) {
-                m_queue.Withdraw(node);
-            } else if (state == Node::State::Reading) {
-                // A worker reads it: its node must stay until it is done.
-                m_pAwaited = &node;
-                m_cvDone.wait(lock, [&] {
-                    return node.state.load(std::memory_order_relaxed) != Node::State::Reading;
-                });
-                m_pAwaited = nullptr;
+void CReadAhead::Cancel(Node& top) {
+    // What is ready to queue is queued, so that every request below is
+    // either queued or out.
+    QueuePending();
+    // Node by node rather than a call a level, for a tree of any depth;
+    // those the walk went through are freed already.
+    std::vector<Node*> nodes = {&top};
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        for (const std::unique_ptr<Node>& child : nodes[i]->children) {
+            if (child) {
+                nodes.push_back(child.get());
+            }
+        }
+    }
+    std::vector<ReadRequest*> withdrawn;
+    {
+        std::unique_lock<std::mutex> lock;
+        for (Node* node : nodes) {
+            ReadRequest* request = std::exchange(node->pRequest, nullptr);
+            if (request == nullptr) {
                 continue;
             }
-            break;
-        }
-        for (const std::unique_ptr<Node>& child : node.children) {
-            // Those the walk went through are freed already.
-            if (child) {
-                pending.push_back(child.get());
-                below.push_back(child.get());
+            if (!lock.owns_lock()) {
+                lock = LockSoon(m_mutex);
+            }
+            if (request->state == ReadRequest::State::Queued) {
+                m_queue.Withdraw(*request);
+                withdrawn.push_back(request);
+            } else {
+                // Being read, or read and not yet taken up: orphaned, not
+                // waited for; the walk discards it as it takes it up.
+                request->pNode = nullptr;
             }
         }
-        m_nUnconsumed.fetch_sub(node.bytes, std::memory_order_relaxed);
-        node.bytes = 0;
     }
-    // Only now that nothing below is read any more do the bases go.
-    for (Node* node : below) {
-        m_bases.Drop(*node);
+    for (ReadRequest* request : withdrawn) {
+        m_bases.Unpin(request->pFrom);
+        m_bases.Settle(request->promised);
+        Recycle(*request);
     }
-}
-
-void CReadAhead::FreeAllDeadNodes() {
-    // No worker runs: every list is destroyed here, the listings first, as
-    // they move a node to its maker's list.
-    for (const std::unique_ptr<ReaderState>& reader : m_arrReaders) {
-        for (Node* dead = reader->frees.pDead.exchange(nullptr, std::memory_order_acquire);
-             dead != nullptr;) {
-            Node* next = dead->pNextDead;
-            delete dead;
-            dead = next;
-        }
-    }
-    for (const std::unique_ptr<ReaderState>& reader : m_arrReaders) {
-        FreeDeadNodes(reader->frees);
+    // The top is Free's.
+    for (std::size_t i = 1; i < nodes.size(); ++i) {
+        Node& node = *nodes[i];
+        Consumed(std::exchange(node.bytes, 0));
+        Spend(node.listing, node.pFiller, true);
+        m_bases.Forget(node);
     }
 }

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Zendrel developers
 // SPDX-License-Identifier: MIT
 // CReadAhead: the directories of a walk, read by the walk itself and by worker
-// threads ahead of it: the worker pool, and what ties the tree, the queue and
-// the kept bases together.
+// threads ahead of it: what ties the tree, the requests and the kept bases
+// together, and the worker pool.
 #pragma once
 
 #include <atomic>
@@ -26,9 +26,20 @@
 // The walk stays on its own thread and in its own order: it takes up the
 // directories one by one, and it alone, through its CWalkGuard, decides which
 // of them it enters. With no workers it reads every directory itself and no
-// thread is started; workers only read ahead. A directory that the walk is
-// sure to take up, once its parent is read, is queued for the workers at
-// once, and they read the queued directories earliest in walk order first:
+// thread is started; workers only read ahead.
+//
+// One owner per datum. The walk's thread alone owns the tree (ReadNode), the
+// kept bases (CDirBases), the budget's count of bytes, and the worker-count
+// policy with its timing sums. Workers only serve a queue of read requests
+// (ReadRequest): a request carries a base the walk pinned, the path below it
+// and whether to keep the directory open as a base; the worker fills its
+// listing with the Reader and puts it on the completion list. A worker
+// never looks at a node.
+//
+// The walk takes up the completions whenever it takes up a directory or
+// would wait: it moves each listing into its node, adopts or closes the
+// directory kept open, and makes the node's children and queues their
+// reads at once when the walk is sure to take them up:
 //
 // - the subdirectories reached by their own names, of a directory that the
 //   guard says is entered by its own name (CWalkGuard::EntersByOwnName, the
@@ -38,20 +49,27 @@
 //
 // A link is not read ahead: whether it is entered depends on what the walk
 // entered before it, so the walk reads it itself when it comes to it. Free
-// cancels whatever is still queued or being read below what it frees.
+// withdraws what is still queued below what it frees and orphans what is
+// being read, without waiting for it.
 //
 // Nothing is lost to a shortage. Each directory opens from the descriptor of
-// its nearest ancestor still open (CDirBase); the walk keeps a bounded number
-// of those, fewer after the system ran short. An open that finds no
-// descriptor free closes a kept one and tries again; a worker that still
-// finds none, or that runs out of memory, leaves its directory to the walk
-// and stops, and the walk waits for the workers' descriptors before it calls
-// a directory unreadable ("Too many open files"). A thread that cannot start
-// only makes the walk slower.
+// its nearest ancestor still open (engine/dir_bases.h); the walk keeps a
+// bounded number of those, fewer after the system ran short. A worker that
+// finds no descriptor free, or runs out of memory, fails its request and
+// stops; the walk reads that directory itself, closing bases nothing opens
+// from, or waiting for the workers' reads to give descriptors back, before
+// it calls a directory unreadable ("Too many open files"). A thread that
+// cannot start only makes the walk slower.
 //
-// Bounded: the listings read but not yet taken up stay under a budget of
-// bytes (the workers wait, the walk never does: a directory nobody has taken
-// up it reads itself).
+// Bounded: the listings read and not yet released stay under a budget of
+// bytes. The walk counts them; it tells the workers what it holds, and they
+// hold off while that and the completions not yet taken up reach the budget.
+// It tells them again each time a quarter of the budget has been freed: the
+// walk never waits for the budget, as a directory nobody has read it reads
+// itself. Once the walk comes to a directory not read yet, the workers read
+// the earliest regardless, until it finds its directories read again: a
+// budget full of directories further on would otherwise leave the walk to
+// read all of what comes next itself.
 //
 // As many reads in flight as the file system rewards: the walk starts with
 // startWorkers (one fewer than the processors) and, each time the workers
@@ -68,23 +86,27 @@
 // its memory refused ends the growing, and WorkersThatFit bounds it under an
 // address-space limit.
 //
-// The parts, each in a file of its own: the tree of directories
-// (engine/read_tree.h: ReadNode, walk order, the freeing of nodes by the
-// threads that allocated them), the kept bases (engine/dir_bases.h), the
-// queue and its states (engine/read_queue.h); the worker pool is this
-// class's, in engine/read_workers.cpp, and the rest (reading a directory,
-// taking it up, freeing it) in engine/read_ahead.cpp.
+// The parts, each in a file of its own: the tree (engine/read_tree.h), the
+// kept bases (engine/dir_bases.h), the requests, their queue and their
+// states (engine/read_queue.h); the worker pool in engine/read_workers.cpp,
+// and the rest (the walk's reads, taking up, expanding and freeing) in
+// engine/read_ahead.cpp.
 //
 // Locking: one lock, m_mutex, held only for a few steps at a time and taken
-// by every thread through LockSoon. It guards the queue (m_queue) and the
-// nodes' states as they change, the kept bases (m_bases, see there), the
-// worker pool's counts and timing sums, the waits (m_pAwaited,
-// m_bAwaitingAny) and m_bStop; each field below says what guards it. A
-// node's listing is written only by the thread that reads it and read by
-// the walk once it is Done (engine/read_tree.h). The worker threads and the
-// readers (m_arrReaders) are the walk's alone: it starts and joins them.
+// through LockSoon. It guards only the request queue (m_queue, and the
+// requests' moves into and out of it), the return lists
+// (ReadThread::returns), the workers' counts (idle, reading, started,
+// retiring, m_bStop), whether the walk waits for a completion, and whether
+// it has caught up with the reads. The completion list (m_completions) is
+// pushed without it and taken whole by the walk, and the bytes the walk
+// last told the workers it holds (m_nHeldTold) are an atomic only the walk
+// writes: the walk, which every thread waits for, never waits for a worker
+// holding the lock to take up what is read. Every other field is the walk's
+// thread's alone, or set once by the constructor; each says which. A
+// request's other fields belong to whoever holds it in its state
+// (engine/read_queue.h).
 //
-//   CReadAhead ahead(prefix, workers, read, fullPath, descend, budget);
+//   CReadAhead ahead(prefix, workers, mostWorkers, read, fullPath, descend, budget);
 //   Node& root = ahead.Start();
 //   DirListing& listing = ahead.Take(root);   // waits, or reads here
 //   ... hand the listing on, Release(root), Take each Child(root, i), Free ...
@@ -92,9 +114,9 @@ class CReadAhead {
 public:
     using Node = ReadNode;
     // Reads the open search to its end into files and dirs (empty when
-    // given), filtered and sorted as stored, and sets listing's links, and
-    // its error when the reading broke off. Called on several threads at
-    // once; it leaves the search open.
+    // given), filtered and sorted as stored with listing.prefix, and sets
+    // listing's links, and its error when the reading broke off. Called on
+    // several threads at once; it leaves the search open.
     using Reader = std::function<void(CDirSearch& search, DirListing& listing, StringList& files,
                                       StringList& dirs)>;
 
@@ -136,38 +158,23 @@ public:
 private:
     // What one thread reads with: its search, and lists lent to each listing
     // while it is read, so that their storage serves one directory after
-    // another. Its thread's alone, but for thread and frees.
-    struct ReaderState {
+    // another; its thread's alone. A worker's thread and return list are
+    // the walk's to start and join, and under the lock.
+    struct ReadThread {
         CDirSearch search;
         StringList scratchFiles;
         StringList scratchDirs;
-        std::vector<DirIdentity> path;
-        // The path an open is given (below the base), and the whole path
-        // the test fault hook sees.
-        std::u16string openPath;
-        std::u16string wholePath;
-        // The node whose base the read opens from, or null; acquired and
-        // given back under the lock (CDirBases).
-        Node* pBased = nullptr;
-        // The directory just read, kept open for its children until
-        // CompleteRead hands it to its node.
-        CDirBase kept;
-        // The worker thread that reads with this state: the walk's, which
-        // starts and joins it.
+        ReturnList returns;
         CWorkerThread thread;
-        // What this thread is to free, handed over by any thread; frees.bRetired
-        // says it has left its loop (then whoever hands it a node frees it).
-        FreeLists frees;
     };
 
     // The worker pool (engine/read_workers.cpp).
     //
-    // A worker's loop: it takes the earliest queued node, reads it and
+    // A worker's loop: it takes the earliest queued request, reads it and
     // completes it, until it is stopped, retired, or short of descriptors
     // or memory.
-    void ServeQueue(ReaderState& reader);
-    // Weighs the workers' recent reads and starts or retires workers; on the
-    // walk's thread.
+    void ServeQueue(ReadThread& worker);
+    // Weighs the workers' recent reads and starts or retires workers.
     void AdjustWorkers();
     // Starts up to count more workers; false once the system refused one.
     bool StartWorkers(unsigned count);
@@ -176,15 +183,58 @@ private:
     // Stops the workers after the walk ran out of memory, to go on alone.
     void GoAlone();
 
-    // Reading (engine/read_ahead.cpp).
+    // Reading and taking up (engine/read_ahead.cpp), all on the walk's
+    // thread but Fill.
     //
-    // Reads the node on this thread (the walk's when walk) and makes its
-    // children when they are to be read ahead; returns the bytes it holds.
-    // The reader's base is acquired.
-    std::size_t Read(ReaderState& reader, Node& node, bool walk);
-    // Opens the node from the reader's base, through any shortage of
-    // descriptors that can be freed or (the walk) waited out.
-    DirOpen Open(ReaderState& reader, Node& node, bool walk);
+    // Reads the request's directory into it with reader's search; on any
+    // thread, touching no node. Throws std::bad_alloc.
+    void Fill(ReadRequest& request, ReadThread& reader) const;
+    // Reads the node here, through any shortage of descriptors that can be
+    // freed or waited out, and takes it up.
+    void ReadOnWalk(Node& node);
+    // Frees a descriptor for the walk's own open: closes a base nothing
+    // opens from, or waits for a worker's read to end; false when neither
+    // can be.
+    bool FreeADescriptor();
+    // With the lock held: queues what is ready (InsertPending; returns what
+    // it returns), hands what is spent to the workers' return lists, and
+    // notes the workers' counts.
+    std::size_t HandOver();
+    // Takes up a list of completions (and recycles the requests returned).
+    void TakeUpAll(ReadRequest* completed);
+    // Moves a read listing into its node, adopts or closes the directory
+    // kept open, and makes and queues the node's children when they are
+    // read ahead.
+    void TakeUp(ReadRequest& request);
+    // Makes the node's children.
+    void MakeChildren(Node& node);
+    // Asks the workers to read the node's children: requests made, their
+    // bases pinned, ready to queue (m_arrPending).
+    void RequestChildren(Node& node);
+    // Queues what is ready and wakes a worker for it. From Expand, the
+    // first is the walk's next, which it reads itself unless a worker is
+    // about anyway. InsertPending does it with the lock held, and returns
+    // how many requests went in; EndPending, without it, takes the rest
+    // back (out of memory) and empties the list.
+    void QueuePending(bool walkTakesFirst = false);
+    std::size_t InsertPending(bool walkTakesFirst);
+    void EndPending(std::size_t unqueued);
+    // Takes m_arrPending[begin, end) back: the walk reads them itself.
+    void Withdraw(std::size_t begin, std::size_t end);
+    // A spare request, and one given back spare.
+    ReadRequest& Spare();
+    void Recycle(ReadRequest& request);
+    // The listing's spent blocks go back to the thread that allocated them:
+    // its entries, and with all the rest.
+    void Spend(DirListing& listing, ReturnList* filler, bool all);
+    // Frees what Spend left for workers that have left; no lock.
+    void FreeLeftovers();
+    // Withdraws or orphans the requests below and with top, and forgets
+    // their bases; no node is freed.
+    void Cancel(Node& top);
+    // The walk's bytes have changed: tells the workers when a quarter of
+    // the budget has been freed since they last heard.
+    void Consumed(std::size_t bytes);
     // The node's path and separator, for a read on the walk's thread: built
     // from the path it built last, which in walk order is nearly always the
     // parent's, so that a deep tree's paths cost what they hold, not a walk
@@ -192,98 +242,104 @@ private:
     const std::u16string& WalkPathOf(const Node& node);
     // Whether node, reached by its own name, is sure to be entered, asked
     // of the nearest ancestors alone; false too when they cannot tell.
-    static bool EnteredByOwnNameNearby(ReaderState& reader, const Node& node);
-    // The earliest queued node, taken off the queue for the walk to read,
-    // or null.
-    Node* ClaimNext();
-    // Reads the node on the walk's thread and completes it.
-    void ReadOnWalk(Node& node);
-    // Publishes a node read by reader: its base, its bytes, its children,
-    // its state Done. With the lock held.
-    void CompleteRead(ReaderState& reader, Node& node, std::size_t bytes);
-    // Makes the node's children on the thread whose reader is maker.
-    void MakeChildren(Node& node, ReaderState& maker);
-    // Queues the children that are read ahead and wakes workers for them;
-    // with the lock held. From the walk's Expand, the first of them is the
-    // walk's next, which it reads itself unless a worker is about anyway:
-    // no worker is woken for it.
-    void QueueChildren(Node& node, bool walkTakesFirst = false);
-    // Takes the node and what lies below it off the queue, waiting for those
-    // being read, and gives back their bytes and bases. With the lock held.
-    void Cancel(Node& node, std::unique_lock<std::mutex>& lock);
-    // Frees what was left to every reader; no worker runs.
-    void FreeAllDeadNodes();
+    bool EnteredByOwnNameNearby(const Node& node);
 
     // Set once by the constructor.
     Reader m_fnRead;
     bool m_bFullPath;
     bool m_bDescend;
     std::size_t m_nBudget;
-
-    std::mutex m_mutex;
-    std::condition_variable m_cvWork; // queued work, budget freed, stop
-    std::condition_variable m_cvDone; // a listing finished
-    // Under m_mutex.
-    CReadQueue m_queue;
-    // The worker pool's counts, under m_mutex.
-    std::size_t m_nIdle = 0;    // workers waiting for work
-    std::size_t m_nReading = 0; // workers reading a node
-    unsigned m_nWorkers = 0;    // workers started and not yet retired
-    unsigned m_nRetiring = 0;   // of those, how many are to retire
-    const unsigned m_nStartWorkers;
-    unsigned m_nMostWorkers;
-    // The wall and processor time of the workers' reads since the walk last
-    // weighed them, and how many reads the workers have finished in all
-    // (changed under m_mutex; also read by the walk outside it, to know
-    // when to weigh).
-    std::int64_t m_nReadWallNs = 0;
-    std::int64_t m_nReadCpuNs = 0;
-    std::uint64_t m_nReadsTimed = 0;    // the reads those times are of
-    std::size_t m_nFinishedWeighed = 0; // m_nReadsFinished when last weighed
-    std::atomic<std::size_t> m_nReadsFinished{0};
     const std::int64_t m_nProcessors;
     const std::int64_t m_nCpuGrainNs;
     const unsigned m_nTimedEvery; // a worker times one read in this many
-    // The walk's (AdjustWorkers): when it weighs the reads next, and when it
-    // did last.
-    std::size_t m_nNextWeighing;
-    std::chrono::steady_clock::time_point m_tLastWeighing;
-    // The walk's: whether the last weighing added workers, to how many from
-    // how many, and the reads a second the workers finished before.
-    bool m_bJustGrew = false;
-    unsigned m_nGrownFrom = 0;
-    std::int64_t m_nRateBeforeGrowth = 0;
-    unsigned m_nUnpaidGrowths = 0;
-    bool m_bStop = false; // under m_mutex
+    const unsigned m_nStartWorkers;
     // The walk's stop, set on any thread; null when it has none.
     const std::atomic<bool>* const m_pStopAsked;
     bool StopAsked() const {
         return m_pStopAsked != nullptr && m_pStopAsked->load(std::memory_order_relaxed);
     }
-    // No worker runs (none started, or all stopped); written by the walk
-    // only while no worker runs, read by any thread.
+
+    std::mutex m_mutex;
+    std::condition_variable m_cvWork;      // queued work, room, retiring, stop
+    std::condition_variable m_cvCompleted; // a read completed, for the walk
+    // Without a lock (see there).
+    CCompletionList m_completions;
+    // The bytes the walk last said it holds: written by the walk alone,
+    // read by the workers as they weigh the budget.
+    std::atomic<std::size_t> m_nHeldTold{0};
+    // Under m_mutex.
+    CReadQueue m_queue;
+    std::size_t m_nIdle = 0;    // workers waiting for work
+    std::size_t m_nReading = 0; // requests being read
+    unsigned m_nWorkers = 0;    // workers started and not yet left
+    unsigned m_nRetiring = 0;   // of those, how many are to retire
+    bool m_bStop = false;
+    bool m_bWalkWaits = false; // for a completion
+    // The walk came to a directory not read yet: workers read regardless of
+    // the budget.
+    bool m_bCaughtUp = false;
+    // Whether the budget lets the workers read another directory, with the
+    // lock held.
+    bool RoomToRead() const {
+        return m_bCaughtUp ||
+               m_completions.Bytes() + m_nHeldTold.load(std::memory_order_relaxed) < m_nBudget;
+    }
+
+    // The walk's alone from here on.
+    //
+    // The worker-count policy: the cap, the reads the workers finished, the
+    // timing sums since the walk last weighed them, when it weighs them
+    // next, and whether the last weighing added workers, to how many from
+    // how many, and the reads a second the workers finished before.
+    unsigned m_nMostWorkers;
+    unsigned m_nWorkersSeen = 0; // m_nWorkers at the last look
+    bool m_bStarved = false;     // and whether they waited for work then
+    bool m_bWakeWorker = false;  // InsertPending queued work for idle workers
+    bool m_bWakeWorkers = false; // and the walk has caught up
+    std::size_t m_nReadsFinished = 0;
+    std::int64_t m_nReadWallNs = 0;
+    std::int64_t m_nReadCpuNs = 0;
+    std::uint64_t m_nReadsTimed = 0;
+    std::size_t m_nFinishedWeighed = 0;
+    std::size_t m_nNextWeighing;
+    std::chrono::steady_clock::time_point m_tLastWeighing;
+    bool m_bJustGrew = false;
+    unsigned m_nGrownFrom = 0;
+    std::int64_t m_nRateBeforeGrowth = 0;
+    unsigned m_nUnpaidGrowths = 0;
+    // No worker runs (none started, or all stopped after the walk ran out
+    // of memory).
     bool m_bAlone = true;
-    // The walk's waits, under m_mutex: for a node, or for any worker's read.
-    const Node* m_pAwaited = nullptr;
-    bool m_bAwaitingAny = false;
-    // The kept bases; see engine/dir_bases.h for what the lock guards there.
+    // The bytes of listings taken up and not yet released.
+    std::size_t m_nUnconsumed = 0;
     CDirBases m_bases;
-    // The bytes of listings read and not yet released: changed under the
-    // lock or by the walk (which gives back bytes without it), read anywhere
-    // as a hint.
-    std::atomic<std::size_t> m_nUnconsumed{0};
+    // Every request made, the spare ones, the spent ones waiting to go back to their workers, and
+    // those of workers that had left, for the walk to free.
+    std::vector<std::unique_ptr<ReadRequest>> m_arrRequests;
+    std::vector<ReadRequest*> m_arrSpare;
+    ReadRequest* m_pSpent = nullptr;
+    ReadRequest* m_pLeftovers = nullptr;
+    // The requests ready to queue, in blocks of siblings (where each block
+    // ends); scratch: a node's path below its children's base and its whole
+    // path, and the identities of a node's ancestors.
+    std::vector<ReadRequest*> m_arrPending;
+    std::vector<std::size_t> m_arrPendingEnds;
+    // Prefixes released, whose storage the next requests' take.
+    std::vector<std::u16string> m_arrSparePrefixes;
+    std::u16string m_strBelow;
+    std::u16string m_strWhole;
+    std::vector<DirIdentity> m_arrAncestors;
 
     std::u16string m_strStartPrefix; // the start's path and a separator
-    // The walk's thread alone: the nodes of the path WalkPathOf built last,
-    // from the start down (Free cuts it where it frees one of them), where
-    // each one's part of the path ends, the path, and a scratch list.
+    // The nodes of the path WalkPathOf built last, from the start down
+    // (Free cuts it where it frees one of them), where each one's part of
+    // the path ends, the path, and a scratch list.
     std::vector<const Node*> m_arrWalkChain;
     std::vector<std::size_t> m_arrWalkEnds;
     std::u16string m_strWalkPath;
     std::vector<const Node*> m_arrWalkBelow;
     std::unique_ptr<Node> m_pRoot;
-    // The walk's alone: the first for the walk's own reads, then one a
-    // worker, running or retired (a retired one is started again before a
-    // new one is made).
-    std::vector<std::unique_ptr<ReaderState>> m_arrReaders;
+    // The first for the walk's own reads, then one a worker, running or
+    // left (one that has left is started again before a new one is made).
+    std::vector<std::unique_ptr<ReadThread>> m_arrThreads;
 };

@@ -4,60 +4,76 @@
 
 #include <algorithm>
 #include <iterator>
-#include <memory>
 #include <new>
 
-std::size_t CReadQueue::Insert(ReadNode& node) {
-    // The children follow one another in walk order, with no queued node
-    // between them (none lies below node yet): they go in as one block,
-    // after the queued nodes that come later and before those that come
-    // earlier, which are few and at the end.
-    const auto readAhead = [](const std::unique_ptr<ReadNode>& child) {
-        return !child->throughLink &&
-               child->state.load(std::memory_order_relaxed) == ReadNode::State::Idle;
-    };
-    const auto first = std::find_if(node.children.begin(), node.children.end(), readAhead);
-    if (first == node.children.end()) {
-        return 0;
+bool CReadQueue::Insert(std::span<ReadRequest* const> block) {
+    if (block.empty()) {
+        return true;
     }
+    // Siblings follow one another in walk order, with no queued request
+    // between them (none lies below their parent yet): they go in as one
+    // block, after the queued ones that come later and before those that
+    // come earlier, which are few and at the end.
     std::size_t at = m_arrQueued.size();
-    while (at > 0 && WalkOrder()(m_arrQueued[at - 1], first->get())) {
+    while (at > 0 && WalkOrder()(m_arrQueued[at - 1]->pNode, block.front()->pNode)) {
         --at;
     }
-    const auto queued = static_cast<std::size_t>(
-        std::count_if(node.children.begin(), node.children.end(), readAhead));
     try {
-        m_arrQueued.insert(m_arrQueued.begin() + static_cast<std::ptrdiff_t>(at), queued, nullptr);
+        m_arrQueued.insert(m_arrQueued.begin() + static_cast<std::ptrdiff_t>(at), block.rbegin(),
+                           block.rend());
     } catch (const std::bad_alloc&) {
-        return 0;
+        return false;
     }
-    std::size_t slot = at;
-    for (auto child = node.children.rbegin(); child != node.children.rend(); ++child) {
-        if (readAhead(*child)) {
-            m_arrQueued[slot++] = child->get();
-            (*child)->state.store(ReadNode::State::Queued, std::memory_order_relaxed);
+    for (ReadRequest* request : block) {
+        request->state = ReadRequest::State::Queued;
+    }
+    return true;
+}
+
+ReadRequest* CReadQueue::PopEarliest() {
+    ReadRequest* request = m_arrQueued.back();
+    m_arrQueued.pop_back();
+    request->state = ReadRequest::State::Reading;
+    return request;
+}
+
+void CReadQueue::Withdraw(ReadRequest& request) {
+    // The walk's next directory is nearly always the earliest queued.
+    const auto queued = std::find(m_arrQueued.rbegin(), m_arrQueued.rend(), &request);
+    m_arrQueued.erase(std::next(queued).base());
+}
+
+void CCompletionList::Push(ReadRequest& request) {
+    // Counted first: a worker that weighs the budget sees them at once.
+    m_nBytes.fetch_add(request.bytes, std::memory_order_relaxed);
+    PushChain(&request, &request);
+}
+
+void CCompletionList::GiveBack(ReadRequest* returned) {
+    if (returned == nullptr) {
+        return;
+    }
+    ReadRequest* last = returned;
+    for (;; last = last->pNext) {
+        last->state = ReadRequest::State::Returned;
+        if (last->pNext == nullptr) {
+            break;
         }
     }
-    return queued;
+    PushChain(returned, last);
 }
 
-ReadNode* CReadQueue::PopEarliest() {
-    ReadNode* node = m_arrQueued.back();
-    m_arrQueued.pop_back();
-    node->state.store(ReadNode::State::Reading, std::memory_order_relaxed);
-    return node;
+void CCompletionList::PushChain(ReadRequest* first, ReadRequest* last) {
+    ReadRequest* head = m_pFirst.load(std::memory_order_relaxed);
+    do {
+        last->pNext = head;
+    } while (!m_pFirst.compare_exchange_weak(head, first, std::memory_order_release,
+                                             std::memory_order_relaxed));
 }
 
-void CReadQueue::Withdraw(ReadNode& node) {
-    m_arrQueued.erase(std::find(m_arrQueued.begin(), m_arrQueued.end(), &node));
-    node.state.store(ReadNode::State::Idle, std::memory_order_relaxed);
-}
-
-void CReadQueue::Claim(ReadNode& node) {
-    // The walk's next node is nearly always the earliest queued.
-    const auto queued = std::find(m_arrQueued.rbegin(), m_arrQueued.rend(), &node);
-    if (queued != m_arrQueued.rend()) {
-        m_arrQueued.erase(std::next(queued).base());
+ReadRequest* CCompletionList::TakeAll() {
+    if (!Any()) {
+        return nullptr;
     }
-    node.state.store(ReadNode::State::Reading, std::memory_order_relaxed);
+    return m_pFirst.exchange(nullptr, std::memory_order_acquire);
 }

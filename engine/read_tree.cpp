@@ -34,6 +34,9 @@ void AppendPath(const ReadNode& node, const ReadNode* base, const std::u16string
 }
 
 void DestroyTree(std::unique_ptr<ReadNode> top) {
+    if (top == nullptr || top->children.empty()) {
+        return;
+    }
     // A node's children would go with it, and theirs with them: a call a
     // level, which a deep tree's walk cannot afford.
     std::vector<std::unique_ptr<ReadNode>> doomed;
@@ -47,60 +50,14 @@ void DestroyTree(std::unique_ptr<ReadNode> top) {
     }
 }
 
-void StripListing(ReadNode& node) {
-    DirListing& listing = node.listing;
+void StripListing(DirListing& listing, bool all) {
     std::vector<std::u16string_view>().swap(listing.fileViews);
     std::vector<std::u16string_view>().swap(listing.dirViews);
     listing.fileText.reset();
     listing.dirText.reset();
-    std::vector<std::pair<std::size_t, DirIdentity>>().swap(listing.links);
     std::vector<std::pair<std::u16string, std::string>>().swap(listing.unreadableLinks);
-    std::u16string().swap(listing.prefix);
-    std::string().swap(listing.error);
-    std::vector<std::unique_ptr<ReadNode>>().swap(node.children);
-}
-
-namespace {
-
-// Sequentially consistent, with the load of the owner's bRetired after it
-// (HandOver) and the store before its last FreeDeadNodes: either the owner
-// sees the node, or the one who pushed sees that the owner has left.
-void PushDead(std::atomic<ReadNode*>& list, ReadNode* dead, ReadNode*& link) {
-    link = list.load(std::memory_order_relaxed);
-    while (!list.compare_exchange_weak(link, dead, std::memory_order_seq_cst,
-                                       std::memory_order_relaxed)) {
-    }
-}
-
-} // namespace
-
-void ReturnToMaker(FreeLists& here, ReadNode* dead) {
-    if (dead->pMaker == nullptr || dead->pMaker == &here) {
-        delete dead;
-        return;
-    }
-    HandOver(*dead->pMaker, dead->pMaker->pNodesToFree, dead);
-}
-
-void HandOver(FreeLists& owner, std::atomic<ReadNode*>& list, ReadNode* dead) {
-    PushDead(list, dead, dead->pNextDead);
-    if (owner.bRetired.load(std::memory_order_seq_cst)) {
-        FreeDeadNodes(owner);
-    }
-}
-
-void FreeDeadNodes(FreeLists& here) {
-    for (ReadNode* dead = here.pDead.exchange(nullptr, std::memory_order_acquire);
-         dead != nullptr;) {
-        ReadNode* next = dead->pNextDead;
-        StripListing(*dead);
-        ReturnToMaker(here, dead);
-        dead = next;
-    }
-    for (ReadNode* dead = here.pNodesToFree.exchange(nullptr, std::memory_order_acquire);
-         dead != nullptr;) {
-        ReadNode* next = dead->pNextDead;
-        delete dead;
-        dead = next;
+    if (all) {
+        std::vector<std::pair<std::size_t, DirIdentity>>().swap(listing.links);
+        std::string().swap(listing.error);
     }
 }

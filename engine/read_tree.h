@@ -1,19 +1,23 @@
 // SPDX-FileCopyrightText: 2026 The Zendrel developers
 // SPDX-License-Identifier: MIT
 // The tree a read-ahead keeps: one ReadNode per directory the walk may take up,
-// its listing, the walk order, the paths built from the names, and the freeing
-// of nodes by the threads that allocated them.
+// its listing, the walk order, and the paths built from the names. The walk's
+// thread alone makes, reads, changes and frees the nodes.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "engine/dir_search.h"
+
+struct KeptBase;
+struct ReadRequest;
+struct ReturnList;
 
 // One directory as the walk takes it up: read to its end, filtered, sorted.
 struct DirListing {
@@ -41,53 +45,35 @@ struct DirListing {
     const DirIdentity* LinkTargetOf(std::size_t dirIndex) const;
 };
 
-struct FreeLists;
-
-// One directory of the walk. Who may touch what:
-//
-// - parent, name, depth, index, throughLink, pMaker: set by the thread that
-//   makes the node, before it is queued or handed on; read anywhere after.
-// - state: changed under the read-ahead's lock by the moves drawn in
-//   engine/read_queue.h; read with acquire outside it (Done publishes the
-//   rest).
-// - listing, children, expanded, shortage, keepBase, displacesBase, pReader:
-//   written by the one thread that reads the node (state Reading, or the
-//   walk on a Done node), read by the walk once the node is Done.
-// - bytes: under the read-ahead's lock, or by the walk on a Done node.
-// - base, baseUsers, based: the kept bases' (engine/dir_bases.h).
-// - pNextDead: the free lists' (FreeLists), once the walk is done with it.
+// One directory of the walk. Every field is the walk's: a worker reads into
+// a ReadRequest (engine/read_queue.h) and never looks at a node.
 struct ReadNode {
-    // See engine/read_queue.h for the moves between these and who makes them.
-    enum class State { Idle, Queued, Reading, Done };
-
     ReadNode* parent = nullptr;
-    // Its name in the parent's listing (nothing for the start): its path is
-    // built from the names above it when it is needed, so that a level
-    // keeps no more than its own name however deep it lies.
-    std::u16string name;
+    // Its name in the parent's listing (nothing for the start), in the
+    // parent's childNames: its path is built from the names above it when
+    // it is needed, so that a level keeps no more than its own name however
+    // deep it lies.
+    std::u16string_view name;
     std::uint32_t depth = 0;
     std::size_t index = 0; // among the parent's children, in walk order
     bool throughLink = false;
-    std::atomic<State> state{State::Idle};
-    bool readByWalk = false;
-    // A worker could not read it for want of descriptors or memory; the
-    // walk reads it again.
-    bool shortage = false;
-    bool expanded = false;
+    // The listing is in (read by a worker and taken up, or read by the
+    // walk); until then it is empty.
+    bool read = false;
+    bool expanded = false; // its children are made
+    // The request out for it (queued, being read, or read and not yet taken
+    // up), or null.
+    ReadRequest* pRequest = nullptr;
     std::size_t bytes = 0; // counted as unconsumed until Release
     DirListing listing;
+    // Where the listing's blocks go back to: the worker that filled it, or
+    // null when the walk read it (engine/read_queue.h, ReturnList).
+    ReturnList* pFiller = nullptr;
     std::vector<std::unique_ptr<ReadNode>> children;
-    // The directory kept open for its children's opens, and how many
-    // threads open from it now; based mirrors base.IsOpen() for a look
-    // without the lock.
-    CDirBase base;
-    std::size_t baseUsers = 0;
-    std::atomic<bool> based{false};
-    bool keepBase = false;         // read, and to keep its base once published
-    bool displacesBase = false;    // and to close another's for it
-    ReadNode* pNextDead = nullptr; // in a list of nodes freed and not yet destroyed
-    FreeLists* pReader = nullptr;  // who read it, and so allocated its listing; null: the walk
-    FreeLists* pMaker = nullptr;   // who made it, and so allocated the node and its prefix
+    std::unique_ptr<char16_t[]> childNames; // the children's names, one block
+    // The directory kept open for the opens below it, or null
+    // (engine/dir_bases.h).
+    KeptBase* pBase = nullptr;
 };
 
 // Pre-order: an ancestor first, else the order of the children of the
@@ -125,39 +111,7 @@ void AppendPath(const ReadNode& node, const ReadNode* base, const std::u16string
 // Destroys the nodes below and with top one by one, however deep.
 void DestroyTree(std::unique_ptr<ReadNode> top);
 
-// Frees what the node's listing holds, and its (spent) children.
-void StripListing(ReadNode& node);
-
-// What one thread (the walk, or a worker) frees: each thread frees only
-// what it allocated, the reader a node's listing, then the maker the node
-// and its name, so that the walk, which every thread waits for, does not
-// wait on the heap another thread allocates from (bench/README.md). Nodes
-// the walk is done with reach the thread through two lock-free lists,
-// linked through pNextDead: pushed by any thread, taken whole by the owner.
-//
-//   walk: Free(child) ─▶ HandOver(child->pReader, pDead) ─▶ its reader:
-//   FreeDeadNodes strips the listing ─▶ ReturnToMaker ─▶ the maker's
-//   pNodesToFree ─▶ its FreeDeadNodes deletes the node
-//
-// Once the owner's thread has left its loop (bRetired), whoever hands it a
-// node frees it on the spot: the push and the look at bRetired are
-// sequentially consistent with the owner's store of it before its last
-// FreeDeadNodes, so either the owner sees the node or the one who pushed
-// sees that it has left.
-struct FreeLists {
-    std::atomic<bool> bRetired{false};
-    // Nodes this thread read, for it to free their listings.
-    std::atomic<ReadNode*> pDead{nullptr};
-    // Nodes this thread made whose listings are freed, for it to destroy.
-    std::atomic<ReadNode*> pNodesToFree{nullptr};
-};
-
-// Frees what was handed to here: the listings it read, handing each node on
-// to the thread that made it, and the nodes it made.
-void FreeDeadNodes(FreeLists& here);
-// Destroys the node here when here made it (or nobody: the walk's start),
-// else hands it to its maker.
-void ReturnToMaker(FreeLists& here, ReadNode* dead);
-// Pushes dead onto one of owner's lists; frees them here when owner's thread
-// has left, as it no longer does.
-void HandOver(FreeLists& owner, std::atomic<ReadNode*>& list, ReadNode* dead);
+// Frees the blocks of the listing's entries (what the walk is done with once
+// it has handed them on), and with all also the rest but the prefix and the
+// identity.
+void StripListing(DirListing& listing, bool all);

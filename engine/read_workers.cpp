@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Zendrel developers
 // SPDX-License-Identifier: MIT
 // CReadAhead's worker pool: starting the workers, each one's loop over the
-// queue, weighing their reads to add or retire workers, and stopping them.
-// Owns the pool's counts and timing sums (under m_mutex) and the walk's
-// record of its weighings (the walk's alone); see engine/read_ahead.h.
+// queue of requests, weighing their reads to add or retire workers, and
+// stopping them. The pool's counts are under m_mutex; the policy, its timing
+// sums and its record of the weighings are the walk's (engine/read_ahead.h).
 #include <algorithm>
 #include <chrono>
 #include <new>
@@ -49,55 +49,56 @@ CReadAhead::CReadAhead(std::u16string startPrefix, unsigned startWorkers, unsign
                        Reader reader, bool fullPath, bool descend, std::size_t budgetBytes,
                        const std::atomic<bool>* pStopAsked)
     : m_fnRead(std::move(reader)), m_bFullPath(fullPath), m_bDescend(descend),
-      m_nBudget(budgetBytes), // One worker at least, also on one processor: only a worker's
-      // reads tell whether the file system rewards more.
-      m_nStartWorkers(std::min(std::max(startWorkers, 1U), mostWorkers)),
-      m_nMostWorkers(WorkersThatFit(mostWorkers)), m_nProcessors(ProcessorsAvailable()),
+      m_nBudget(budgetBytes), m_nProcessors(ProcessorsAvailable()),
       m_nCpuGrainNs(ThreadCpuTimeGrain().count()),
       m_nTimedEvery(ThreadCpuTimeGrain() < std::chrono::milliseconds(1) ? kTimedEvery : 1),
-      m_nNextWeighing(kReadsWeighed), m_tLastWeighing(std::chrono::steady_clock::now()),
-      m_pStopAsked(pStopAsked), m_pRoot(std::make_unique<Node>()) {
+      // One worker at least, also on one processor: only a worker's reads
+      // tell whether the file system rewards more.
+      m_nStartWorkers(std::min(std::max(startWorkers, 1U), mostWorkers)), m_pStopAsked(pStopAsked),
+      m_nMostWorkers(WorkersThatFit(mostWorkers)), m_nNextWeighing(kReadsWeighed),
+      m_tLastWeighing(std::chrono::steady_clock::now()), m_pRoot(std::make_unique<Node>()) {
     m_strStartPrefix = std::move(startPrefix);
-    m_arrReaders.reserve(m_nMostWorkers + 1);
-    m_arrReaders.push_back(std::make_unique<ReaderState>());
+    m_arrThreads.reserve(m_nMostWorkers + 1);
+    m_arrThreads.push_back(std::make_unique<ReadThread>());
     if (m_nMostWorkers == 0) {
         return;
     }
     m_bAlone = false;
     // Without a single worker the walk reads everything itself.
-    if (!StartWorkers(std::min(m_nStartWorkers, m_nMostWorkers)) && m_nWorkers == 0) {
+    if (!StartWorkers(std::min(m_nStartWorkers, m_nMostWorkers)) && m_nWorkersSeen == 0) {
         m_bAlone = true;
     }
 }
 
 CReadAhead::~CReadAhead() {
     StopWorkers();
-    FreeAllDeadNodes();
     DestroyTree(std::move(m_pRoot));
 }
 
 bool CReadAhead::StartWorkers(unsigned count) {
     for (unsigned i = 0; i < count; ++i) {
         try {
-            ReaderState* state = nullptr;
-            for (std::size_t r = 1; r < m_arrReaders.size() && state == nullptr; ++r) {
-                if (!m_arrReaders[r]->thread.Running()) {
-                    state = m_arrReaders[r].get();
+            ReadThread* worker = nullptr;
+            for (std::size_t r = 1; r < m_arrThreads.size() && worker == nullptr; ++r) {
+                if (!m_arrThreads[r]->thread.Running()) {
+                    worker = m_arrThreads[r].get();
                 }
             }
-            if (state == nullptr) {
-                m_arrReaders.push_back(std::make_unique<ReaderState>());
-                state = m_arrReaders.back().get();
+            if (worker == nullptr) {
+                m_arrThreads.push_back(std::make_unique<ReadThread>());
+                worker = m_arrThreads.back().get();
             }
-            state->frees.bRetired.store(false, std::memory_order_seq_cst);
             {
                 auto lock = LockSoon(m_mutex);
                 ++m_nWorkers;
+                worker->returns.bLeft = false;
+                m_nWorkersSeen = m_nWorkers;
             }
-            if (!state->thread.Start([this, state] { ServeQueue(*state); })) {
+            if (!worker->thread.Start([this, worker] { ServeQueue(*worker); })) {
                 auto lock = LockSoon(m_mutex);
                 --m_nWorkers;
-                state->frees.bRetired.store(true, std::memory_order_seq_cst);
+                worker->returns.bLeft = true;
+                m_nWorkersSeen = m_nWorkers;
                 // The walk reads whatever no worker takes up, so fewer
                 // workers (the system refused a thread, or the memory for
                 // one) only make it slower; it asks for no more.
@@ -105,8 +106,7 @@ bool CReadAhead::StartWorkers(unsigned count) {
                 return false;
             }
         } catch (const std::bad_alloc&) {
-            auto lock = LockSoon(m_mutex);
-            m_nMostWorkers = m_nWorkers;
+            m_nMostWorkers = m_nWorkersSeen;
             return false;
         }
     }
@@ -114,35 +114,33 @@ bool CReadAhead::StartWorkers(unsigned count) {
 }
 
 void CReadAhead::AdjustWorkers() {
+    const std::size_t finished = m_nReadsFinished;
+    m_nNextWeighing = finished + std::max<std::size_t>(kReadsWeighed, 2 * m_nWorkersSeen);
+    // A processor time of a few grains of its clock says nothing yet.
+    if (m_nReadsTimed < kTimedWeighed || m_nReadWallNs < kGrainsWeighed * m_nCpuGrainNs) {
+        return;
+    }
+    const std::int64_t wall = std::exchange(m_nReadWallNs, 0);
+    // All the reads' processor time, from that of the ones timed.
+    const std::int64_t cpu = std::exchange(m_nReadCpuNs, 0);
+    const auto reads = static_cast<std::int64_t>(finished - m_nFinishedWeighed);
+    const std::int64_t cpuOfAll =
+        cpu * reads / static_cast<std::int64_t>(std::exchange(m_nReadsTimed, 0));
+    m_nFinishedWeighed = finished;
+    const auto now = std::chrono::steady_clock::now();
+    const std::int64_t elapsed =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(now - m_tLastWeighing).count();
+    m_tLastWeighing = now;
+    const bool busy = kBusyShare * cpuOfAll >= elapsed * m_nProcessors;
+    const bool waiting = !busy && wall >= kWaitingFactor * cpu;
+    const bool computing = busy || wall < kComputingFactor * cpu;
+    const std::int64_t rate = elapsed > 0 ? reads * 1'000'000'000 / elapsed : 0;
+
     unsigned start = 0;
+    std::vector<ReadThread*> left;
     {
         auto lock = LockSoon(m_mutex);
-        const std::size_t finished = m_nReadsFinished.load(std::memory_order_relaxed);
-        m_nNextWeighing = finished + std::max<std::size_t>(kReadsWeighed, 2 * m_nWorkers);
-        // A processor time of a few grains of its clock says nothing yet.
-        if (m_nReadsTimed < kTimedWeighed || m_nReadWallNs < kGrainsWeighed * m_nCpuGrainNs) {
-            return;
-        }
-        const std::int64_t wall = std::exchange(m_nReadWallNs, 0);
-        // All the reads' processor time, from that of the ones timed.
-        const std::int64_t cpu = std::exchange(m_nReadCpuNs, 0);
-        const auto reads = static_cast<std::int64_t>(finished - m_nFinishedWeighed);
-        const std::int64_t cpuOfAll =
-            cpu * reads / static_cast<std::int64_t>(std::exchange(m_nReadsTimed, 0));
-        m_nFinishedWeighed = finished;
-
-        if (m_bStop) {
-            return;
-        }
-        const auto now = std::chrono::steady_clock::now();
-        const std::int64_t elapsed =
-            std::chrono::duration_cast<std::chrono::nanoseconds>(now - m_tLastWeighing).count();
-        m_tLastWeighing = now;
-        const bool busy = kBusyShare * cpuOfAll >= elapsed * m_nProcessors;
-        const bool waiting = !busy && wall >= kWaitingFactor * cpu;
-        const bool computing = busy || wall < kComputingFactor * cpu;
         const unsigned staying = m_nWorkers - m_nRetiring;
-        const std::int64_t rate = elapsed > 0 ? reads * 1'000'000'000 / elapsed : 0;
         // A wait that more threads do not shorten looks like any other to
         // the processor clock: one server behind every open, as under Wine,
         // whose threads' clocks do not see the work done for them, would
@@ -159,10 +157,8 @@ void CReadAhead::AdjustWorkers() {
                 m_nRetiring += staying - m_nGrownFrom;
                 m_cvWork.notify_all();
             }
-            return;
-        }
-        if (waiting && m_nIdle == 0 && !m_queue.Empty() &&
-            m_nUnconsumed.load(std::memory_order_relaxed) < m_nBudget && staying < m_nMostWorkers) {
+        } else if (waiting && m_nIdle == 0 && !m_queue.Empty() && m_nUnconsumed < m_nBudget &&
+                   staying < m_nMostWorkers) {
             m_nRetiring = 0;
             m_bJustGrew = true;
             m_nGrownFrom = staying;
@@ -174,21 +170,24 @@ void CReadAhead::AdjustWorkers() {
             m_nRetiring += (staying - m_nStartWorkers + 1) / 2;
             m_cvWork.notify_all();
         }
+        for (std::size_t r = 1; r < m_arrThreads.size(); ++r) {
+            ReadThread& worker = *m_arrThreads[r];
+            if (worker.thread.Running() && worker.returns.bLeft) {
+                left.push_back(&worker);
+            }
+        }
     }
     // The stacks of those that left go back now, not at the end.
-    for (std::size_t r = 1; r < m_arrReaders.size(); ++r) {
-        ReaderState& reader = *m_arrReaders[r];
-        if (reader.thread.Running() && reader.frees.bRetired.load(std::memory_order_acquire)) {
-            reader.thread.Join();
-        }
+    for (ReadThread* worker : left) {
+        worker->thread.Join();
     }
     if (start > 0) {
         StartWorkers(start);
         // The reads a second that the growth is judged by are counted from
         // when the new workers run: starting threads takes a while.
-        auto lock = LockSoon(m_mutex);
-        m_nFinishedWeighed = m_nReadsFinished.load(std::memory_order_relaxed);
-        m_nNextWeighing = m_nFinishedWeighed + std::max<std::size_t>(kReadsWeighed, 2 * m_nWorkers);
+        m_nFinishedWeighed = m_nReadsFinished;
+        m_nNextWeighing =
+            m_nFinishedWeighed + std::max<std::size_t>(kReadsWeighed, 2 * m_nWorkersSeen);
         m_nReadWallNs = 0;
         m_nReadCpuNs = 0;
         m_nReadsTimed = 0;
@@ -196,64 +195,78 @@ void CReadAhead::AdjustWorkers() {
     }
 }
 
-void CReadAhead::ServeQueue(ReaderState& reader) {
-    Node* node = nullptr;
+namespace {
+
+// Frees the blocks of spent listings handed back to this worker, which
+// allocated them; returns the requests, to be given back to the walk.
+ReadRequest* FreeSpent(ReadRequest* spent) {
+    for (ReadRequest* request = spent; request != nullptr; request = request->pNext) {
+        StripListing(request->listing, true);
+    }
+    return spent;
+}
+
+} // namespace
+
+void CReadAhead::ServeQueue(ReadThread& worker) {
+    ReadRequest* request = nullptr;
+    ReadRequest* freed = nullptr;
     std::unique_lock<std::mutex> lock;
     bool shortage = false;
     unsigned reads = 0;
     for (;;) {
-        FreeDeadNodes(reader.frees);
-        std::size_t bytes = 0;
-        std::chrono::nanoseconds wall{};
-        std::chrono::nanoseconds cpu{};
-        // A worker's first reads all, so that a walk that has just added
-        // workers weighs them soon.
-        const bool timed = node != nullptr && (reads < kTimedEvery || reads % m_nTimedEvery == 0);
-        reads += node != nullptr ? 1 : 0;
-        if (node != nullptr) {
-            const auto wallBefore =
-                timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
-            const std::chrono::nanoseconds cpuBefore = timed ? ThreadCpuTime() : cpu;
+        if (request != nullptr) {
+            // A worker's first reads all, so that a walk that has just added
+            // workers weighs them soon.
+            request->timed = reads < kTimedEvery || reads % m_nTimedEvery == 0;
+            ++reads;
+            const auto wallBefore = request->timed ? std::chrono::steady_clock::now()
+                                                   : std::chrono::steady_clock::time_point();
+            const std::chrono::nanoseconds cpuBefore =
+                request->timed ? ThreadCpuTime() : std::chrono::nanoseconds();
             try {
-                bytes = Read(reader, *node, false);
-                shortage = node->shortage;
+                Fill(*request, worker);
             } catch (const std::bad_alloc&) {
+                worker.search.Close();
+                request->kept.Close();
+                request->shortage = true;
+            }
+            if (request->shortage) {
                 // Left to the walk, as if never read; this worker stops, so
-                // that the others and the walk have the memory.
-                node->children.clear();
-                node->expanded = false;
-                node->shortage = true;
-                reader.search.Close();
-                bytes = 0;
+                // that the others and the walk have the descriptors or the
+                // memory.
+                StripListing(request->listing, true);
+                request->bytes = 0;
                 shortage = true;
             }
-            if (timed) {
-                wall = std::chrono::steady_clock::now() - wallBefore;
-                cpu = ThreadCpuTime() - cpuBefore;
+            if (request->timed) {
+                request->wallNs = (std::chrono::steady_clock::now() - wallBefore).count();
+                request->cpuNs = (ThreadCpuTime() - cpuBefore).count();
             }
+            request->pFiller = &worker.returns;
+            m_completions.Push(*request);
         }
+        m_completions.GiveBack(std::exchange(freed, nullptr));
         lock = LockSoon(m_mutex);
-        if (node != nullptr) {
+        if (request != nullptr) {
+            request = nullptr;
             --m_nReading;
-            if (timed) {
-                m_nReadWallNs += wall.count();
-                m_nReadCpuNs += cpu.count();
-                ++m_nReadsTimed;
+            // The walk set this under the lock before it waited, and waits
+            // for anything on the completion list. (Every notification is
+            // made with the lock given back: a wake is a system call, too
+            // long to make the others wait for.)
+            if (m_bWalkWaits) {
+                lock.unlock();
+                m_cvCompleted.notify_one();
+                lock = LockSoon(m_mutex);
             }
-
-            m_nReadsFinished.fetch_add(1, std::memory_order_relaxed);
-            CompleteRead(reader, *node, bytes);
-            node = nullptr;
         }
-        // Short of descriptors or memory, this worker stops, so that the
-        // others and the walk have them.
         if (shortage) {
             break;
         }
         ++m_nIdle;
         m_cvWork.wait(lock, [this] {
-            return m_bStop || m_nRetiring > 0 ||
-                   (!m_queue.Empty() && m_nUnconsumed.load(std::memory_order_relaxed) < m_nBudget);
+            return m_bStop || m_nRetiring > 0 || (!m_queue.Empty() && RoomToRead());
         });
         --m_nIdle;
         if (m_bStop || StopAsked()) {
@@ -263,22 +276,24 @@ void CReadAhead::ServeQueue(ReaderState& reader) {
             --m_nRetiring;
             break;
         }
-        node = m_queue.PopEarliest();
-        reader.pBased = m_bases.Acquire(*node);
+        request = m_queue.PopEarliest();
         ++m_nReading;
+        const bool wakeNext = !m_queue.Empty() && m_nIdle != 0;
+        ReadRequest* spent = std::exchange(worker.returns.pFirst, nullptr);
         lock.unlock();
+        if (wakeNext) {
+            m_cvWork.notify_one();
+        }
+        freed = FreeSpent(spent);
     }
     --m_nWorkers;
     m_nRetiring = std::min(m_nRetiring, m_nWorkers);
-    if (shortage) {
-        // More workers would only run short too.
-        m_nMostWorkers = std::min(m_nMostWorkers, m_nWorkers);
-    }
+    // What is spent from now on the walk frees itself; what came before,
+    // here.
+    worker.returns.bLeft = true;
+    ReadRequest* spent = std::exchange(worker.returns.pFirst, nullptr);
     lock.unlock();
-    // What is handed to this reader from now on is freed by whoever hands
-    // it over; what came before, here.
-    reader.frees.bRetired.store(true, std::memory_order_seq_cst);
-    FreeDeadNodes(reader.frees);
+    m_completions.GiveBack(FreeSpent(spent));
 }
 
 void CReadAhead::StopWorkers() {
@@ -287,15 +302,37 @@ void CReadAhead::StopWorkers() {
         m_bStop = true;
     }
     m_cvWork.notify_all();
-    for (const std::unique_ptr<ReaderState>& reader : m_arrReaders) {
-        reader->thread.Join();
+    for (const std::unique_ptr<ReadThread>& worker : m_arrThreads) {
+        worker->thread.Join();
     }
 }
 
 void CReadAhead::GoAlone() {
     // The workers go, with their stacks and what they hold, and the walk
-    // goes on alone; only when it cannot is the shortage its caller's.
+    // goes on alone, reading again whatever was queued or read for it;
+    // only when it cannot is the shortage its caller's.
     StopWorkers();
     m_bAlone = true;
-    FreeAllDeadNodes();
+    EndPending(0);
+    ReadRequest* completed = m_completions.TakeAll();
+    {
+        auto lock = LockSoon(m_mutex);
+        HandOver();
+        while (!m_queue.Empty()) {
+            ReadRequest* queued = m_queue.PopEarliest();
+            queued->pNext = completed;
+            completed = queued;
+        }
+    }
+    FreeLeftovers();
+    while (completed != nullptr) {
+        ReadRequest& request = *std::exchange(completed, completed->pNext);
+        if (request.pNode != nullptr) {
+            request.pNode->pRequest = nullptr;
+        }
+        m_bases.Unpin(request.pFrom);
+        m_bases.Settle(request.promised);
+        StripListing(request.listing, true);
+        Recycle(request);
+    }
 }

@@ -23,6 +23,7 @@
 #include "engine/file_scanner.h"
 #include "engine/path_separator.h"
 #include "engine/processors.h"
+#include "engine/read_ahead.h"
 #include "engine/utf.h"
 #include "tests/support/fixture.h"
 
@@ -636,7 +637,9 @@ TEST_F(ParallelWalkTest, RunningOutOfMemoryWhileKeepingABaseLeavesTheDirectoryTo
     CTempTree dir;
     std::vector<std::string> entries;
     for (int i = 0; i < 30; ++i) {
-        entries.push_back("d" + std::to_string(i) + "/sub/deeper/f");
+        std::string entry = "d";
+        entry.append(std::to_string(i)).append("/sub/deeper/f");
+        entries.push_back(std::move(entry));
     }
     dir.Build(entries);
     const Result one = Scan(dir.Root(), kOptionSets[1], 1);
@@ -660,6 +663,61 @@ TEST_F(ParallelWalkTest, RunningOutOfMemoryWhileKeepingABaseLeavesTheDirectoryTo
     EXPECT_GT(thrown, 0);
     EXPECT_EQ(many.files, one.files);
     EXPECT_EQ(many.dirs, one.dirs);
+}
+
+// The walk frees a directory while a worker still reads below it (here a
+// subdirectory whose open is held): Free returns at once rather than wait
+// for the read, whose result is discarded when it comes back, and the
+// directory it opens from stays open until then. The rest of the walk reads
+// on as before.
+TEST_F(ParallelWalkTest, FreeingADirectoryWhoseReadIsInFlightDoesNotWaitForIt) {
+    CTempTree dir;
+    dir.Build({"a/held/f", "a/other/g", "b/h"});
+    std::atomic<bool> held{false};
+    std::atomic<bool> released{false};
+    std::atomic<bool> timedOut{false};
+    CDirSearch::SetFaultHookForTesting([&](const std::u16string& path, long entry) {
+        if (entry == -1 && path.ends_with(Enclosed(u"held"))) {
+            held = true;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!released && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            timedOut = !released;
+        }
+        return false;
+    });
+    const auto read = [](CDirSearch& search, DirListing&, StringList& files, StringList& dirs) {
+        std::u16string name;
+        bool isDirectory = false;
+        while (search.Next(name, isDirectory)) {
+            (isDirectory ? dirs : files).Append(name);
+        }
+        files.SortOrdinal();
+        dirs.SortOrdinal();
+    };
+    std::u16string start = Utf16FromFsBytes(dir.Root());
+    start.push_back(kPathSeparator);
+    {
+        CReadAhead ahead(start, 2, 2, read, false, true, std::size_t{1} << 20);
+        CReadAhead::Node& root = ahead.Start();
+        ASSERT_EQ(ahead.Take(root).dirViews.size(), 2U);
+        // a's children are queued once a is taken up; a worker takes "held".
+        ahead.Take(*CReadAhead::Child(root, 0));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!held && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(held);
+        ahead.Free(root, 0);
+        released = true;
+        const DirListing& b = ahead.Take(*CReadAhead::Child(root, 1));
+        ASSERT_EQ(b.fileViews.size(), 1U);
+        EXPECT_EQ(b.fileViews[0], u"h");
+        ahead.Free(root, 1);
+    }
+    CDirSearch::SetFaultHookForTesting(nullptr);
+    EXPECT_FALSE(timedOut) << "Free waited for the read in flight";
 }
 
 // 40 directories of 25 of one file each: 1,041 directories in all.
