@@ -22,9 +22,13 @@
 
 namespace {
 
-// Large enough that a directory of a few thousand entries takes one call:
-// on FUSE every call is a request to the server, as large as the buffer
-// (up to the connection's limit), so on a share each one is a round trip.
+// What a read of a listing asks for. On FUSE each read is a request to the
+// server for that much (up to the connection's limit), a round trip on a
+// share, and the kernel sets that much aside for every read: so a listing
+// is read 64 KiB at a time, enough for a few hundred entries, and once a
+// read comes back half full or more, as much as the buffer holds, so that
+// a directory of thousands takes few round trips.
+constexpr std::size_t kFirstReadBytes = 64 * 1024;
 constexpr std::size_t kBufferBytes = 256 * 1024;
 
 bool IsDotOrDotDot(const char* name) {
@@ -194,6 +198,7 @@ struct CDirSearch::Impl {
     std::unique_ptr<char[]> m_pBuffer;
     std::size_t m_nPos = 0;
     std::size_t m_nEnd = 0;
+    std::size_t m_nReadBytes = kFirstReadBytes; // what the next read asks for
     long m_nEntry = 0;
     bool m_bEnded = false;
     bool m_bLinkToDirectory = false;
@@ -281,6 +286,7 @@ DirOpen CDirSearch::OpenFrom(const CDirBase* base, const std::u16string& path,
         impl.m_pBuffer = std::make_unique_for_overwrite<char[]>(kBufferBytes);
     }
     impl.m_nPos = impl.m_nEnd = 0;
+    impl.m_nReadBytes = kFirstReadBytes;
     impl.m_nEntry = 0;
     impl.m_bEnded = false;
     return DirOpen::Opened;
@@ -295,7 +301,7 @@ bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
     }
     for (;;) {
         if (impl.m_nPos >= impl.m_nEnd) {
-            ssize_t got = ::getdents64(impl.m_nFd, impl.m_pBuffer.get(), kBufferBytes);
+            ssize_t got = ::getdents64(impl.m_nFd, impl.m_pBuffer.get(), impl.m_nReadBytes);
             if (got <= 0) {
                 // The end, or a read that broke off: either way no more
                 // entries, and the reason for the second.
@@ -307,6 +313,9 @@ bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
             }
             impl.m_nPos = 0;
             impl.m_nEnd = static_cast<std::size_t>(got);
+            if (impl.m_nEnd >= impl.m_nReadBytes / 2) {
+                impl.m_nReadBytes = kBufferBytes;
+            }
         }
         const auto* entry =
             reinterpret_cast<const struct dirent64*>(impl.m_pBuffer.get() + impl.m_nPos);
