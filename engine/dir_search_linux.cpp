@@ -22,8 +22,10 @@
 
 namespace {
 
-// Large enough that a directory of a few hundred entries takes one call.
-constexpr std::size_t kBufferBytes = 64 * 1024;
+// Large enough that a directory of a few thousand entries takes one call:
+// on FUSE every call is a request to the server, as large as the buffer
+// (up to the connection's limit), so on a share each one is a round trip.
+constexpr std::size_t kBufferBytes = 256 * 1024;
 
 bool IsDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
@@ -188,7 +190,8 @@ struct CDirSearch::Impl {
     std::string m_strError;
     std::u16string m_strHookPath;
     std::shared_ptr<const CDirSearch::FaultHook> m_pHook;
-    std::vector<char> m_arrBuffer;
+    // Not cleared: only what the listings fill becomes resident.
+    std::unique_ptr<char[]> m_pBuffer;
     std::size_t m_nPos = 0;
     std::size_t m_nEnd = 0;
     long m_nEntry = 0;
@@ -274,8 +277,8 @@ DirOpen CDirSearch::OpenFrom(const CDirBase* base, const std::u16string& path,
     impl.m_nFd = fd;
     impl.m_identity = {static_cast<std::uint64_t>(makedev(info.stx_dev_major, info.stx_dev_minor)),
                        noIdentity ? 0 : static_cast<std::uint64_t>(info.stx_ino)};
-    if (impl.m_arrBuffer.empty()) {
-        impl.m_arrBuffer.resize(kBufferBytes);
+    if (!impl.m_pBuffer) {
+        impl.m_pBuffer = std::make_unique_for_overwrite<char[]>(kBufferBytes);
     }
     impl.m_nPos = impl.m_nEnd = 0;
     impl.m_nEntry = 0;
@@ -292,8 +295,7 @@ bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
     }
     for (;;) {
         if (impl.m_nPos >= impl.m_nEnd) {
-            ssize_t got =
-                ::getdents64(impl.m_nFd, impl.m_arrBuffer.data(), impl.m_arrBuffer.size());
+            ssize_t got = ::getdents64(impl.m_nFd, impl.m_pBuffer.get(), kBufferBytes);
             if (got <= 0) {
                 // The end, or a read that broke off: either way no more
                 // entries, and the reason for the second.
@@ -307,7 +309,7 @@ bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
             impl.m_nEnd = static_cast<std::size_t>(got);
         }
         const auto* entry =
-            reinterpret_cast<const struct dirent64*>(impl.m_arrBuffer.data() + impl.m_nPos);
+            reinterpret_cast<const struct dirent64*>(impl.m_pBuffer.get() + impl.m_nPos);
         impl.m_nPos += entry->d_reclen;
         if (IsDotOrDotDot(entry->d_name)) {
             continue;
