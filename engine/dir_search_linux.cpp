@@ -279,6 +279,9 @@ DirOpen CDirSearch::OpenFrom(const CDirBase* base, const std::u16string& path,
         ::close(fd);
         return fail(error);
     }
+    // A file system that cannot give the node number clears its bit and
+    // leaves a stand-in there, which would make its directories one.
+    noIdentity = noIdentity || (info.stx_mask & STATX_INO) == 0;
     impl.m_nFd = fd;
     impl.m_identity = {static_cast<std::uint64_t>(makedev(info.stx_dev_major, info.stx_dev_minor)),
                        noIdentity ? 0 : static_cast<std::uint64_t>(info.stx_ino)};
