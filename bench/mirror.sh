@@ -6,6 +6,7 @@
 #   . bench/mirror.sh
 #   mirror_scratch NAME                           # $work, and checks for FUSE
 #   mount_mirror SLOW_MIRROR [OPTIONS...] SOURCE  # mounted at $work/mnt
+#   unmount_mirror                                # the mirror's last words in $work/log
 mirror_scratch() {
     mirror_test=$1
     if [ ! -c /dev/fuse ] || ! command -v fusermount3 >/dev/null; then
@@ -36,4 +37,11 @@ mount_mirror() {
         exit 77
     fi
     mounted=yes
+    mirror_pid=$!
+}
+
+unmount_mirror() {
+    fusermount3 -u "$work/mnt"
+    mounted=""
+    wait "$mirror_pid" || true
 }

@@ -10,7 +10,7 @@
 #   ZENDREL_BENCH_DIRS   directories in the tree (100000)
 #   ZENDREL_BENCH_RUNS   timed runs per command (10)
 #   ZENDREL_BENCH_SKIP   words to leave out: matcher alloc full filtered dialog longline
-#                        stream threads pinned cold depth mirror
+#                        stream threads pinned cold depth mirror requests
 #   ZENDREL_BENCH_DEPTHS levels of the chains the depth rows walk (5000 10000 20000 100000)
 #   ZENDREL_BENCH_MIRROR_ROUNDS  interleaved rounds on the slow mirror (3)
 #   ZENDREL_BENCH_ROUNDS interleaved rounds of the thread comparisons (11)
@@ -459,13 +459,16 @@ fi
 # kernel's caches off. At 1 ms against bfs and fd -j 64, also on processors 0
 # and 1 alone; at 10 ms against fd -j 64 and the bare walk with 256 threads
 # (bfs would take minutes a run there). Needs root and /dev/fuse.
-if wanted mirror && [ -x "$bin/slow_mirror" ] && [ -c /dev/fuse ] && command -v fusermount3 >/dev/null; then
-    fd=$(command -v fdfind || command -v fd || true)
-    mirror_tree=$scratch/mirror-10000-2000
+has_fuse() { [ -x "$bin/slow_mirror" ] && [ -c /dev/fuse ] && command -v fusermount3 >/dev/null; }
+mirror_tree=$scratch/mirror-10000-2000
+mnt=$out/mnt
+if { wanted mirror || wanted requests; } && has_fuse; then
     if [ -d "$mirror_tree" ] && [ ! -e "$mirror_tree.done" ]; then rm -rf -- "$mirror_tree"; fi
     "$bin/gen_tree" "$mirror_tree" 10000 2000 >/dev/null
-    mnt=$out/mnt
     mkdir -p "$mnt"
+fi
+if wanted mirror && has_fuse; then
+    fd=$(command -v fdfind || command -v fd || true)
     for delay in 1 10; do
         "$bin/slow_mirror" --delay-ms "$delay" --peak-file "$out/peak" "$mirror_tree" "$mnt" >"$out/mirror.log" 2>&1 &
         mirror_pid=$!
@@ -513,6 +516,35 @@ if wanted mirror && [ -x "$bin/slow_mirror" ] && [ -c /dev/fuse ] && command -v 
         med_ratio "mirror-${delay}ms" pinned bfs 2 "2 processors, for reference"
         med_ratio "mirror-${delay}ms" pinned fd-j64-pinned 2 "2 processors, for reference"
         med_ratio "mirror-${delay}ms" zendrel-scan bare_walk-j256 2 "the bare walk with 256 threads, for reference"
+    done
+fi
+
+# What each walker asks of the mirror (at 1 ms, as above) for each directory:
+# a fresh mirror for each, which prints the kernel's requests by kind as it
+# is unmounted. FORGET and INIT are left out: no walker waits for them.
+if wanted requests && has_fuse; then
+    fd=$(command -v fdfind || command -v fd || true)
+    directories=$(find "$mirror_tree" -type d | wc -l)
+    walkers=(zendrel-scan "$scan" -r -f -- one-thread "$scan" -j 1 -r -f -- bfs bfs -type f)
+    [ -z "$fd" ] || walkers+=(-- fd-j64 "$fd" -j 64 -u -t f . -- fd "$fd" -u -t f .)
+    names=() commands=()
+    split_commands "${walkers[@]}"
+    summary+=("requests a directory on the slow mirror at 1 ms, $directories directories (load $(load)):")
+    for i in "${!names[@]}"; do
+        eval "walker=(${commands[i]})"
+        "$bin/slow_mirror" "$mirror_tree" "$mnt" >"$out/mirror.log" 2>&1 &
+        mirror_pid=$!
+        for _ in $(seq 100); do mountpoint -q "$mnt" && break; sleep 0.1; done
+        "${walker[@]}" "$mnt" >/dev/null
+        fusermount3 -u "$mnt"
+        wait "$mirror_pid" || true
+        # "requests: LOOKUP 4001 GETATTR 3 ..." as "LOOKUP 2.00 ... = 7.00"
+        summary+=("   $(printf '%-12s' "${names[i]}") $(sed -n 's/^requests: //p' "$out/mirror.log" | awk -v dirs="$directories" '{
+            for (i = 1; i < NF; i += 2) {
+                if ($i == "FORGET" || $i == "BATCH_FORGET" || $i == "INIT") continue
+                line = line sprintf("%s %.2f ", $i, $(i + 1) / dirs); sum += $(i + 1)
+            }
+            printf "%s= %.2f", line, sum / dirs }')")
     done
 fi
 

@@ -2,15 +2,20 @@
 // SPDX-License-Identifier: MIT
 // slow_mirror: a read-only FUSE mirror of a local tree that waits on every
 // request, as a share across a network does, and counts how many requests it
-// serves at once.
+// serves at once and how many of each kind it was sent.
 //
 //   slow_mirror [--delay-ms N] [--threads N] [--peak-file FILE] [--no-identity NAME]
-//               SOURCE MOUNTPOINT
+//               [--readdirplus yes|no] SOURCE MOUNTPOINT
 //
 // It runs in the foreground until the mount point is unmounted
 // (`fusermount3 -u MOUNTPOINT`) or it is sent SIGINT or SIGTERM; then it
-// prints "peak concurrent requests: N" and, with --peak-file, writes N to
-// FILE. The peak is also in FILE while it runs, rewritten as it rises, so a
+// prints "peak concurrent requests: N of M served" and, with --peak-file,
+// writes N to FILE, and then the kernel's requests by kind, as they came
+// from /dev/fuse, mounting included:
+//
+//   requests: LOOKUP 12 GETATTR 25 INIT 1 OPENDIR 13 READDIR 26 RELEASEDIR 13
+//
+// The peak is also in FILE while it runs, rewritten as it rises, so a
 // caller may read it before it unmounts.
 //
 // The kernel keeps nothing: entry, attribute and negative lookups time out at
@@ -19,8 +24,12 @@
 // each request after --delay-ms (default 1). Inode numbers are the source's,
 // so the walk sees the tree's own identities; but every entry named as
 // --no-identity says has inode number 0, as on a file system without file
-// IDs, for the tests of a walk that meets such a directory.
+// IDs, for the tests of a walk that meets such a directory. The kernel may
+// read directories with their entries' attributes (READDIRPLUS) as it
+// chooses; --readdirplus no keeps it to plain READDIR, yes to READDIRPLUS.
 #define FUSE_USE_VERSION 312
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -30,11 +39,13 @@
 #include <fcntl.h>
 #include <fuse3/fuse.h>
 #include <fuse3/fuse_lowlevel.h>
+#include <linux/fuse.h>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -45,14 +56,48 @@ namespace {
 
 const char kUsage[] =
     "usage: slow_mirror [--delay-ms N] [--threads N] [--peak-file FILE] [--no-identity NAME]\n"
-    "                   SOURCE MOUNTPOINT\n"
+    "                   [--readdirplus yes|no] SOURCE MOUNTPOINT\n"
     "Mirrors SOURCE read-only at MOUNTPOINT through FUSE, every request answered after\n"
     "a delay, with the kernel's caches off; runs until unmounted, then prints the most\n"
-    "requests it served at once.\n"
+    "requests it served at once and the requests it was sent, by kind.\n"
     "  --delay-ms N     wait N milliseconds on every request (default 1; 0 for none)\n"
     "  --threads N      serve on up to N threads (default 512)\n"
     "  --peak-file FILE keep the peak count of concurrent requests in FILE\n"
-    "  --no-identity NAME  give every entry named NAME inode number 0\n";
+    "  --no-identity NAME  give every entry named NAME inode number 0\n"
+    "  --readdirplus yes|no  directories read always, or never, with their entries'\n"
+    "                   attributes (default: as the kernel chooses)\n";
+
+// The kernel's requests a walk may send, by their opcode; others print as
+// "opcode-N". Newer kernels than <linux/fuse.h> knows ask for STATX once;
+// libfuse 3.14 does not know it either, and the kernel asks no more.
+struct Opcode {
+    std::uint32_t opcode;
+    const char* name;
+};
+constexpr Opcode kOpcodes[] = {
+    {FUSE_LOOKUP, "LOOKUP"},
+    {FUSE_FORGET, "FORGET"},
+    {FUSE_GETATTR, "GETATTR"},
+    {FUSE_READLINK, "READLINK"},
+    {FUSE_OPEN, "OPEN"},
+    {FUSE_READ, "READ"},
+    {FUSE_STATFS, "STATFS"},
+    {FUSE_RELEASE, "RELEASE"},
+    {FUSE_GETXATTR, "GETXATTR"},
+    {FUSE_FLUSH, "FLUSH"},
+    {FUSE_INIT, "INIT"},
+    {FUSE_OPENDIR, "OPENDIR"},
+    {FUSE_READDIR, "READDIR"},
+    {FUSE_RELEASEDIR, "RELEASEDIR"},
+    {FUSE_ACCESS, "ACCESS"},
+    {FUSE_INTERRUPT, "INTERRUPT"},
+    {FUSE_DESTROY, "DESTROY"},
+    {FUSE_BATCH_FORGET, "BATCH_FORGET"},
+    {FUSE_READDIRPLUS, "READDIRPLUS"},
+    {52, "STATX"},
+};
+// Opcodes above this are counted together, as "other".
+constexpr std::size_t kMostOpcode = 63;
 
 struct Mirror {
     std::string source;
@@ -63,6 +108,9 @@ struct Mirror {
     std::atomic<unsigned> peak{0};
     std::atomic<unsigned long> served{0};
     std::mutex peakFileMutex;
+    // The requests read from /dev/fuse by opcode (the last: any larger).
+    std::array<std::atomic<unsigned long>, kMostOpcode + 2> sent{};
+    enum class Plus { KernelChooses, Always, Never } readdirPlus = Plus::KernelChooses;
 };
 
 Mirror& TheMirror() {
@@ -111,6 +159,42 @@ private:
     Mirror& m_mirror;
 };
 
+// Every request the kernel sends passes here on its way to libfuse, which
+// then answers it (FORGET and INTERRUPT with no answer at all).
+ssize_t ReadRequest(int fd, void* buffer, size_t size, void*) {
+    const ssize_t got = ::read(fd, buffer, size);
+    if (got >= static_cast<ssize_t>(sizeof(fuse_in_header))) {
+        fuse_in_header header;
+        std::memcpy(&header, buffer, sizeof header);
+        TheMirror().sent[std::min<std::size_t>(header.opcode, kMostOpcode + 1)].fetch_add(
+            1, std::memory_order_relaxed);
+    }
+    return got;
+}
+
+ssize_t WriteReply(int fd, iovec* parts, int count, void*) {
+    return ::writev(fd, parts, count);
+}
+
+// "requests: LOOKUP 12 OPENDIR 3 ...", the kinds sent at all.
+std::string RequestsSent(const Mirror& mirror) {
+    std::string line = "requests:";
+    for (std::size_t opcode = 0; opcode < mirror.sent.size(); ++opcode) {
+        const unsigned long count = mirror.sent[opcode].load();
+        if (count == 0) {
+            continue;
+        }
+        std::string name = opcode > kMostOpcode ? "other" : "opcode-" + std::to_string(opcode);
+        for (const Opcode& known : kOpcodes) {
+            if (known.opcode == opcode) {
+                name = known.name;
+            }
+        }
+        line += " " + name + " " + std::to_string(count);
+    }
+    return line;
+}
+
 std::string Source(const char* path) {
     return TheMirror().source + path;
 }
@@ -141,6 +225,18 @@ void* Init(fuse_conn_info* connection, fuse_config* config) {
     config->negative_timeout = 0;
     config->use_ino = 1;
     config->kernel_cache = 0;
+    constexpr unsigned kPlus = FUSE_CAP_READDIRPLUS;
+    constexpr unsigned kAuto = FUSE_CAP_READDIRPLUS_AUTO;
+    switch (TheMirror().readdirPlus) {
+    case Mirror::Plus::Always:
+        connection->want = (connection->want | kPlus) & ~kAuto;
+        break;
+    case Mirror::Plus::Never:
+        connection->want &= ~(kPlus | kAuto);
+        break;
+    case Mirror::Plus::KernelChooses:
+        break;
+    }
     return nullptr;
 }
 
@@ -275,6 +371,14 @@ int main(int argc, char** argv) {
              mirror.noIdentity = value;
              return std::string();
          }},
+        {'\0', "readdirplus", true,
+         [&](std::string_view value) {
+             if (value != "yes" && value != "no") {
+                 return std::string("--readdirplus takes yes or no");
+             }
+             mirror.readdirPlus = value == "yes" ? Mirror::Plus::Always : Mirror::Plus::Never;
+             return std::string();
+         }},
     };
     if (const int status = ReadToolArguments(argc, argv, kUsage, options, 2, 2, operands);
         status >= 0) {
@@ -307,7 +411,9 @@ int main(int argc, char** argv) {
     int status = 1;
     if (fuse_mount(server, operands[1].c_str()) == 0) {
         fuse_session* session = fuse_get_session(server);
-        if (fuse_set_signal_handlers(session) == 0) {
+        static const fuse_custom_io kCountingIo = {WriteReply, ReadRequest, nullptr, nullptr};
+        if (fuse_session_custom_io(session, &kCountingIo, fuse_session_fd(session)) == 0 &&
+            fuse_set_signal_handlers(session) == 0) {
             fuse_loop_config* loop = fuse_loop_cfg_create();
             fuse_loop_cfg_set_max_threads(loop, static_cast<unsigned>(threads));
             fuse_loop_cfg_set_idle_threads(loop, static_cast<unsigned>(threads));
@@ -323,6 +429,7 @@ int main(int argc, char** argv) {
     fuse_opt_free_args(&args);
     const unsigned peak = mirror.peak.load();
     WritePeak(mirror, peak);
-    std::printf("peak concurrent requests: %u of %lu served\n", peak, mirror.served.load());
+    std::printf("peak concurrent requests: %u of %lu served\n%s\n", peak, mirror.served.load(),
+                RequestsSent(mirror).c_str());
     return status;
 }

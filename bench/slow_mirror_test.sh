@@ -4,7 +4,8 @@
 # On a slow file system (slow_mirror, every request 2 ms) the default walk
 # has more reads in flight than there are processors: the mirror's peak of
 # concurrent requests is well above them. It counts requests, not time. It
-# also lists the mirror as it lists the tree. Skipped (77) without /dev/fuse.
+# also lists the mirror as it lists the tree, opening each directory once.
+# Skipped (77) without /dev/fuse.
 #   bench/slow_mirror_test.sh SLOW_MIRROR ZENDREL_SCAN GEN_TREE
 set -euo pipefail
 mirror=$1 scan=$2 gen=$3
@@ -14,6 +15,12 @@ mirror_scratch slow_mirror_test
 mount_mirror "$mirror" --delay-ms 2 --peak-file "$work/peak" "$work/src"
 "$scan" -r "$work/mnt" >"$work/on-mirror"
 peak=$(cat "$work/peak")
+unmount_mirror
+# "requests: LOOKUP 4001 ... OPENDIR 2001 ..."
+opened=$(sed -n 's/^requests:.* OPENDIR \([0-9]*\).*/\1/p' "$work/log")
+directories=$(find "$work/src" -type d | wc -l)
+echo "directories $directories, opened $opened"
+[ "$opened" = "$directories" ] || { echo "not every directory opened once:"; cat "$work/log"; exit 1; }
 "$scan" -r "$work/src" >"$work/on-disk"
 cmp "$work/on-mirror" "$work/on-disk" || { echo "the mirror lists otherwise than the tree"; exit 1; }
 processors=$(nproc)

@@ -367,7 +367,10 @@ public:
         if (shared != 0) {
             AppendFsBytes(m_strPrefixBytes, listing.prefix);
         }
-        for (std::u16string_view entry : m_bDirs ? listing.dirViews : listing.fileViews) {
+        const std::vector<std::u16string_view>& entries =
+            m_bDirs ? listing.dirViews : listing.fileViews;
+        AskForText(entries);
+        for (std::u16string_view entry : entries) {
             if (m_bEscape && NeedsEscapes(entry)) {
                 // A person reads a terminal: a name that could steer it is
                 // shown escaped, as in the messages.
@@ -392,6 +395,27 @@ public:
     bool m_bUnreadable = false;
 
 private:
+    // A worker wrote the listing's text on another processor, in one block
+    // in the entries' order: its cache lines are asked for all at once
+    // here, so that they come together rather than one miss an entry, on
+    // the walk's thread, which every worker waits for.
+    static void AskForText(const std::vector<std::u16string_view>& entries) {
+        if (entries.empty()) {
+            return;
+        }
+        constexpr std::size_t kLineBytes = 64;
+        const char16_t* first = entries.front().data();
+        const char16_t* last = entries.back().data() + entries.back().size();
+        if (last <= first) {
+            return;
+        }
+        const auto* text = reinterpret_cast<const char*>(first);
+        const auto bytes = static_cast<std::size_t>(last - first) * sizeof(char16_t);
+        for (std::size_t offset = 0; offset < bytes; offset += kLineBytes) {
+            __builtin_prefetch(text + offset);
+        }
+    }
+
     // Names a directory the walk could not read or enter: a failure.
     void Name(std::string_view what, std::u16string_view path, const std::string& reason) {
         // What is written so far goes first, so that a message follows the

@@ -2,8 +2,9 @@
 // SPDX-License-Identifier: MIT
 
 // How the Windows listing (engine/dir_search_win32.cpp) takes one entry of a
-// directory: a file, a directory, or a link that leads to a directory, and
-// which links whose target fails to open it names as unreadable. Kept
+// directory: a file, a directory, or a link that leads to a directory, which
+// links whose target fails to open it names as unreadable, and which file IDs
+// tell the walk nothing. Kept
 // apart from the system calls, so that the cases a test cannot make on the
 // file system at hand (a dangling link, a loop of links, a placeholder of a
 // cloud file) are tested on their own.
@@ -89,4 +90,19 @@ EntryKind ClassifyEntry(std::uint32_t attributes, std::uint32_t reparseTag,
     }
     const bool toDirectory = openTarget() == LinkEnd::Directory;
     return {toDirectory, toDirectory};
+}
+
+// The node number of a directory's identity from the file ID that the system
+// reports (FileIdBothDirectoryInfo's FileId, GetFileInformationByHandle's
+// file index), or 0 where that ID tells nothing, which the walk takes as no
+// identity (CWalkGuard::Known): 0 itself, from a file system that keeps no
+// file IDs, and all ones, from one that cannot give this file a unique ID of
+// 64 bits (ReFS, whose own IDs are 128 bits wide). Taken as they are, all
+// the directories given all ones would be one directory to the walk, and it
+// would enter none of them below another.
+//
+//   NodeOfFileId(0x0005000000000123) == 0x0005000000000123
+//   NodeOfFileId(0xFFFFFFFFFFFFFFFF) == 0
+constexpr std::uint64_t NodeOfFileId(std::uint64_t fileId) {
+    return fileId == ~std::uint64_t{0} ? 0 : fileId;
 }

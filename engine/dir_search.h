@@ -13,7 +13,9 @@
 
 // What tells two directories apart however they were reached: on POSIX the
 // device and inode numbers; on Windows the volume serial number and the file
-// ID, the pair GetFileInformationByHandle reports.
+// ID, the pair GetFileInformationByHandle reports. A node number of 0 says
+// that the file system gave none that tells the directory apart (on Windows
+// also where it reported all ones: NodeOfFileId, engine/dir_entry_win32.h).
 struct DirIdentity {
     std::uint64_t device = 0;
     std::uint64_t node = 0;

@@ -22,8 +22,14 @@
 
 namespace {
 
-// Large enough that a directory of a few hundred entries takes one call.
-constexpr std::size_t kBufferBytes = 64 * 1024;
+// What a read of a listing asks for. On FUSE each read is a request to the
+// server for that much (up to the connection's limit), a round trip on a
+// share, and the kernel sets that much aside for every read: so a listing
+// is read 64 KiB at a time, enough for a few hundred entries, and once a
+// read comes back half full or more, as much as the buffer holds, so that
+// a directory of thousands takes few round trips.
+constexpr std::size_t kFirstReadBytes = 64 * 1024;
+constexpr std::size_t kBufferBytes = 256 * 1024;
 
 bool IsDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
@@ -188,9 +194,11 @@ struct CDirSearch::Impl {
     std::string m_strError;
     std::u16string m_strHookPath;
     std::shared_ptr<const CDirSearch::FaultHook> m_pHook;
-    std::vector<char> m_arrBuffer;
+    // Not cleared: only what the listings fill becomes resident.
+    std::unique_ptr<char[]> m_pBuffer;
     std::size_t m_nPos = 0;
     std::size_t m_nEnd = 0;
+    std::size_t m_nReadBytes = kFirstReadBytes; // what the next read asks for
     long m_nEntry = 0;
     bool m_bEnded = false;
     bool m_bLinkToDirectory = false;
@@ -271,13 +279,17 @@ DirOpen CDirSearch::OpenFrom(const CDirBase* base, const std::u16string& path,
         ::close(fd);
         return fail(error);
     }
+    // A file system that cannot give the node number clears its bit and
+    // leaves a stand-in there, which would make its directories one.
+    noIdentity = noIdentity || (info.stx_mask & STATX_INO) == 0;
     impl.m_nFd = fd;
     impl.m_identity = {static_cast<std::uint64_t>(makedev(info.stx_dev_major, info.stx_dev_minor)),
                        noIdentity ? 0 : static_cast<std::uint64_t>(info.stx_ino)};
-    if (impl.m_arrBuffer.empty()) {
-        impl.m_arrBuffer.resize(kBufferBytes);
+    if (!impl.m_pBuffer) {
+        impl.m_pBuffer = std::make_unique_for_overwrite<char[]>(kBufferBytes);
     }
     impl.m_nPos = impl.m_nEnd = 0;
+    impl.m_nReadBytes = kFirstReadBytes;
     impl.m_nEntry = 0;
     impl.m_bEnded = false;
     return DirOpen::Opened;
@@ -292,8 +304,7 @@ bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
     }
     for (;;) {
         if (impl.m_nPos >= impl.m_nEnd) {
-            ssize_t got =
-                ::getdents64(impl.m_nFd, impl.m_arrBuffer.data(), impl.m_arrBuffer.size());
+            ssize_t got = ::getdents64(impl.m_nFd, impl.m_pBuffer.get(), impl.m_nReadBytes);
             if (got <= 0) {
                 // The end, or a read that broke off: either way no more
                 // entries, and the reason for the second.
@@ -305,9 +316,12 @@ bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
             }
             impl.m_nPos = 0;
             impl.m_nEnd = static_cast<std::size_t>(got);
+            if (impl.m_nEnd >= impl.m_nReadBytes / 2) {
+                impl.m_nReadBytes = kBufferBytes;
+            }
         }
         const auto* entry =
-            reinterpret_cast<const struct dirent64*>(impl.m_arrBuffer.data() + impl.m_nPos);
+            reinterpret_cast<const struct dirent64*>(impl.m_pBuffer.get() + impl.m_nPos);
         impl.m_nPos += entry->d_reclen;
         if (IsDotOrDotDot(entry->d_name)) {
             continue;

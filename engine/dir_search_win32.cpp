@@ -231,8 +231,9 @@ bool HandleIdentity(HANDLE handle, DirIdentity& identity, DWORD* attributes = nu
     if (::GetFileInformationByHandle(handle, &info) == FALSE) {
         return false;
     }
-    identity = {info.dwVolumeSerialNumber,
-                (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    identity = {
+        info.dwVolumeSerialNumber,
+        NodeOfFileId((static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow)};
     if (attributes != nullptr) {
         *attributes = info.dwFileAttributes;
     }
@@ -597,12 +598,12 @@ bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
         if (noIdentity && kind.isLink) {
             impl.m_linkTarget.node = 0;
         }
-        // A file system without file IDs reports 0; the opened directory is
+        // Where the listing's file ID tells nothing, the opened directory is
         // asked instead.
-        if (isDirectory && !kind.isLink && entry->FileId.QuadPart != 0) {
+        const std::uint64_t node = NodeOfFileId(static_cast<std::uint64_t>(entry->FileId.QuadPart));
+        if (isDirectory && !kind.isLink && node != 0) {
             impl.m_arrSubdirectories.push_back(
-                {std::wstring(entryName),
-                 {impl.m_identity.device, static_cast<std::uint64_t>(entry->FileId.QuadPart)}});
+                {std::wstring(entryName), {impl.m_identity.device, node}});
         }
         name.assign(entryName.begin(), entryName.end());
         return true;

@@ -15,9 +15,10 @@
 // - A directory reached through a symbolic link is entered only when no
 //   directory of its identity has been entered yet in this walk, by any path.
 //
-// A directory of unknown identity (node number 0, which a file system
-// without file IDs reports) cannot be told from another: by its own name it
-// is entered, through a link it is not, as no loop could be ruled out.
+// A directory of unknown identity (node number 0, which the listing gives
+// where the file system keeps no file IDs, or on Windows none it can keep
+// unique) cannot be told from another: by its own name it is entered,
+// through a link it is not, as no loop could be ruled out.
 //
 // Entering is all that is decided here: a directory that is not entered is
 // still filtered and listed like any other. So each link target is entered at

@@ -5,12 +5,14 @@
 // tags that the system reports, including those that Wine never shows
 // (dangling links, loops of links, cloud placeholders): which are
 // directories, which lead elsewhere, and that only those open their target;
-// and which failures to open a target name the link.
+// which failures to open a target name the link; and which file IDs give no
+// identity.
 #include <gtest/gtest.h>
 #include <optional>
 #include <windows.h>
 
 #include "engine/dir_entry_win32.h"
+#include "engine/walk_guard.h"
 
 namespace {
 
@@ -109,6 +111,34 @@ TEST(DirEntryWin32Test, NamesALinkUnlessItsTargetIsNotThere) {
     };
     for (const Row& row : rows) {
         EXPECT_EQ(LinkEndOfError(row.error), row.expected) << row.label;
+    }
+}
+
+// A file ID that tells nothing gives no identity, so that directories given
+// the same such ID are not taken for one another: each is entered by its
+// own name, also below another, as a bind mount of a directory above is not.
+TEST(DirEntryWin32Test, AFileIdThatTellsNothingGivesNoIdentity) {
+    struct Row {
+        const char* label;
+        std::uint64_t fileId;
+        bool known;
+    };
+    const Row rows[] = {
+        {"no file IDs kept", 0, false},
+        {"no unique ID of 64 bits (ReFS)", 0xFFFFFFFFFFFFFFFF, false},
+        {"an NTFS file reference", 0x0005000000000123, true},
+        {"all ones but the last bit", 0xFFFFFFFFFFFFFFFE, true},
+    };
+    constexpr std::uint64_t kVolume = 0x1234ABCD;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        const DirIdentity identity{kVolume, NodeOfFileId(row.fileId)};
+        EXPECT_EQ(CWalkGuard::Known(identity), row.known);
+        // start/a/b, a and b listed with the same file ID.
+        CWalkGuard guard;
+        ASSERT_TRUE(guard.Enter({kVolume, 5}, false));
+        EXPECT_TRUE(guard.Enter(identity, false));
+        EXPECT_EQ(guard.Enter(identity, false), !row.known);
     }
 }
 

@@ -792,6 +792,110 @@ TEST_F(ParallelWalkTest, WorkersGrowWhileReadsWaitUpToTheCap) {
     }
 }
 
+// While the file system is slow (the first opens wait) the workers grow past
+// the processors; once the reads compute they retire, back to one read a
+// processor, before the walk ends. The reads compute whatever else the
+// machine runs: the slow part of the tree is followed by a comb, each
+// directory holding an empty one and the next, which the workers can read
+// only a directory or two at a time, and the walk takes its time over each,
+// so that between their reads the workers wait for the walk, not for a
+// processor. The workers are counted as the threads this process runs while
+// the walk takes up the comb.
+TEST_F(ParallelWalkTest, WorkersRetireOnceReadsCompute) {
+    if (ThreadCpuTimeGrain() > std::chrono::milliseconds(1)) {
+        GTEST_SKIP() << "the thread clock is too coarse to weigh reads of a few microseconds "
+                        "before the walk ends";
+    }
+    const unsigned processors = ProcessorsAvailable();
+    // Room to grow to four reads a processor.
+    const unsigned cap = std::min(CFileScanner::kMaxThreads, 4 * processors);
+    if (2 * processors >= cap) {
+        GTEST_SKIP() << "too many processors to grow past under the cap on reads in flight";
+    }
+    // The walk starts with one read a processor, its own included, and one
+    // worker at least.
+    const std::size_t startWorkers = std::max(1U, processors - 1);
+    // 40 directories of 25 of one file each, 1,041 directories, of which at
+    // most kMostSlowOpens are slow; then the comb z/{a/, n/{a/, n/{...}}},
+    // kComb deep, made here a level at a time (the fixture's Build makes
+    // every parent of every entry, which costs the square of the depth).
+    CTempTree dir;
+    BuildFortyByTwentyFive(dir);
+    constexpr unsigned kMostSlowOpens = 600;
+    constexpr int kComb = 1000;
+    std::filesystem::path level = dir.Path("z");
+    std::filesystem::create_directory(level);
+    for (int i = 0; i < kComb; ++i) {
+        std::filesystem::create_directory(level / "a");
+        level /= "n";
+        std::filesystem::create_directory(level);
+    }
+
+    // In the comb the walk takes a while over each directory, and counts the
+    // threads.
+    class CPacedSink final : public CWalkSink {
+    public:
+        bool OnDirectory(DirListing& listing) override {
+            m_arrDirs.insert(m_arrDirs.end(), listing.dirViews.begin(), listing.dirViews.end());
+            m_arrFiles.insert(m_arrFiles.end(), listing.fileViews.begin(), listing.fileViews.end());
+            if (listing.dirViews.size() == 2 && listing.dirViews.back() == u"n") {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                m_nFewestThreads = std::min(m_nFewestThreads, fixture::ThreadsOfThisProcess());
+            }
+            return true;
+        }
+        Entries m_arrDirs;
+        Entries m_arrFiles;
+        std::size_t m_nFewestThreads = std::numeric_limits<std::size_t>::max();
+    };
+    const auto walk = [&dir](unsigned threads, CPacedSink& sink) {
+        CFileScanner scanner;
+        scanner.m_bRecursive = true;
+        scanner.m_nThreads = threads;
+        // Room enough for the slow reads to grow; far less than the comb.
+        scanner.m_nReadAheadBytes = 64 * 1024;
+        EXPECT_TRUE(scanner.Enumerate(Utf16FromFsBytes(dir.Root()), sink));
+    };
+    CPacedSink one;
+    walk(1, one);
+    // Counted after a walk with workers: a sanitizer may start a thread of
+    // its own the first time there are several.
+    ExpectAsWithOneThread(dir.Root(), kOptionSets[0], 8);
+    const std::size_t threadsBefore = fixture::ThreadsOfThisProcess();
+
+    std::atomic<unsigned> opens{0};
+    std::atomic<bool> slow{true};
+    std::atomic<unsigned> inFlight{0};
+    std::atomic<unsigned> peak{0};
+    CDirSearch::SetFaultHookForTesting([&](const std::u16string&, long entry) {
+        if (entry != -1 || !slow.load(std::memory_order_relaxed)) {
+            return false;
+        }
+        // Slow until the reads in flight have grown past the processors,
+        // however long a busy machine keeps the workers from starting.
+        if (++opens > kMostSlowOpens || peak > processors) {
+            slow = false;
+            return false;
+        }
+        const unsigned now = ++inFlight;
+        for (unsigned seen = peak; now > seen && !peak.compare_exchange_weak(seen, now);) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        --inFlight;
+        return false;
+    });
+    CPacedSink many;
+    walk(cap, many);
+    CDirSearch::SetFaultHookForTesting(nullptr);
+    EXPECT_EQ(many.m_arrFiles, one.m_arrFiles);
+    EXPECT_EQ(many.m_arrDirs, one.m_arrDirs);
+    EXPECT_GT(peak, processors);
+    EXPECT_LE(many.m_nFewestThreads, threadsBefore + startWorkers)
+        << "workers left of " << peak << " reads in flight";
+    EXPECT_LE(fixture::ThreadsSettledTo(threadsBefore), threadsBefore)
+        << "a worker was left running";
+}
+
 // Reads that all wait on one server, one open at a time (as every open under
 // Wine goes through its server), look like waiting to the processor clock,
 // yet more workers read no faster: the workers added retire and the walk
