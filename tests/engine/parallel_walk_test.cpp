@@ -303,7 +303,7 @@ TEST_F(ParallelWalkTest, ASinkEndsTheWalk) {
     CTempTree dir;
     std::vector<std::string> entries = {"top.h"};
     for (int i = 0; i < 30; ++i) {
-        entries.push_back("d" + std::to_string(i) + "/sub/f");
+        entries.push_back(std::string("d").append(std::to_string(i)).append("/sub/f"));
     }
     dir.Build(entries);
     class CStopAtOnce final : public CWalkSink {
