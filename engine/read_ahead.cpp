@@ -114,7 +114,7 @@ DirListing& CReadAhead::Take(Node& node) {
         if (!node.read) {
             ReadOnWalk(node);
         }
-        return node.listing;
+        return node.pRead->listing;
     }
     if (m_nReadsFinished >= m_nNextWeighing) {
         AdjustWorkers();
@@ -136,7 +136,7 @@ DirListing& CReadAhead::Take(Node& node) {
                 // Only spent blocks to hand back: the lock only if nobody
                 // holds it, as the walk, which every thread waits for, must
                 // not wait for a worker for them.
-                return node.listing;
+                return node.pRead->listing;
             }
             unqueued = HandOver();
             // The walk has caught up with the reads: the budget, full of
@@ -175,7 +175,7 @@ DirListing& CReadAhead::Take(Node& node) {
             ReadOnWalk(node);
         }
         if (node.read && m_arrPending.empty()) {
-            return node.listing;
+            return node.pRead->listing;
         }
     }
 }
@@ -357,9 +357,9 @@ bool CReadAhead::EnteredByOwnNameNearby(const Node& node) {
     m_arrAncestors.clear();
     const Node* above = node.parent;
     for (; above != nullptr && m_arrAncestors.size() < kNearAncestors; above = above->parent) {
-        m_arrAncestors.push_back(above->listing.identity);
+        m_arrAncestors.push_back(above->identity);
     }
-    return above == nullptr && CWalkGuard::EntersByOwnName(node.listing.identity, m_arrAncestors);
+    return above == nullptr && CWalkGuard::EntersByOwnName(node.identity, m_arrAncestors);
 }
 
 void CReadAhead::TakeUp(ReadRequest& request) {
@@ -378,21 +378,21 @@ void CReadAhead::TakeUp(ReadRequest& request) {
         // reads the directory itself, and asks for no more workers than are
         // left (more would only run short too).
         m_bases.Settle(request.promised);
+        request.promised = false;
         request.kept.Close();
-        Spend(request.listing, request.pFiller, true);
         if (pNode != nullptr) {
             pNode->pRequest = nullptr;
             m_nMostWorkers = std::min(m_nMostWorkers, m_nWorkersSeen);
         }
-        Recycle(request);
+        SpendRead(request);
         return;
     }
     Node& node = *pNode;
     node.pRequest = nullptr;
-    std::swap(node.listing, request.listing);
+    node.pRead = &request;
     node.read = true;
-    node.pFiller = request.pFiller;
-    const DirListing& listing = node.listing;
+    const DirListing& listing = request.listing;
+    node.identity = listing.identity;
     const bool subdirs = m_bDescend && !listing.dirViews.empty();
     const bool readAhead = subdirs && !node.throughLink && EnteredByOwnNameNearby(node);
     // Kept for the children's opens; the children of a link, or of a
@@ -406,20 +406,22 @@ void CReadAhead::TakeUp(ReadRequest& request) {
         m_bases.Settle(request.promised);
         request.kept.Close();
     }
+    request.pFrom = nullptr;
+    request.promised = false;
     std::size_t bytes = request.bytes;
-    Recycle(request);
     if (readAhead) {
         try {
             MakeChildren(node);
         } catch (const std::bad_alloc&) {
             // Expand makes them as the walk enters the directory, going on
             // alone first if it must.
-            node.children.clear();
+            node.children.reset();
+            node.childCount = 0;
             node.childNames.reset();
             node.expanded = false;
         }
-        for (const std::unique_ptr<Node>& child : node.children) {
-            bytes += sizeof(Node) + child->name.size() * sizeof(char16_t);
+        for (const Node& child : node.Children()) {
+            bytes += sizeof(Node) + child.name.size() * sizeof(char16_t);
         }
     }
     node.bytes = bytes;
@@ -430,30 +432,30 @@ void CReadAhead::TakeUp(ReadRequest& request) {
 }
 
 void CReadAhead::MakeChildren(Node& node) {
-    const DirListing& listing = node.listing;
+    const DirListing& listing = node.pRead->listing;
     const std::size_t shared = listing.prefix.size();
     std::size_t units = 0;
     for (std::u16string_view dir : listing.dirViews) {
         units += dir.size() - shared;
     }
     auto names = std::make_unique_for_overwrite<char16_t[]>(units);
-    std::vector<std::unique_ptr<Node>> children;
-    children.reserve(listing.dirViews.size());
+    const std::size_t count = listing.dirViews.size();
+    auto children = std::make_unique<Node[]>(count);
     char16_t* at = names.get();
-    for (std::size_t i = 0; i < listing.dirViews.size(); ++i) {
-        auto child = std::make_unique<Node>();
-        child->parent = &node;
-        child->depth = node.depth + 1;
-        child->index = i;
-        child->throughLink = listing.LinkTargetOf(i) != nullptr;
+    for (std::size_t i = 0; i < count; ++i) {
+        Node& child = children[i];
+        child.parent = &node;
+        child.depth = node.depth + 1;
+        child.index = i;
+        child.throughLink = listing.LinkTargetOf(i) != nullptr;
         const std::u16string_view name = listing.dirViews[i].substr(shared);
         std::copy(name.begin(), name.end(), at);
-        child->name = std::u16string_view(at, name.size());
+        child.name = std::u16string_view(at, name.size());
         at += name.size();
-        children.push_back(std::move(child));
     }
     node.childNames = std::move(names);
     node.children = std::move(children);
+    node.childCount = count;
     node.expanded = true;
 }
 
@@ -467,8 +469,9 @@ void CReadAhead::RequestChildren(Node& node) {
         // Each child's path below the base it opens from, and its whole
         // path, from its parent's.
         KeptBase* from = nullptr;
-        for (const std::unique_ptr<Node>& child : node.children) {
-            if (child->throughLink) {
+        bool hooked = false;
+        for (Node& child : node.Children()) {
+            if (child.throughLink) {
                 continue;
             }
             if (m_arrPending.size() == first) {
@@ -477,23 +480,24 @@ void CReadAhead::RequestChildren(Node& node) {
                 AppendPath(node, from != nullptr ? from->pNode : nullptr, m_strStartPrefix,
                            m_strBelow);
                 m_strWhole.clear();
+                hooked = CurrentFaultHook() != nullptr;
                 if (m_bFullPath) {
-                    m_strWhole = node.listing.prefix;
-                } else if (from != nullptr && CurrentFaultHook() != nullptr) {
+                    m_strWhole = node.pRead->listing.prefix;
+                } else if (from != nullptr && hooked) {
                     AppendPath(node, nullptr, m_strStartPrefix, m_strWhole);
                 }
-                m_arrPending.reserve(first + node.children.size());
+                m_arrPending.reserve(first + node.childCount);
             }
             ReadRequest& request = Spare();
-            request.pNode = child.get();
-            child->pRequest = &request;
+            request.pNode = &child;
+            child.pRequest = &request;
             m_arrPending.push_back(&request);
             request.pFrom = CDirBases::Pin(from);
             request.pBase = from != nullptr ? &from->base : nullptr;
-            request.path.assign(m_strBelow).append(child->name).push_back(kPathSeparator);
+            request.path.assign(m_strBelow).append(child.name).push_back(kPathSeparator);
             request.wholePath.clear();
-            if (from != nullptr && !m_strWhole.empty()) {
-                request.wholePath.assign(m_strWhole).append(child->name).push_back(kPathSeparator);
+            if (from != nullptr && hooked) {
+                request.wholePath.assign(m_strWhole).append(child.name).push_back(kPathSeparator);
             }
             request.listing.prefix.clear();
             if (m_bFullPath) {
@@ -502,10 +506,10 @@ void CReadAhead::RequestChildren(Node& node) {
                     m_arrSparePrefixes.pop_back();
                 }
                 request.listing.prefix.assign(m_strWhole)
-                    .append(child->name)
+                    .append(child.name)
                     .push_back(kPathSeparator);
             }
-            request.keepAsBase = m_bases.Promise(*child, request.promised);
+            request.keepAsBase = m_bases.Promise(child, request.promised);
         }
         if (m_arrPending.size() != first) {
             m_arrPendingEnds.push_back(m_arrPending.size());
@@ -596,9 +600,9 @@ void CReadAhead::Recycle(ReadRequest& request) {
     m_arrSpare.push_back(&request);
 }
 
-void CReadAhead::Spend(DirListing& listing, ReturnList* filler, bool all) {
-    if (filler == nullptr || !HoldsBlocks(listing, all)) {
-        StripListing(listing, all);
+void CReadAhead::Spend(DirListing& listing, ReturnList* filler) {
+    if (filler == nullptr || !HoldsBlocks(listing, false)) {
+        StripListing(listing, false);
         return;
     }
     // Each thread frees only what it allocated: the walk, which every
@@ -609,7 +613,7 @@ void CReadAhead::Spend(DirListing& listing, ReturnList* filler, bool all) {
     try {
         spent = &Spare();
     } catch (const std::bad_alloc&) {
-        StripListing(listing, all);
+        StripListing(listing, false);
         return;
     }
     DirListing& carried = spent->listing;
@@ -618,22 +622,36 @@ void CReadAhead::Spend(DirListing& listing, ReturnList* filler, bool all) {
     carried.fileText.swap(listing.fileText);
     carried.dirText.swap(listing.dirText);
     carried.unreadableLinks.swap(listing.unreadableLinks);
-    if (all) {
-        carried.links.swap(listing.links);
-        carried.error.swap(listing.error);
-    }
     spent->pFiller = filler;
     spent->state = ReadRequest::State::Spent;
     spent->pNext = m_pSpent;
     m_pSpent = spent;
 }
 
+void CReadAhead::SpendRead(ReadRequest& request) {
+    if (request.pFiller == nullptr || !HoldsBlocks(request.listing, true)) {
+        StripListing(request.listing, true);
+        Recycle(request);
+        return;
+    }
+    // The request itself carries its blocks back to the worker that filled
+    // them. Nothing of the walk's is left in it for the worker or for
+    // GoAlone to look at.
+    request.pNode = nullptr;
+    request.pFrom = nullptr;
+    request.promised = false;
+    request.kept.Close();
+    request.state = ReadRequest::State::Spent;
+    request.pNext = m_pSpent;
+    m_pSpent = &request;
+}
+
 CReadAhead::Node* CReadAhead::Child(Node& node, std::size_t index) {
-    return index < node.children.size() ? node.children[index].get() : nullptr;
+    return index < node.childCount && !node.children[index].freed ? &node.children[index] : nullptr;
 }
 
 std::size_t CReadAhead::ChildCount(const Node& node) {
-    return node.children.size();
+    return node.childCount;
 }
 
 void CReadAhead::Expand(Node& node) {
@@ -658,15 +676,16 @@ void CReadAhead::Release(Node& node) {
     // only what that needs, so that a deep path costs each level its name,
     // not its listing or its whole path. One without goes next, with all of
     // its listing at once.
-    if (!node.children.empty()) {
-        Spend(node.listing, node.pFiller, false);
+    DirListing& listing = node.pRead->listing;
+    if (node.childCount != 0) {
+        Spend(listing, node.pRead->pFiller);
     }
     // Its storage serves a request's prefix next; a deep path does not keep
     // every level's.
     if (m_arrSparePrefixes.size() < kSparePrefixes) {
-        m_arrSparePrefixes.push_back(std::move(node.listing.prefix));
+        m_arrSparePrefixes.push_back(std::move(listing.prefix));
     }
-    std::u16string().swap(node.listing.prefix);
+    std::u16string().swap(listing.prefix);
     Consumed(std::exchange(node.bytes, 0));
 }
 
@@ -687,25 +706,27 @@ void CReadAhead::Consumed(std::size_t bytes) {
 }
 
 void CReadAhead::Free(Node& parent, std::size_t index) {
-    std::unique_ptr<Node>& child = parent.children[index];
-    if (!child) {
+    Node* const child = &parent.children[index];
+    if (child->freed) {
         return;
     }
-    if (child->depth < m_arrWalkChain.size() && m_arrWalkChain[child->depth] == child.get()) {
+    if (child->depth < m_arrWalkChain.size() && m_arrWalkChain[child->depth] == child) {
         // What lies below it in the chain lies below it in the tree.
         m_arrWalkChain.resize(child->depth);
         m_arrWalkEnds.resize(child->depth);
     }
-    const auto spent = [](const std::unique_ptr<Node>& below) { return below == nullptr; };
+    const std::span<Node> below = child->Children();
     // Nearly always the walk went through all of it: nothing below is left.
     if (child->pRequest != nullptr ||
-        !std::all_of(child->children.begin(), child->children.end(), spent)) {
+        !std::all_of(below.begin(), below.end(), [](const Node& node) { return node.freed; })) {
         Cancel(*child);
     }
     Consumed(child->bytes);
-    Spend(child->listing, child->pFiller, true);
+    if (child->pRead != nullptr) {
+        SpendRead(*std::exchange(child->pRead, nullptr));
+    }
     m_bases.Forget(*child);
-    DestroyTree(std::move(child));
+    DestroyBelow(*child);
 }
 
 void CReadAhead::Cancel(Node& top) {
@@ -716,9 +737,9 @@ void CReadAhead::Cancel(Node& top) {
     // those the walk went through are freed already.
     std::vector<Node*> nodes = {&top};
     for (std::size_t i = 0; i < nodes.size(); ++i) {
-        for (const std::unique_ptr<Node>& child : nodes[i]->children) {
-            if (child) {
-                nodes.push_back(child.get());
+        for (Node& child : nodes[i]->Children()) {
+            if (!child.freed) {
+                nodes.push_back(&child);
             }
         }
     }
@@ -752,7 +773,9 @@ void CReadAhead::Cancel(Node& top) {
     for (std::size_t i = 1; i < nodes.size(); ++i) {
         Node& node = *nodes[i];
         Consumed(std::exchange(node.bytes, 0));
-        Spend(node.listing, node.pFiller, true);
+        if (node.pRead != nullptr) {
+            SpendRead(*std::exchange(node.pRead, nullptr));
+        }
         m_bases.Forget(node);
     }
 }

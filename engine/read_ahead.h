@@ -37,7 +37,7 @@
 // never looks at a node.
 //
 // The walk takes up the completions whenever it takes up a directory or
-// would wait: it moves each listing into its node, adopts or closes the
+// would wait: it gives each request to its node, adopts or closes the
 // directory kept open, and makes the node's children and queues their
 // reads at once when the walk is sure to take them up:
 //
@@ -202,7 +202,7 @@ private:
     std::size_t HandOver();
     // Takes up a list of completions (and recycles the requests returned).
     void TakeUpAll(ReadRequest* completed);
-    // Moves a read listing into its node, adopts or closes the directory
+    // Gives a read request to its node, adopts or closes the directory
     // kept open, and makes and queues the node's children when they are
     // read ahead.
     void TakeUp(ReadRequest& request);
@@ -224,9 +224,12 @@ private:
     // A spare request, and one given back spare.
     ReadRequest& Spare();
     void Recycle(ReadRequest& request);
-    // The listing's spent blocks go back to the thread that allocated them:
-    // its entries, and with all the rest.
-    void Spend(DirListing& listing, ReturnList* filler, bool all);
+    // The blocks of a listing's entries go back to the thread that
+    // allocated them, in a spare request.
+    void Spend(DirListing& listing, ReturnList* filler);
+    // The same for all of a request's listing, its node gone or never to
+    // have it: the request carries them, and is spare once they are freed.
+    void SpendRead(ReadRequest& request);
     // Frees what Spend left for workers that have left; no lock.
     void FreeLeftovers();
     // Withdraws or orphans the requests below and with top, and forgets

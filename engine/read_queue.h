@@ -33,8 +33,8 @@ struct ReturnList {
 //                       │                       │                    │
 //                       │ Withdraw*             │ its node freed:    │ TakeAll: the
 //                       ▼                       ▼ Orphaned, not      ▼ walk takes it
-//                     spare ◀── discarded ◀──── waited for       up, the listing
-//                       ▲  ▲                                      into the node
+//                     spare ◀── discarded ◀──── waited for       up; it holds the
+//                       ▲  ▲                                      node's listing
 //                       │  └──────────────────────────────────────────┘
 //                       │ TakeAll
 //                   Returned ◀───────────── Spent ◀───────────── spare
@@ -54,10 +54,12 @@ struct ReturnList {
 //   open as a base, the shortage that stopped it, and its times.
 // - Orphaned: the walk freed the node while it was read; the completion is
 //   discarded when it comes back, and its base unpinned then.
+// - Taken up: the request holds its node's listing until the node is
+//   freed (ReadNode::pRead); nothing is moved into the node.
 // - Spent: a listing's blocks go back to the worker that allocated them
-//   (ReturnList) in a spare request; the worker frees them as it takes its
-//   next request or leaves, and hands the request back on the completion
-//   list.
+//   (ReturnList): its entries at Release in a spare request, the rest at
+//   Free in the node's own; the worker frees them as it takes its next
+//   request or leaves, and hands the request back on the completion list.
 //
 // A request is the walk's to fill while spare, the worker's while Reading,
 // the walk's again once Completed; the fields say which.

@@ -3,7 +3,8 @@
 #include "engine/read_tree.h"
 
 #include <algorithm>
-#include <iterator>
+#include <utility>
+#include <vector>
 
 #include "engine/path_separator.h"
 
@@ -33,19 +34,23 @@ void AppendPath(const ReadNode& node, const ReadNode* base, const std::u16string
     }
 }
 
-void DestroyTree(std::unique_ptr<ReadNode> top) {
-    if (top == nullptr || top->children.empty()) {
+void DestroyBelow(ReadNode& top) {
+    top.freed = true;
+    top.childNames.reset();
+    if (top.children == nullptr) {
         return;
     }
     // A node's children would go with it, and theirs with them: a call a
     // level, which a deep tree's walk cannot afford.
-    std::vector<std::unique_ptr<ReadNode>> doomed;
-    doomed.push_back(std::move(top));
+    std::vector<std::pair<std::unique_ptr<ReadNode[]>, std::size_t>> doomed;
+    doomed.emplace_back(std::move(top.children), std::exchange(top.childCount, 0));
     while (!doomed.empty()) {
-        std::unique_ptr<ReadNode> node = std::move(doomed.back());
+        auto [block, count] = std::move(doomed.back());
         doomed.pop_back();
-        if (node) {
-            std::move(node->children.begin(), node->children.end(), std::back_inserter(doomed));
+        for (std::size_t i = 0; i < count; ++i) {
+            if (block[i].children != nullptr) {
+                doomed.emplace_back(std::move(block[i].children), block[i].childCount);
+            }
         }
     }
 }

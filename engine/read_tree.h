@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,7 +18,6 @@
 
 struct KeptBase;
 struct ReadRequest;
-struct ReturnList;
 
 // One directory as the walk takes it up: read to its end, filtered, sorted.
 struct DirListing {
@@ -58,19 +58,26 @@ struct ReadNode {
     std::size_t index = 0; // among the parent's children, in walk order
     bool throughLink = false;
     // The listing is in (read by a worker and taken up, or read by the
-    // walk); until then it is empty.
+    // walk): it stays in the request it was read into, pRead, until the node
+    // is freed, so that taking it up moves nothing.
     bool read = false;
     bool expanded = false; // its children are made
     // The request out for it (queued, being read, or read and not yet taken
     // up), or null.
     ReadRequest* pRequest = nullptr;
     std::size_t bytes = 0; // counted as unconsumed until Release
-    DirListing listing;
-    // Where the listing's blocks go back to: the worker that filled it, or
-    // null when the walk read it (engine/read_queue.h, ReturnList).
-    ReturnList* pFiller = nullptr;
-    std::vector<std::unique_ptr<ReadNode>> children;
-    std::unique_ptr<char16_t[]> childNames; // the children's names, one block
+    ReadRequest* pRead = nullptr;
+    // The listing's, kept here for the descendants' EnteredByOwnName.
+    DirIdentity identity;
+    // The children, one block of them, and their names, one block too. A
+    // child the walk is done with is freed: what it held goes, its place in
+    // the block stays until the block goes with this node.
+    std::unique_ptr<ReadNode[]> children;
+    std::size_t childCount = 0;
+    std::unique_ptr<char16_t[]> childNames;
+    bool freed = false;
+
+    std::span<ReadNode> Children() const { return {children.get(), childCount}; }
     // The directory kept open for the opens below it, or null
     // (engine/dir_bases.h).
     KeptBase* pBase = nullptr;
@@ -108,8 +115,9 @@ struct WalkOrder {
 void AppendPath(const ReadNode& node, const ReadNode* base, const std::u16string& startPrefix,
                 std::u16string& out);
 
-// Destroys the nodes below and with top one by one, however deep.
-void DestroyTree(std::unique_ptr<ReadNode> top);
+// Destroys the nodes below top block by block, however deep, and marks top
+// freed.
+void DestroyBelow(ReadNode& top);
 
 // Frees the blocks of the listing's entries (what the walk is done with once
 // it has handed them on), and with all also the rest but the prefix and the

@@ -72,7 +72,7 @@ CReadAhead::CReadAhead(std::u16string startPrefix, unsigned startWorkers, unsign
 
 CReadAhead::~CReadAhead() {
     StopWorkers();
-    DestroyTree(std::move(m_pRoot));
+    DestroyBelow(*m_pRoot);
 }
 
 bool CReadAhead::StartWorkers(unsigned count) {
