@@ -460,6 +460,17 @@ fi
 # and 1 alone; at 10 ms against fd -j 64 and the bare walk with 256 threads
 # (bfs would take minutes a run there). Needs root and /dev/fuse.
 has_fuse() { [ -x "$bin/slow_mirror" ] && [ -c /dev/fuse ] && command -v fusermount3 >/dev/null; }
+# The mirror of $mirror_tree at $mnt, with these options, its words in
+# $out/mirror.log; and unmounted, when it has said its last.
+mount_mirror() {
+    "$bin/slow_mirror" "$@" "$mirror_tree" "$mnt" >"$out/mirror.log" 2>&1 &
+    mirror_pid=$!
+    for _ in $(seq 100); do mountpoint -q "$mnt" && break; sleep 0.1; done
+}
+unmount_mirror() {
+    fusermount3 -u "$mnt"
+    wait "$mirror_pid" || true
+}
 mirror_tree=$scratch/mirror-10000-2000
 mnt=$out/mnt
 if { wanted mirror || wanted requests; } && has_fuse; then
@@ -470,9 +481,7 @@ fi
 if wanted mirror && has_fuse; then
     fd=$(command -v fdfind || command -v fd || true)
     for delay in 1 10; do
-        "$bin/slow_mirror" --delay-ms "$delay" --peak-file "$out/peak" "$mirror_tree" "$mnt" >"$out/mirror.log" 2>&1 &
-        mirror_pid=$!
-        for _ in $(seq 100); do mountpoint -q "$mnt" && break; sleep 0.1; done
+        mount_mirror --delay-ms "$delay" --peak-file "$out/peak"
         # find at 10 ms would take minutes: there the mirror's listing is
         # checked against the tree's own.
         if [ "$delay" = 1 ]; then
@@ -501,8 +510,7 @@ if wanted mirror && has_fuse; then
             cmds+=(-- bare_walk-j256 "$bin/bare_walk" -j 256 "$mnt")
         fi
         interleave "mirror-${delay}ms" "$mirror_rounds" "" "${cmds[@]}"
-        fusermount3 -u "$mnt"
-        wait "$mirror_pid" || true
+        unmount_mirror
         summary+=("slow mirror at $delay ms a request, 10,000 files in 2,000 directories, default threads (medians of $mirror_rounds interleaved rounds; load $load_span; $(cat "$out/mirror.log")):")
         med_ratio "mirror-${delay}ms" zendrel-scan bfs 2 "<= 0.02"
         med_ratio "mirror-${delay}ms" zendrel-scan fd-j64 2 "<= 0.25"
@@ -532,12 +540,9 @@ if wanted requests && has_fuse; then
     summary+=("requests a directory on the slow mirror at 1 ms, $directories directories (load $(load)):")
     for i in "${!names[@]}"; do
         eval "walker=(${commands[i]})"
-        "$bin/slow_mirror" "$mirror_tree" "$mnt" >"$out/mirror.log" 2>&1 &
-        mirror_pid=$!
-        for _ in $(seq 100); do mountpoint -q "$mnt" && break; sleep 0.1; done
+        mount_mirror
         "${walker[@]}" "$mnt" >/dev/null
-        fusermount3 -u "$mnt"
-        wait "$mirror_pid" || true
+        unmount_mirror
         # "requests: LOOKUP 4001 GETATTR 3 ..." as "LOOKUP 2.00 ... = 7.00"
         summary+=("   $(printf '%-12s' "${names[i]}") $(sed -n 's/^requests: //p' "$out/mirror.log" | awk -v dirs="$directories" '{
             for (i = 1; i < NF; i += 2) {

@@ -4,10 +4,9 @@
 // How the Windows listing (engine/dir_search_win32.cpp) takes one entry of a
 // directory: a file, a directory, or a link that leads to a directory, which
 // links whose target fails to open it names as unreadable, and which file IDs
-// tell the walk nothing. Kept
-// apart from the system calls, so that the cases a test cannot make on the
-// file system at hand (a dangling link, a loop of links, a placeholder of a
-// cloud file) are tested on their own.
+// tell the walk nothing. Kept apart from the system calls, so that the cases
+// a test cannot make on the file system at hand (a dangling link, a loop of
+// links, a placeholder of a cloud file) are tested on their own.
 #pragma once
 
 #include <cstdint>

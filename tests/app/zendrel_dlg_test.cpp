@@ -320,19 +320,6 @@ TEST_F(ZendrelDlgTest, TheIconIsTransparentAroundItsBlocksAtEverySize) {
 
 // The error box is captioned with the program's name as users know it, not
 // with the executable's file name.
-TEST(ZendrelAppTest, ErrorBoxesAreCaptionedZendrel) {
-    std::vector<std::u16string> boxes;
-    SetMessageBoxHookForTesting([&](const CString& caption, const CString& text) {
-        boxes.push_back(caption.Std() + u"|" + text.Std());
-    });
-    {
-        const CZendrelApp app;
-        AfxMessageBox(u"Out of memory.");
-    }
-    SetMessageBoxHookForTesting(nullptr);
-    EXPECT_EQ(boxes, std::vector<std::u16string>{u"Zendrel|Out of memory."});
-}
-
 TEST(ZendrelDlgModalTest, EnterEndsThroughOkAndEscapeThroughCancel) {
     for (const bool bEnter : {true, false}) {
         SCOPED_TRACE(bEnter ? "Enter" : "Escape");

@@ -103,6 +103,27 @@ std::u16string Enclosed(std::u16string_view name) {
     return enclosed;
 }
 
+// The reads a fault hook holds at once, and the most it held at once.
+//
+//   held.Hold([] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
+//   EXPECT_GT(held.Peak(), processors);
+class CReadsHeld {
+public:
+    // Runs wait, the hold of one read, counted among those held.
+    template <typename Wait> void Hold(Wait wait) {
+        const unsigned now = ++m_nHeld;
+        for (unsigned seen = m_nPeak; now > seen && !m_nPeak.compare_exchange_weak(seen, now);) {
+        }
+        wait();
+        --m_nHeld;
+    }
+    unsigned Peak() const { return m_nPeak; }
+
+private:
+    std::atomic<unsigned> m_nHeld{0};
+    std::atomic<unsigned> m_nPeak{0};
+};
+
 class ParallelWalkTest : public testing::Test {
 protected:
     void TearDown() override { CDirSearch::SetFaultHookForTesting(nullptr); }
@@ -756,20 +777,15 @@ TEST_F(ParallelWalkTest, WorkersGrowWhileReadsWaitUpToTheCap) {
     for (const Row& row : rows) {
         SCOPED_TRACE(ThreadsName(row.threads));
         std::atomic<unsigned> opens{0};
-        std::atomic<unsigned> inFlight{0};
-        std::atomic<unsigned> peak{0};
+        CReadsHeld held;
         CDirSearch::SetFaultHookForTesting([&](const std::u16string&, long entry) {
             if (entry != -1) {
                 return false;
             }
             // Where it is to grow, the file system stays slow until it has,
             // however long a busy machine keeps the workers from starting.
-            if (++opens <= kSlowOpens || (row.grows && peak <= processors)) {
-                const unsigned now = ++inFlight;
-                for (unsigned seen = peak; now > seen && !peak.compare_exchange_weak(seen, now);) {
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                --inFlight;
+            if (++opens <= kSlowOpens || (row.grows && held.Peak() <= processors)) {
+                held.Hold([] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
                 return false;
             }
             const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
@@ -783,9 +799,9 @@ TEST_F(ParallelWalkTest, WorkersGrowWhileReadsWaitUpToTheCap) {
         EXPECT_EQ(many.dirs, one.dirs);
         const unsigned cap =
             row.threads == kDefaultThreads ? CFileScanner::kMaxThreads : row.threads;
-        EXPECT_LE(peak, cap);
+        EXPECT_LE(held.Peak(), cap);
         if (row.grows) {
-            EXPECT_GT(peak, processors);
+            EXPECT_GT(held.Peak(), processors);
         }
         EXPECT_LE(fixture::ThreadsSettledTo(threadsBefore), threadsBefore)
             << "a worker was left running";
@@ -865,23 +881,18 @@ TEST_F(ParallelWalkTest, WorkersRetireOnceReadsCompute) {
 
     std::atomic<unsigned> opens{0};
     std::atomic<bool> slow{true};
-    std::atomic<unsigned> inFlight{0};
-    std::atomic<unsigned> peak{0};
+    CReadsHeld held;
     CDirSearch::SetFaultHookForTesting([&](const std::u16string&, long entry) {
         if (entry != -1 || !slow.load(std::memory_order_relaxed)) {
             return false;
         }
         // Slow until the reads in flight have grown past the processors,
         // however long a busy machine keeps the workers from starting.
-        if (++opens > kMostSlowOpens || peak > processors) {
+        if (++opens > kMostSlowOpens || held.Peak() > processors) {
             slow = false;
             return false;
         }
-        const unsigned now = ++inFlight;
-        for (unsigned seen = peak; now > seen && !peak.compare_exchange_weak(seen, now);) {
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        --inFlight;
+        held.Hold([] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
         return false;
     });
     CPacedSink many;
@@ -889,9 +900,9 @@ TEST_F(ParallelWalkTest, WorkersRetireOnceReadsCompute) {
     CDirSearch::SetFaultHookForTesting(nullptr);
     EXPECT_EQ(many.m_arrFiles, one.m_arrFiles);
     EXPECT_EQ(many.m_arrDirs, one.m_arrDirs);
-    EXPECT_GT(peak, processors);
+    EXPECT_GT(held.Peak(), processors);
     EXPECT_LE(many.m_nFewestThreads, threadsBefore + startWorkers)
-        << "workers left of " << peak << " reads in flight";
+        << "workers left of " << held.Peak() << " reads in flight";
     EXPECT_LE(fixture::ThreadsSettledTo(threadsBefore), threadsBefore)
         << "a worker was left running";
 }
@@ -905,20 +916,15 @@ TEST_F(ParallelWalkTest, WorkersThatReadNoFasterAreNotAdded) {
     BuildFortyByTwentyFive(dir);
     const Result one = Scan(dir.Root(), kOptionSets[1], 1);
     std::mutex server;
-    std::atomic<unsigned> inFlight{0};
-    std::atomic<unsigned> peak{0};
+    CReadsHeld held;
     CDirSearch::SetFaultHookForTesting([&](const std::u16string&, long entry) {
         if (entry == -1) {
-            const unsigned now = ++inFlight;
-            for (unsigned seen = peak; now > seen && !peak.compare_exchange_weak(seen, now);) {
-            }
-            {
+            held.Hold([&server] {
                 const std::lock_guard lock(server);
                 // Long enough that a busy machine's scheduling, which can
                 // make a growth seem to pay, is small beside it.
                 std::this_thread::sleep_for(std::chrono::milliseconds(4));
-            }
-            --inFlight;
+            });
         }
         return false;
     });
@@ -931,7 +937,7 @@ TEST_F(ParallelWalkTest, WorkersThatReadNoFasterAreNotAdded) {
     // reached when growing did not have to pay. (Counted at once rather
     // than as the threads that ever read, which grow with every growth
     // tried and undone over a long walk.)
-    EXPECT_LT(peak, CFileScanner::kMaxThreads / 2);
+    EXPECT_LT(held.Peak(), CFileScanner::kMaxThreads / 2);
 }
 
 } // namespace

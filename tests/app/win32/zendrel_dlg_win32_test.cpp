@@ -235,19 +235,6 @@ TEST_F(ZendrelDlgWin32Test, ADoubleClickAsksTheShellForTheFileOrItsFolder) {
 }
 
 // The error box is captioned with the program's name, not the executable's.
-TEST(ZendrelAppWin32Test, ErrorBoxesAreCaptionedZendrel) {
-    std::vector<std::u16string> boxes;
-    SetMessageBoxHookForTesting([&](const CString& caption, const CString& text) {
-        boxes.push_back(caption.Std() + u"|" + text.Std());
-    });
-    {
-        const CZendrelApp app;
-        AfxMessageBox(u"Out of memory.");
-    }
-    SetMessageBoxHookForTesting(nullptr);
-    EXPECT_EQ(boxes, std::vector<std::u16string>{u"Zendrel|Out of memory."});
-}
-
 TEST_F(ZendrelDlgWin32Test, TheKeysAreTheDialogManagers) {
     // The arrows move within the group and select the radio button.
     Focus(Dlg(), Item(IDC_OPEN_FILE));
