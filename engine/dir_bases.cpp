@@ -31,9 +31,9 @@ KeptBase* CDirBases::Nearest(const ReadNode& from) {
     return above != nullptr ? above->pBase : nullptr;
 }
 
-KeptBase* CDirBases::Pin(KeptBase* base) {
+KeptBase* CDirBases::Pin(KeptBase* base, std::size_t count) {
     if (base != nullptr) {
-        ++base->pins;
+        base->pins += count;
     }
     return base;
 }
@@ -43,9 +43,7 @@ void CDirBases::Unpin(KeptBase*& pinned) {
     if (base == nullptr || --base->pins != 0 || base->pNode != nullptr) {
         return;
     }
-    const auto at =
-        std::find_if(m_arrKept.begin(), m_arrKept.end(),
-                     [base](const std::unique_ptr<KeptBase>& kept) { return kept.get() == base; });
+    const auto at = std::find(m_arrKept.begin(), m_arrKept.end(), base);
     Close(static_cast<std::size_t>(at - m_arrKept.begin()));
 }
 
@@ -66,27 +64,45 @@ void CDirBases::Settle(bool promised) {
     }
 }
 
-void CDirBases::Adopt(ReadNode& node, CDirBase& kept, bool promised) {
+KeptBase* CDirBases::Reserve() {
+    if (m_arrSpare.empty()) {
+        // Room for every place made, so that Drop, Adopt and Close never
+        // allocate.
+        m_arrSpare.reserve(m_arrMade.size() + 1);
+        m_arrKept.reserve(m_arrMade.size() + 1);
+        m_arrMade.push_back(std::make_unique<KeptBase>());
+        return m_arrMade.back().get();
+    }
+    KeptBase* base = m_arrSpare.back();
+    m_arrSpare.pop_back();
+    return base;
+}
+
+void CDirBases::Drop(KeptBase*& reserved) {
+    KeptBase* base = std::exchange(reserved, nullptr);
+    if (base == nullptr) {
+        return;
+    }
+    base->base.Close();
+    m_arrSpare.push_back(base);
+}
+
+bool CDirBases::Adopt(ReadNode& node, KeptBase*& reserved, bool promised) {
     Settle(promised);
     // A place promised fits unless a shortage has lowered the bound since;
     // one far from any base displaces the shallowest when none is free.
     const bool fits = m_arrKept.size() + m_nPromised < m_nMostBases;
     if (!fits && (promised || !CloseShallowestUnpinned())) {
-        kept.Close();
-        return;
+        Drop(reserved);
+        return false;
     }
-    std::unique_ptr<KeptBase> base;
-    if (m_arrSpare.empty()) {
-        base = std::make_unique<KeptBase>();
-    } else {
-        base = std::move(m_arrSpare.back());
-        m_arrSpare.pop_back();
-    }
-    base->base = std::move(kept);
+    KeptBase* base = std::exchange(reserved, nullptr);
     base->pNode = &node;
     base->depth = node.depth;
-    node.pBase = base.get();
-    m_arrKept.push_back(std::move(base));
+    base->pins = 0;
+    node.pBase = base;
+    m_arrKept.push_back(base);
+    return true;
 }
 
 void CDirBases::Forget(ReadNode& node) {
@@ -118,8 +134,8 @@ bool CDirBases::CloseShallowestUnpinned() {
 }
 
 void CDirBases::Close(std::size_t at) {
-    std::unique_ptr<KeptBase> closing = std::move(m_arrKept[at]);
-    m_arrKept[at] = std::move(m_arrKept.back());
+    KeptBase* closing = m_arrKept[at];
+    m_arrKept[at] = m_arrKept.back();
     m_arrKept.pop_back();
     if (closing->pNode != nullptr) {
         closing->pNode->pBase = nullptr;
@@ -127,9 +143,7 @@ void CDirBases::Close(std::size_t at) {
     closing->base.Close();
     closing->pins = 0;
     closing->pNode = nullptr;
-    if (m_arrSpare.size() < kMostBases) {
-        m_arrSpare.push_back(std::move(closing));
-    }
+    m_arrSpare.push_back(closing);
 }
 
 void CDirBases::KeepFewer() {

@@ -14,7 +14,9 @@
 
 // One directory kept open, and how many requests in flight open from it
 // (pins). Its node may be freed while it is pinned: it then lingers, with
-// no node, until the last pin goes, and closes then.
+// no node, until the last pin goes, and closes then. Reserved for a read
+// (CDirBases::Reserve), its base is the reader's to keep the directory in
+// until the walk takes the read up; every other field is the walk's.
 struct KeptBase {
     CDirBase base;
     std::size_t pins = 0;
@@ -31,13 +33,14 @@ struct KeptBase {
 // opens from.
 //
 // A worker opens from a base the walk pinned for its request, and keeps the
-// directory it read into the request; only the walk adopts, closes and
-// counts bases. Owns the kept bases, those of the nodes and those lingering.
+// directory it read in the place reserved for it; only the walk reserves,
+// adopts, closes and counts bases. Owns every KeptBase: those of the nodes,
+// those lingering, those reserved and the spare.
 //
 //   KeptBase* from = bases.Pin(bases.Nearest(*node.parent));  // queueing node
-//   request.keepAsBase = bases.Promise(node);
-//   ... a worker opens from from->base, keeps the directory in kept ...
-//   bases.Unpin(from); bases.Adopt(node, kept, promised);  // taking it up
+//   if (bases.Promise(node, promised)) request.pOwnBase = bases.Reserve();
+//   ... a worker opens from from->base, keeps the directory in pOwnBase->base ...
+//   bases.Unpin(from); bases.Adopt(node, request.pOwnBase, promised);  // taking it up
 //   bases.Forget(node);                        // freeing the node
 class CDirBases {
 public:
@@ -48,8 +51,9 @@ public:
     // The base of from or of its nearest ancestor that keeps one, or null:
     // open by the whole path.
     static KeptBase* Nearest(const ReadNode& from);
-    // A request opens from base (when not null) until Unpin; returns base.
-    static KeptBase* Pin(KeptBase* base);
+    // A request opens from base (when not null) until Unpin, or count
+    // requests do, each until its own Unpin; returns base.
+    static KeptBase* Pin(KeptBase* base, std::size_t count = 1);
     // A request opening from *pinned is over; pinned becomes null. A
     // lingering base closes with its last pin.
     void Unpin(KeptBase*& pinned);
@@ -58,10 +62,15 @@ public:
     // children: true while there is room, a place then promised to it
     // (promised), or when no base lies near above it.
     bool Promise(const ReadNode& node, bool& promised);
-    // The node, taken up, takes over kept as its base when it was promised
-    // a place, or when it is far from any and the shallowest unpinned base
-    // can make room; otherwise kept is closed. A place promised is settled.
-    void Adopt(ReadNode& node, CDirBase& kept, bool promised);
+    // A place for a read to keep its directory in. Throws std::bad_alloc.
+    KeptBase* Reserve();
+    // A place reserved goes back, closed; reserved becomes null (it may be).
+    void Drop(KeptBase*& reserved);
+    // The node, taken up, takes over reserved as its base when it was
+    // promised a place, or when it is far from any and the shallowest
+    // unpinned base can make room; otherwise it is dropped (false).
+    // reserved becomes null; a place promised is settled.
+    bool Adopt(ReadNode& node, KeptBase*& reserved, bool promised);
     // The promise made to a read that kept nothing.
     void Settle(bool promised);
     // The node goes: its base closes, or lingers while pinned.
@@ -78,9 +87,10 @@ private:
     static bool FarFromABase(const ReadNode& node);
     void Close(std::size_t at);
 
+    std::vector<std::unique_ptr<KeptBase>> m_arrMade;
     // Those of nodes and those lingering, in no order.
-    std::vector<std::unique_ptr<KeptBase>> m_arrKept;
-    std::vector<std::unique_ptr<KeptBase>> m_arrSpare; // closed, to serve again
+    std::vector<KeptBase*> m_arrKept;
+    std::vector<KeptBase*> m_arrSpare; // closed, to serve again
     std::size_t m_nPromised = 0;
     std::size_t m_nMostBases;
 };

@@ -24,9 +24,6 @@ namespace {
 // decides as it enters it.
 constexpr std::size_t kNearAncestors = 64;
 
-// How many released prefixes the walk keeps to build its requests' in.
-constexpr std::size_t kSparePrefixes = 256;
-
 // What a listing holds, roughly: the text and a view a string.
 std::size_t BytesOf(const std::vector<std::u16string_view>& list) {
     std::size_t bytes = list.size() * sizeof(std::u16string_view);
@@ -232,6 +229,8 @@ void CReadAhead::ReadOnWalk(Node& node) {
         KeptBase* from =
             node.parent != nullptr ? CDirBases::Pin(CDirBases::Nearest(*node.parent)) : nullptr;
         request.pNode = &node;
+        request.pFor = &node;
+        request.depth = node.depth;
         request.pFrom = from;
         request.pBase = from != nullptr ? &from->base : nullptr;
         request.path.clear();
@@ -244,14 +243,19 @@ void CReadAhead::ReadOnWalk(Node& node) {
         if (m_bFullPath) {
             request.listing.prefix = WalkPathOf(node);
         }
-        request.keepAsBase = m_bDescend && m_bases.Promise(node, request.promised);
+        request.prepareChildren =
+            !m_bAlone && m_nWorkersSeen != 0 && !node.throughLink && !StopAsked();
         try {
+            if (m_bDescend && m_bases.Promise(node, request.promised)) {
+                request.pOwnBase = m_bases.Reserve();
+            }
             Fill(request, *m_arrThreads.front());
         } catch (const std::bad_alloc&) {
             m_arrThreads.front()->search.Close();
-            request.kept.Close();
+            m_bases.Drop(request.pOwnBase);
             m_bases.Unpin(request.pFrom);
             m_bases.Settle(request.promised);
+            request.promised = false;
             if (m_bAlone) {
                 Recycle(request);
                 throw;
@@ -265,6 +269,7 @@ void CReadAhead::ReadOnWalk(Node& node) {
         m_bases.Unpin(request.pFrom);
         m_bases.Settle(request.promised);
         request.promised = false;
+        m_bases.Drop(request.pOwnBase);
         if (!FreeADescriptor()) {
             // Nothing can end this shortage: the directory is unreadable.
             request.shortage = false;
@@ -346,11 +351,81 @@ void CReadAhead::Fill(ReadRequest& request, ReadThread& reader) const {
     Pack(reader.scratchDirs, listing.dirViews, listing.dirText);
     // Keeping a base may allocate (on Windows it holds the listing's
     // subdirectories): here, where running out of memory fails the request.
-    if (!request.keepAsBase || listing.dirViews.empty() ||
-        !reader.search.KeepAsBase(request.kept)) {
+    if (request.pOwnBase == nullptr || listing.dirViews.empty() ||
+        !reader.search.KeepAsBase(request.pOwnBase->base)) {
         reader.search.Close();
     }
     request.bytes = BytesOf(listing.fileViews) + BytesOf(listing.dirViews);
+    if (m_bDescend && !listing.dirViews.empty()) {
+        PrepareChildren(request, reader);
+    }
+}
+
+void CReadAhead::PrepareChildren(ReadRequest& request, ReadThread& reader) const {
+    // What the walk, the one thread every other waits for, would otherwise
+    // do for each child as it takes this up.
+    try {
+        MakeChildBlock(request.listing, request.pFor, request.depth + 1, request.children,
+                       request.childNames);
+    } catch (const std::bad_alloc&) {
+        request.children.reset();
+        request.childNames.reset();
+        return;
+    }
+    request.childCount = request.listing.dirViews.size();
+    const std::span<Node> children(request.children.get(), request.childCount);
+    request.bytes += ChildBlockBytes(children);
+    if (!request.prepareChildren) {
+        return;
+    }
+    // The children open from this directory when it was kept open (the walk
+    // nearly always adopts it as their base), else from where it opened.
+    const bool own = request.pOwnBase != nullptr && request.pOwnBase->base.IsOpen();
+    KeptBase* const from = own ? request.pOwnBase : request.pFrom;
+    const std::u16string_view below = own ? std::u16string_view() : request.path;
+    const std::u16string_view whole = request.pFrom != nullptr ? request.wholePath : request.path;
+    const bool hooked = from != nullptr && CurrentFaultHook() != nullptr;
+    try {
+        for (Node& child : children) {
+            if (!child.throughLink) {
+                AimChild(reader.requests.Take(), child, from, below, whole, hooked,
+                         request.listing.prefix);
+                ++request.childRequests;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        // The walk asks for them itself.
+        for (Node& child : children) {
+            if (child.pRequest != nullptr) {
+                reader.requests.Put(*std::exchange(child.pRequest, nullptr));
+            }
+        }
+        request.childRequests = 0;
+    }
+}
+
+void CReadAhead::AimChild(ReadRequest& request, Node& child, KeptBase* from,
+                          std::u16string_view below, std::u16string_view whole, bool hooked,
+                          std::u16string_view prefix) const {
+    request.pNode = &child;
+    request.pFor = &child;
+    request.depth = child.depth;
+    child.pRequest = &request;
+    request.pFrom = from;
+    request.pBase = from != nullptr ? &from->base : nullptr;
+    request.path.assign(below).append(child.name).push_back(kPathSeparator);
+    request.wholePath.clear();
+    if (hooked) {
+        request.wholePath.assign(whole).append(child.name).push_back(kPathSeparator);
+    }
+    request.listing.prefix.clear();
+    if (m_bFullPath) {
+        request.listing.prefix.assign(prefix).append(child.name).push_back(kPathSeparator);
+    }
+    request.pOwnBase = nullptr;
+    request.promised = false;
+    request.prepareChildren = true;
+    request.state = ReadRequest::State::Queued;
 }
 
 bool CReadAhead::EnteredByOwnNameNearby(const Node& node) {
@@ -363,7 +438,6 @@ bool CReadAhead::EnteredByOwnNameNearby(const Node& node) {
 }
 
 void CReadAhead::TakeUp(ReadRequest& request) {
-    m_bases.Unpin(request.pFrom);
     if (request.pFiller != nullptr) {
         ++m_nReadsFinished;
         if (request.timed) {
@@ -377,9 +451,11 @@ void CReadAhead::TakeUp(ReadRequest& request) {
         // Orphaned: its node was freed while it was read. Short: the walk
         // reads the directory itself, and asks for no more workers than are
         // left (more would only run short too).
+        m_bases.Unpin(request.pFrom);
         m_bases.Settle(request.promised);
         request.promised = false;
-        request.kept.Close();
+        m_bases.Drop(request.pOwnBase);
+        DropChildren(request);
         if (pNode != nullptr) {
             pNode->pRequest = nullptr;
             m_nMostWorkers = std::min(m_nMostWorkers, m_nWorkersSeen);
@@ -393,25 +469,34 @@ void CReadAhead::TakeUp(ReadRequest& request) {
     node.read = true;
     const DirListing& listing = request.listing;
     node.identity = listing.identity;
+    if (request.children != nullptr) {
+        node.children = std::move(request.children);
+        node.childNames = std::move(request.childNames);
+        node.childCount = std::exchange(request.childCount, 0);
+        node.expanded = true;
+        node.blockFromRead = true;
+    }
+    const std::size_t prepared = std::exchange(request.childRequests, 0);
     const bool subdirs = m_bDescend && !listing.dirViews.empty();
     const bool readAhead = subdirs && !node.throughLink && EnteredByOwnNameNearby(node);
     // Kept for the children's opens; the children of a link, or of a
-    // directory deeper than the walk looks up, are made only once the walk
-    // enters it, and open from its base too.
-    if (!request.kept.IsOpen()) {
-        m_bases.Settle(request.promised);
-    } else if (readAhead || (subdirs && (node.throughLink || node.depth > kNearAncestors))) {
-        m_bases.Adopt(node, request.kept, request.promised);
+    // directory deeper than the walk looks up, are asked for only once the
+    // walk enters it, and open from its base too.
+    const bool kept = request.pOwnBase != nullptr && request.pOwnBase->base.IsOpen();
+    bool adopted = false;
+    if (kept && (readAhead || (subdirs && (node.throughLink || node.depth > kNearAncestors)))) {
+        adopted = m_bases.Adopt(node, request.pOwnBase, request.promised);
     } else {
         m_bases.Settle(request.promised);
-        request.kept.Close();
+        m_bases.Drop(request.pOwnBase);
     }
-    request.pFrom = nullptr;
     request.promised = false;
     std::size_t bytes = request.bytes;
-    if (readAhead) {
+    if (readAhead && !node.expanded) {
+        // Its reader ran out of memory for them.
         try {
             MakeChildren(node);
+            bytes += ChildBlockBytes(node.Children());
         } catch (const std::bad_alloc&) {
             // Expand makes them as the walk enters the directory, going on
             // alone first if it must.
@@ -420,105 +505,120 @@ void CReadAhead::TakeUp(ReadRequest& request) {
             node.childNames.reset();
             node.expanded = false;
         }
-        for (const Node& child : node.Children()) {
-            bytes += sizeof(Node) + child.name.size() * sizeof(char16_t);
-        }
     }
     node.bytes = bytes;
     m_nUnconsumed += bytes;
-    if (node.expanded) {
+    if (readAhead && prepared != 0 && adopted == kept) {
+        // As prepared: from the directory's own base, or from the one it
+        // was opened from, which its read kept pinned until now.
+        QueueChildren(node, adopted ? node.pBase : request.pFrom, prepared);
+    } else if (readAhead && node.expanded) {
         RequestChildren(node);
+    } else if (prepared != 0) {
+        DropRequests(node);
     }
+    m_bases.Unpin(request.pFrom);
 }
 
 void CReadAhead::MakeChildren(Node& node) {
-    const DirListing& listing = node.pRead->listing;
-    const std::size_t shared = listing.prefix.size();
-    std::size_t units = 0;
-    for (std::u16string_view dir : listing.dirViews) {
-        units += dir.size() - shared;
-    }
-    auto names = std::make_unique_for_overwrite<char16_t[]>(units);
-    const std::size_t count = listing.dirViews.size();
-    auto children = std::make_unique<Node[]>(count);
-    char16_t* at = names.get();
-    for (std::size_t i = 0; i < count; ++i) {
-        Node& child = children[i];
-        child.parent = &node;
-        child.depth = node.depth + 1;
-        child.index = i;
-        child.throughLink = listing.LinkTargetOf(i) != nullptr;
-        const std::u16string_view name = listing.dirViews[i].substr(shared);
-        std::copy(name.begin(), name.end(), at);
-        child.name = std::u16string_view(at, name.size());
-        at += name.size();
-    }
-    node.childNames = std::move(names);
-    node.children = std::move(children);
-    node.childCount = count;
+    MakeChildBlock(node.pRead->listing, &node, node.depth + 1, node.children, node.childNames);
+    node.childCount = node.pRead->listing.dirViews.size();
     node.expanded = true;
 }
 
 void CReadAhead::RequestChildren(Node& node) {
+    node.requested = true;
     if (m_bAlone || m_nWorkersSeen == 0 || StopAsked()) {
         // The walk takes every directory up itself.
+        DropRequests(node);
         return;
     }
-    const std::size_t first = m_arrPending.size();
+    KeptBase* const from = CDirBases::Nearest(node);
+    std::size_t count = 0;
     try {
         // Each child's path below the base it opens from, and its whole
         // path, from its parent's.
-        KeptBase* from = nullptr;
-        bool hooked = false;
-        for (Node& child : node.Children()) {
-            if (child.throughLink) {
-                continue;
-            }
-            if (m_arrPending.size() == first) {
-                from = CDirBases::Nearest(node);
-                m_strBelow.clear();
-                AppendPath(node, from != nullptr ? from->pNode : nullptr, m_strStartPrefix,
-                           m_strBelow);
-                m_strWhole.clear();
-                hooked = CurrentFaultHook() != nullptr;
-                if (m_bFullPath) {
-                    m_strWhole = node.pRead->listing.prefix;
-                } else if (from != nullptr && hooked) {
-                    AppendPath(node, nullptr, m_strStartPrefix, m_strWhole);
-                }
-                m_arrPending.reserve(first + node.childCount);
-            }
-            ReadRequest& request = Spare();
-            request.pNode = &child;
-            child.pRequest = &request;
-            m_arrPending.push_back(&request);
-            request.pFrom = CDirBases::Pin(from);
-            request.pBase = from != nullptr ? &from->base : nullptr;
-            request.path.assign(m_strBelow).append(child.name).push_back(kPathSeparator);
-            request.wholePath.clear();
-            if (from != nullptr && hooked) {
-                request.wholePath.assign(m_strWhole).append(child.name).push_back(kPathSeparator);
-            }
-            request.listing.prefix.clear();
-            if (m_bFullPath) {
-                if (request.listing.prefix.capacity() == 0 && !m_arrSparePrefixes.empty()) {
-                    request.listing.prefix.swap(m_arrSparePrefixes.back());
-                    m_arrSparePrefixes.pop_back();
-                }
-                request.listing.prefix.assign(m_strWhole)
-                    .append(child.name)
-                    .push_back(kPathSeparator);
-            }
-            request.keepAsBase = m_bases.Promise(child, request.promised);
+        m_strBelow.clear();
+        AppendPath(node, from != nullptr ? from->pNode : nullptr, m_strStartPrefix, m_strBelow);
+        const bool hooked = from != nullptr && CurrentFaultHook() != nullptr;
+        m_strWhole.clear();
+        if (hooked) {
+            AppendPath(node, nullptr, m_strStartPrefix, m_strWhole);
         }
-        if (m_arrPending.size() != first) {
-            m_arrPendingEnds.push_back(m_arrPending.size());
+        for (Node& child : node.Children()) {
+            if (!child.throughLink) {
+                ReadRequest& request = child.pRequest != nullptr ? *child.pRequest : Spare();
+                AimChild(request, child, from, m_strBelow, m_strWhole, hooked,
+                         node.pRead->listing.prefix);
+                ++count;
+            }
         }
     } catch (const std::bad_alloc&) {
         // The walk reads them as it comes to them.
-        Withdraw(first, m_arrPending.size());
-        m_arrPending.resize(first);
+        DropRequests(node);
+        return;
     }
+    QueueChildren(node, from, count);
+}
+
+void CReadAhead::QueueChildren(Node& node, KeptBase* from, std::size_t count) {
+    node.requested = true;
+    const std::size_t first = m_arrPending.size();
+    try {
+        m_arrPending.reserve(first + count);
+        m_arrPendingEnds.reserve(m_arrPendingEnds.size() + 1);
+    } catch (const std::bad_alloc&) {
+        DropRequests(node);
+        return;
+    }
+    for (Node& child : node.Children()) {
+        if (child.pRequest != nullptr) {
+            m_arrPending.push_back(child.pRequest);
+        }
+    }
+    CDirBases::Pin(from, m_arrPending.size() - first);
+    // Places for their own bases, while there are any; the children of one
+    // parent are all far from a base or none is.
+    for (std::size_t i = first; i < m_arrPending.size(); ++i) {
+        ReadRequest& request = *m_arrPending[i];
+        if (!m_bDescend || !m_bases.Promise(*request.pNode, request.promised)) {
+            break;
+        }
+        try {
+            request.pOwnBase = m_bases.Reserve();
+        } catch (const std::bad_alloc&) {
+            m_bases.Settle(request.promised);
+            request.promised = false;
+            break;
+        }
+    }
+    if (m_arrPending.size() != first) {
+        m_arrPendingEnds.push_back(m_arrPending.size());
+    }
+}
+
+void CReadAhead::DropRequests(Node& node) {
+    for (Node& child : node.Children()) {
+        if (child.pRequest != nullptr) {
+            Recycle(*std::exchange(child.pRequest, nullptr));
+        }
+    }
+}
+
+void CReadAhead::DropChildren(ReadRequest& request) {
+    request.childRequests = 0;
+    if (request.children == nullptr) {
+        return;
+    }
+    // The nodes go with the block; none was ever the walk's.
+    for (std::size_t i = 0; i < request.childCount; ++i) {
+        if (ReadRequest* child = request.children[i].pRequest) {
+            Recycle(*child);
+        }
+    }
+    request.children.reset();
+    request.childNames.reset();
+    request.childCount = 0;
 }
 
 void CReadAhead::QueuePending(bool walkTakesFirst) {
@@ -538,6 +638,12 @@ std::size_t CReadAhead::InsertPending(bool walkTakesFirst) {
     std::size_t begin = 0;
     for (const std::size_t end : m_arrPendingEnds) {
         if (!m_queue.Insert(std::span(m_arrPending).subspan(begin, end - begin))) {
+            // Out of memory: not queued, so that the walk, which looks at
+            // its directory's request before EndPending takes these back,
+            // does not take them for queued.
+            for (std::size_t i = begin; i < m_arrPending.size(); ++i) {
+                m_arrPending[i]->pNode->pRequest = nullptr;
+            }
             break;
         }
         begin = end;
@@ -557,7 +663,8 @@ std::size_t CReadAhead::InsertPending(bool walkTakesFirst) {
 void CReadAhead::EndPending(std::size_t unqueued) {
     if (std::exchange(m_bWakeWorkers, false)) {
         m_bWakeWorker = false;
-        m_cvWork.notify_all();
+        // One is enough: each wakes the next as it takes a request.
+        m_cvWork.notify_one();
     } else if (std::exchange(m_bWakeWorker, false)) {
         m_cvWork.notify_one();
     }
@@ -577,17 +684,6 @@ void CReadAhead::Withdraw(std::size_t begin, std::size_t end) {
     }
 }
 
-ReadRequest& CReadAhead::Spare() {
-    if (m_arrSpare.empty()) {
-        m_arrRequests.push_back(std::make_unique<ReadRequest>());
-        m_arrSpare.reserve(m_arrRequests.capacity());
-        return *m_arrRequests.back();
-    }
-    ReadRequest* spare = m_arrSpare.back();
-    m_arrSpare.pop_back();
-    return *spare;
-}
-
 void CReadAhead::Recycle(ReadRequest& request) {
     request.pNode = nullptr;
     request.pFrom = nullptr;
@@ -595,14 +691,17 @@ void CReadAhead::Recycle(ReadRequest& request) {
     request.pFiller = nullptr;
     request.shortage = false;
     request.timed = false;
-    request.kept.Close();
-    // Never reallocates: it has room for every request made.
-    m_arrSpare.push_back(&request);
+    request.carrier = false;
+    request.prepareChildren = false;
+    m_bases.Drop(request.pOwnBase);
+    DropChildren(request);
+    m_arrThreads.front()->requests.Put(request);
 }
 
 void CReadAhead::Spend(DirListing& listing, ReturnList* filler) {
     if (filler == nullptr || !HoldsBlocks(listing, false)) {
         StripListing(listing, false);
+        std::u16string().swap(listing.prefix);
         return;
     }
     // Each thread frees only what it allocated: the walk, which every
@@ -614,6 +713,7 @@ void CReadAhead::Spend(DirListing& listing, ReturnList* filler) {
         spent = &Spare();
     } catch (const std::bad_alloc&) {
         StripListing(listing, false);
+        std::u16string().swap(listing.prefix);
         return;
     }
     DirListing& carried = spent->listing;
@@ -622,25 +722,30 @@ void CReadAhead::Spend(DirListing& listing, ReturnList* filler) {
     carried.fileText.swap(listing.fileText);
     carried.dirText.swap(listing.dirText);
     carried.unreadableLinks.swap(listing.unreadableLinks);
+    // Its storage serves a request's prefix next; a deep path does not keep
+    // every level's.
+    carried.prefix.swap(listing.prefix);
+    listing.prefix.clear();
     spent->pFiller = filler;
+    spent->carrier = true;
     spent->state = ReadRequest::State::Spent;
     spent->pNext = m_pSpent;
     m_pSpent = spent;
 }
 
 void CReadAhead::SpendRead(ReadRequest& request) {
-    if (request.pFiller == nullptr || !HoldsBlocks(request.listing, true)) {
+    if (request.pFiller == nullptr) {
         StripListing(request.listing, true);
         Recycle(request);
         return;
     }
     // The request itself carries its blocks back to the worker that filled
-    // them. Nothing of the walk's is left in it for the worker or for
-    // GoAlone to look at.
+    // them, and serves it as a spare. Nothing of the walk's is left in it
+    // for the worker or for GoAlone to look at.
     request.pNode = nullptr;
     request.pFrom = nullptr;
     request.promised = false;
-    request.kept.Close();
+    m_bases.Drop(request.pOwnBase);
     request.state = ReadRequest::State::Spent;
     request.pNext = m_pSpent;
     m_pSpent = &request;
@@ -655,20 +760,24 @@ std::size_t CReadAhead::ChildCount(const Node& node) {
 }
 
 void CReadAhead::Expand(Node& node) {
-    if (node.expanded || !m_bDescend) {
+    if (!m_bDescend) {
         return;
     }
-    try {
-        MakeChildren(node);
-    } catch (const std::bad_alloc&) {
-        if (m_bAlone) {
-            throw;
+    if (!node.expanded) {
+        try {
+            MakeChildren(node);
+        } catch (const std::bad_alloc&) {
+            if (m_bAlone) {
+                throw;
+            }
+            GoAlone();
+            MakeChildren(node);
         }
-        GoAlone();
-        MakeChildren(node);
     }
-    RequestChildren(node);
-    QueuePending(true);
+    if (!node.requested) {
+        RequestChildren(node);
+        QueuePending(true);
+    }
 }
 
 void CReadAhead::Release(Node& node) {
@@ -676,16 +785,9 @@ void CReadAhead::Release(Node& node) {
     // only what that needs, so that a deep path costs each level its name,
     // not its listing or its whole path. One without goes next, with all of
     // its listing at once.
-    DirListing& listing = node.pRead->listing;
     if (node.childCount != 0) {
-        Spend(listing, node.pRead->pFiller);
+        Spend(node.pRead->listing, node.pRead->pFiller);
     }
-    // Its storage serves a request's prefix next; a deep path does not keep
-    // every level's.
-    if (m_arrSparePrefixes.size() < kSparePrefixes) {
-        m_arrSparePrefixes.push_back(std::move(listing.prefix));
-    }
-    std::u16string().swap(listing.prefix);
     Consumed(std::exchange(node.bytes, 0));
 }
 
@@ -702,7 +804,9 @@ void CReadAhead::Consumed(std::size_t bytes) {
         auto lock = LockSoon(m_mutex);
         m_nHeldTold.store(m_nUnconsumed, std::memory_order_relaxed);
     }
-    m_cvWork.notify_all();
+    // One is enough: each wakes the next as it takes a request, and a wake
+    // costs the walk more than the others' waiting.
+    m_cvWork.notify_one();
 }
 
 void CReadAhead::Free(Node& parent, std::size_t index) {
@@ -717,13 +821,23 @@ void CReadAhead::Free(Node& parent, std::size_t index) {
     }
     const std::span<Node> below = child->Children();
     // Nearly always the walk went through all of it: nothing below is left.
-    if (child->pRequest != nullptr ||
-        !std::all_of(below.begin(), below.end(), [](const Node& node) { return node.freed; })) {
+    const bool left =
+        child->pRequest != nullptr ||
+        !std::all_of(below.begin(), below.end(), [](const Node& node) { return node.freed; });
+    if (left) {
         Cancel(*child);
     }
     Consumed(child->bytes);
     if (child->pRead != nullptr) {
-        SpendRead(*std::exchange(child->pRead, nullptr));
+        ReadRequest& read = *std::exchange(child->pRead, nullptr);
+        if (!left && child->blockFromRead && read.pFiller != nullptr) {
+            // The block of children, none of them holding one of its own,
+            // goes back with the listing to the worker that made both.
+            read.children = std::move(child->children);
+            read.childNames = std::move(child->childNames);
+            read.childCount = std::exchange(child->childCount, 0);
+        }
+        SpendRead(read);
     }
     m_bases.Forget(*child);
     DestroyBelow(*child);

@@ -32,14 +32,18 @@
 // kept bases (CDirBases), the budget's count of bytes, and the worker-count
 // policy with its timing sums. Workers only serve a queue of read requests
 // (ReadRequest): a request carries a base the walk pinned, the path below it
-// and whether to keep the directory open as a base; the worker fills its
+// and where to keep the directory open as a base; the worker fills its
 // listing with the Reader and puts it on the completion list. A worker
-// never looks at a node.
+// never looks at a node of the tree: the block of children it makes is its
+// own until the walk takes the request up, and the walk's from then on.
 //
-// The walk takes up the completions whenever it takes up a directory or
-// would wait: it gives each request to its node, adopts or closes the
-// directory kept open, and makes the node's children and queues their
-// reads at once when the walk is sure to take them up:
+// The worker that reads a directory also prepares, in its request, what the
+// walk would otherwise build for each child: the block of the children's
+// nodes and their read requests (engine/read_queue.h). The walk takes up
+// the completions whenever it takes up a directory or would wait: it gives
+// each request to its node, adopts or closes the directory kept open, and
+// only decides whether the children's reads go into the queue at once,
+// which they do when the walk is sure to take them up:
 //
 // - the subdirectories reached by their own names, of a directory that the
 //   guard says is entered by its own name (CWalkGuard::EntersByOwnName, the
@@ -164,6 +168,7 @@ private:
         CDirSearch search;
         StringList scratchFiles;
         StringList scratchDirs;
+        CRequestPool requests;
         ReturnList returns;
         CWorkerThread thread;
     };
@@ -186,9 +191,20 @@ private:
     // Reading and taking up (engine/read_ahead.cpp), all on the walk's
     // thread but Fill.
     //
-    // Reads the request's directory into it with reader's search; on any
-    // thread, touching no node. Throws std::bad_alloc.
+    // Reads the request's directory into it with reader's search, and
+    // prepares its children (PrepareChildren); on any thread, touching no
+    // node. Throws std::bad_alloc.
     void Fill(ReadRequest& request, ReadThread& reader) const;
+    // Makes, in the request just read, the block of its children's nodes
+    // and, with prepareChildren, the requests for those that are no links,
+    // from reader's pool, as the walk would queue them; on any thread. Out
+    // of memory, it prepares less (the walk then makes the rest).
+    void PrepareChildren(ReadRequest& request, ReadThread& reader) const;
+    // Aims request at child: it opens from from (null: by the whole path),
+    // by the path below, the whole path (with the test fault hook) and the
+    // full-path prefix of child's parent, each followed by child's name.
+    void AimChild(ReadRequest& request, Node& child, KeptBase* from, std::u16string_view below,
+                  std::u16string_view whole, bool hooked, std::u16string_view prefix) const;
     // Reads the node here, through any shortage of descriptors that can be
     // freed or waited out, and takes it up.
     void ReadOnWalk(Node& node);
@@ -208,9 +224,19 @@ private:
     void TakeUp(ReadRequest& request);
     // Makes the node's children.
     void MakeChildren(Node& node);
-    // Asks the workers to read the node's children: requests made, their
-    // bases pinned, ready to queue (m_arrPending).
+    // Asks the workers to read the node's children: requests made (or the
+    // prepared ones aimed again), their bases pinned, ready to queue
+    // (m_arrPending).
     void RequestChildren(Node& node);
+    // The count requests of the node's children, aimed at from: from
+    // pinned once for them all, the first promised places for their own
+    // bases while there is room, ready to queue.
+    void QueueChildren(Node& node, KeptBase* from, std::size_t count);
+    // The requests of the node's children that are not queued, or of the
+    // children prepared in request, back to the walk's pool (and with
+    // those, the nodes).
+    void DropRequests(Node& node);
+    void DropChildren(ReadRequest& request);
     // Queues what is ready and wakes a worker for it. From Expand, the
     // first is the walk's next, which it reads itself unless a worker is
     // about anyway. InsertPending does it with the lock held, and returns
@@ -221,8 +247,8 @@ private:
     void EndPending(std::size_t unqueued);
     // Takes m_arrPending[begin, end) back: the walk reads them itself.
     void Withdraw(std::size_t begin, std::size_t end);
-    // A spare request, and one given back spare.
-    ReadRequest& Spare();
+    // A spare request of the walk's pool, and one given back spare.
+    ReadRequest& Spare() { return m_arrThreads.front()->requests.Take(); }
     void Recycle(ReadRequest& request);
     // The blocks of a listing's entries go back to the thread that
     // allocated them, in a spare request.
@@ -316,10 +342,9 @@ private:
     // The bytes of listings taken up and not yet released.
     std::size_t m_nUnconsumed = 0;
     CDirBases m_bases;
-    // Every request made, the spare ones, the spent ones waiting to go back to their workers, and
-    // those of workers that had left, for the walk to free.
-    std::vector<std::unique_ptr<ReadRequest>> m_arrRequests;
-    std::vector<ReadRequest*> m_arrSpare;
+    // The spent requests waiting to go back to their workers, and those of
+    // workers that had left, for the walk to free. The requests themselves
+    // are owned by the pools of the threads that made them (ReadThread).
     ReadRequest* m_pSpent = nullptr;
     ReadRequest* m_pLeftovers = nullptr;
     // The requests ready to queue, in blocks of siblings (where each block
@@ -327,8 +352,6 @@ private:
     // path, and the identities of a node's ancestors.
     std::vector<ReadRequest*> m_arrPending;
     std::vector<std::size_t> m_arrPendingEnds;
-    // Prefixes released, whose storage the next requests' take.
-    std::vector<std::u16string> m_arrSparePrefixes;
     std::u16string m_strBelow;
     std::u16string m_strWhole;
     std::vector<DirIdentity> m_arrAncestors;
@@ -342,7 +365,8 @@ private:
     std::u16string m_strWalkPath;
     std::vector<const Node*> m_arrWalkBelow;
     std::unique_ptr<Node> m_pRoot;
-    // The first for the walk's own reads, then one a worker, running or
-    // left (one that has left is started again before a new one is made).
+    // The first for the walk's own reads (and its pool of requests), then
+    // one a worker, running or left (one that has left is started again
+    // before a new one is made).
     std::vector<std::unique_ptr<ReadThread>> m_arrThreads;
 };

@@ -5,6 +5,20 @@
 #include <algorithm>
 #include <iterator>
 #include <new>
+#include <utility>
+
+ReadRequest& CRequestPool::Take() {
+    if (m_pSpare == nullptr) {
+        m_arrMade.push_back(std::make_unique<ReadRequest>());
+        return *m_arrMade.back();
+    }
+    return *std::exchange(m_pSpare, m_pSpare->pNext);
+}
+
+void CRequestPool::Put(ReadRequest& request) {
+    request.pNext = m_pSpare;
+    m_pSpare = &request;
+}
 
 bool CReadQueue::Insert(std::span<ReadRequest* const> block) {
     if (block.empty()) {
@@ -13,19 +27,24 @@ bool CReadQueue::Insert(std::span<ReadRequest* const> block) {
     // Siblings follow one another in walk order, with no queued request
     // between them (none lies below their parent yet): they go in as one
     // block, after the queued ones that come later and before those that
-    // come earlier, which are few and at the end.
+    // come earlier. Those that come earlier are at the end: often none, but
+    // at times thousands, as reads come back in no set order.
+    const ReadNode* const first = block.front()->pNode;
+    const WalkOrder earlier;
     std::size_t at = m_arrQueued.size();
-    while (at > 0 && WalkOrder()(m_arrQueued[at - 1]->pNode, block.front()->pNode)) {
-        --at;
+    if (at > 0 && earlier(m_arrQueued[at - 1]->pNode, first)) {
+        at =
+            static_cast<std::size_t>(std::partition_point(m_arrQueued.begin(), m_arrQueued.end(),
+                                                          [&](const ReadRequest* queued) {
+                                                              return !earlier(queued->pNode, first);
+                                                          }) -
+                                     m_arrQueued.begin());
     }
     try {
         m_arrQueued.insert(m_arrQueued.begin() + static_cast<std::ptrdiff_t>(at), block.rbegin(),
                            block.rend());
     } catch (const std::bad_alloc&) {
         return false;
-    }
-    for (ReadRequest* request : block) {
-        request->state = ReadRequest::State::Queued;
     }
     return true;
 }

@@ -34,6 +34,38 @@ void AppendPath(const ReadNode& node, const ReadNode* base, const std::u16string
     }
 }
 
+void MakeChildBlock(const DirListing& listing, ReadNode* parent, std::uint32_t depth,
+                    std::unique_ptr<ReadNode[]>& children, std::unique_ptr<char16_t[]>& names) {
+    const std::size_t shared = listing.prefix.size();
+    std::size_t units = 0;
+    for (std::u16string_view dir : listing.dirViews) {
+        units += dir.size() - shared;
+    }
+    const std::size_t count = listing.dirViews.size();
+    names = std::make_unique_for_overwrite<char16_t[]>(units);
+    children = std::make_unique<ReadNode[]>(count);
+    char16_t* at = names.get();
+    for (std::size_t i = 0; i < count; ++i) {
+        ReadNode& child = children[i];
+        child.parent = parent;
+        child.depth = depth;
+        child.index = i;
+        child.throughLink = listing.LinkTargetOf(i) != nullptr;
+        const std::u16string_view name = listing.dirViews[i].substr(shared);
+        std::copy(name.begin(), name.end(), at);
+        child.name = std::u16string_view(at, name.size());
+        at += name.size();
+    }
+}
+
+std::size_t ChildBlockBytes(std::span<const ReadNode> children) {
+    std::size_t bytes = 0;
+    for (const ReadNode& child : children) {
+        bytes += sizeof(ReadNode) + child.name.size() * sizeof(char16_t);
+    }
+    return bytes;
+}
+
 void DestroyBelow(ReadNode& top) {
     top.freed = true;
     top.childNames.reset();

@@ -46,7 +46,9 @@ struct DirListing {
 };
 
 // One directory of the walk. Every field is the walk's: a worker reads into
-// a ReadRequest (engine/read_queue.h) and never looks at a node.
+// a ReadRequest (engine/read_queue.h) and never looks at a node, but for
+// the block of children it makes in the request it reads (MakeChildBlock),
+// which is its own until the walk takes the request up.
 struct ReadNode {
     ReadNode* parent = nullptr;
     // Its name in the parent's listing (nothing for the start), in the
@@ -61,9 +63,13 @@ struct ReadNode {
     // walk): it stays in the request it was read into, pRead, until the node
     // is freed, so that taking it up moves nothing.
     bool read = false;
-    bool expanded = false; // its children are made
-    // The request out for it (queued, being read, or read and not yet taken
-    // up), or null.
+    bool expanded = false;  // its children are made
+    bool requested = false; // and their reads asked for, when they may be
+    // The block came with its read: made by the thread that read it, which
+    // frees it too (see CReadAhead::Free).
+    bool blockFromRead = false;
+    // The request out for it (prepared, queued, being read, or read and not
+    // yet taken up), or null.
     ReadRequest* pRequest = nullptr;
     std::size_t bytes = 0; // counted as unconsumed until Release
     ReadRequest* pRead = nullptr;
@@ -114,6 +120,15 @@ struct WalkOrder {
 // startPrefix) down to node, each followed by a separator.
 void AppendPath(const ReadNode& node, const ReadNode* base, const std::u16string& startPrefix,
                 std::u16string& out);
+
+// The block of children of the directory at parent (whose depth is one
+// less), whose listing this is: one node for each of its dirs, in order,
+// their names copied into names, one block too. On any thread: it follows
+// no node. Throws std::bad_alloc.
+void MakeChildBlock(const DirListing& listing, ReadNode* parent, std::uint32_t depth,
+                    std::unique_ptr<ReadNode[]>& children, std::unique_ptr<char16_t[]>& names);
+// What such a block holds, roughly.
+std::size_t ChildBlockBytes(std::span<const ReadNode> children);
 
 // Destroys the nodes below top block by block, however deep, and marks top
 // freed.

@@ -198,12 +198,28 @@ void CReadAhead::AdjustWorkers() {
 namespace {
 
 // Frees the blocks of spent listings handed back to this worker, which
-// allocated them; returns the requests, to be given back to the walk.
-ReadRequest* FreeSpent(ReadRequest* spent) {
-    for (ReadRequest* request = spent; request != nullptr; request = request->pNext) {
-        StripListing(request->listing, true);
+// allocated them. The requests read serve it as spares; returns the
+// carriers, to be given back to the walk.
+ReadRequest* FreeSpent(ReadRequest* spent, CRequestPool& pool) {
+    ReadRequest* carriers = nullptr;
+    while (spent != nullptr) {
+        ReadRequest& request = *std::exchange(spent, spent->pNext);
+        StripListing(request.listing, true);
+        request.children.reset();
+        request.childNames.reset();
+        request.childCount = 0;
+        if (request.carrier) {
+            // Back to the walk with nothing of this worker's.
+            std::u16string().swap(request.listing.prefix);
+            request.pNext = carriers;
+            carriers = &request;
+        } else {
+            request.pFiller = nullptr;
+            request.timed = false;
+            pool.Put(request);
+        }
     }
-    return spent;
+    return carriers;
 }
 
 } // namespace
@@ -228,7 +244,9 @@ void CReadAhead::ServeQueue(ReadThread& worker) {
                 Fill(*request, worker);
             } catch (const std::bad_alloc&) {
                 worker.search.Close();
-                request->kept.Close();
+                if (request->pOwnBase != nullptr) {
+                    request->pOwnBase->base.Close();
+                }
                 request->shortage = true;
             }
             if (request->shortage) {
@@ -284,7 +302,7 @@ void CReadAhead::ServeQueue(ReadThread& worker) {
         if (wakeNext) {
             m_cvWork.notify_one();
         }
-        freed = FreeSpent(spent);
+        freed = FreeSpent(spent, worker.requests);
     }
     --m_nWorkers;
     m_nRetiring = std::min(m_nRetiring, m_nWorkers);
@@ -293,7 +311,7 @@ void CReadAhead::ServeQueue(ReadThread& worker) {
     worker.returns.bLeft = true;
     ReadRequest* spent = std::exchange(worker.returns.pFirst, nullptr);
     lock.unlock();
-    m_completions.GiveBack(FreeSpent(spent));
+    m_completions.GiveBack(FreeSpent(spent, worker.requests));
 }
 
 void CReadAhead::StopWorkers() {
