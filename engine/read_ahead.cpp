@@ -24,6 +24,12 @@ namespace {
 // decides as it enters it.
 constexpr std::size_t kNearAncestors = 64;
 
+// The request objects the walk holds count against the budget beyond this
+// many bytes of them: on a large tree with small listings they would
+// otherwise outweigh the listings, while the few a small tree holds never
+// hold the workers back, nor so the count of workers.
+constexpr std::size_t kRequestBytesFree = std::size_t{1} << 20;
+
 // What a listing holds, roughly: the text and a view a string.
 std::size_t BytesOf(const std::vector<std::u16string_view>& list) {
     std::size_t bytes = list.size() * sizeof(std::u16string_view);
@@ -209,7 +215,7 @@ void CReadAhead::TakeUpAll(ReadRequest* completed) {
     }
     // Counted as the walk's before they leave the completions' count, so
     // that the workers never see the sum fall short.
-    m_nHeldTold.store(std::max(m_nHeldTold.load(std::memory_order_relaxed), m_nUnconsumed),
+    m_nHeldTold.store(std::max(m_nHeldTold.load(std::memory_order_relaxed), Held()),
                       std::memory_order_relaxed);
     m_completions.Taken(bytes);
 }
@@ -508,6 +514,8 @@ void CReadAhead::TakeUp(ReadRequest& request) {
     }
     node.bytes = bytes;
     m_nUnconsumed += bytes;
+    node.requestBytes = sizeof(ReadRequest);
+    m_nRequestBytes += sizeof(ReadRequest);
     if (readAhead && prepared != 0 && adopted == kept) {
         // As prepared: from the directory's own base, or from the one it
         // was opened from, which its read kept pinned until now.
@@ -577,6 +585,8 @@ void CReadAhead::QueueChildren(Node& node, KeptBase* from, std::size_t count) {
         }
     }
     CDirBases::Pin(from, m_arrPending.size() - first);
+    node.requestBytes += (m_arrPending.size() - first) * sizeof(ReadRequest);
+    m_nRequestBytes += (m_arrPending.size() - first) * sizeof(ReadRequest);
     // Places for their own bases, while there are any; the children of one
     // parent are all far from a base or none is.
     for (std::size_t i = first; i < m_arrPending.size(); ++i) {
@@ -760,7 +770,8 @@ std::size_t CReadAhead::ChildCount(const Node& node) {
 }
 
 void CReadAhead::Expand(Node& node) {
-    if (!m_bDescend) {
+    // Most directories have no subdirectory at all.
+    if (!m_bDescend || node.pRead->listing.dirViews.empty()) {
         return;
     }
     if (!node.expanded) {
@@ -788,21 +799,27 @@ void CReadAhead::Release(Node& node) {
     if (node.childCount != 0) {
         Spend(node.pRead->listing, node.pRead->pFiller);
     }
-    Consumed(std::exchange(node.bytes, 0));
+    Consumed(node);
 }
 
-void CReadAhead::Consumed(std::size_t bytes) {
-    m_nUnconsumed -= bytes;
+std::size_t CReadAhead::Held() const {
+    return m_nUnconsumed +
+           (m_nRequestBytes > kRequestBytesFree ? m_nRequestBytes - kRequestBytesFree : 0);
+}
+
+void CReadAhead::Consumed(Node& node) {
+    m_nUnconsumed -= std::exchange(node.bytes, 0);
+    m_nRequestBytes -= std::exchange(node.requestBytes, 0);
     // Workers that stopped at the budget are told only once a quarter of it
     // is free again: waking them for every listing taken up cost the walk,
     // the one thread that every other waits for, more than anything it does.
-    if (m_bAlone || m_nHeldTold.load(std::memory_order_relaxed) <= m_nUnconsumed + m_nBudget / 4) {
+    if (m_bAlone || m_nHeldTold.load(std::memory_order_relaxed) <= Held() + m_nBudget / 4) {
         return;
     }
     // Under the lock, so that a worker about to wait sees the new figure.
     {
         auto lock = LockSoon(m_mutex);
-        m_nHeldTold.store(m_nUnconsumed, std::memory_order_relaxed);
+        m_nHeldTold.store(Held(), std::memory_order_relaxed);
     }
     // One is enough: each wakes the next as it takes a request, and a wake
     // costs the walk more than the others' waiting.
@@ -827,7 +844,7 @@ void CReadAhead::Free(Node& parent, std::size_t index) {
     if (left) {
         Cancel(*child);
     }
-    Consumed(child->bytes);
+    Consumed(*child);
     if (child->pRead != nullptr) {
         ReadRequest& read = *std::exchange(child->pRead, nullptr);
         if (!left && child->blockFromRead && read.pFiller != nullptr) {
@@ -886,7 +903,7 @@ void CReadAhead::Cancel(Node& top) {
     // The top is Free's.
     for (std::size_t i = 1; i < nodes.size(); ++i) {
         Node& node = *nodes[i];
-        Consumed(std::exchange(node.bytes, 0));
+        Consumed(node);
         if (node.pRead != nullptr) {
             SpendRead(*std::exchange(node.pRead, nullptr));
         }

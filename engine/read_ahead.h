@@ -261,9 +261,12 @@ private:
     // Withdraws or orphans the requests below and with top, and forgets
     // their bases; no node is freed.
     void Cancel(Node& top);
-    // The walk's bytes have changed: tells the workers when a quarter of
-    // the budget has been freed since they last heard.
-    void Consumed(std::size_t bytes);
+    // The walk is done with the node's bytes: tells the workers when a
+    // quarter of the budget has been freed since they last heard.
+    void Consumed(Node& node);
+    // What the walk holds against the budget: the listings' bytes, and the
+    // request objects beyond the first kRequestBytesFree.
+    std::size_t Held() const;
     // The node's path and separator, for a read on the walk's thread: built
     // from the path it built last, which in walk order is nearly always the
     // parent's, so that a deep tree's paths cost what they hold, not a walk
@@ -339,8 +342,11 @@ private:
     // No worker runs (none started, or all stopped after the walk ran out
     // of memory).
     bool m_bAlone = true;
-    // The bytes of listings taken up and not yet released.
+    // The bytes of listings taken up and not yet released, and of the
+    // request objects of those directories and of their children's reads
+    // (ReadNode::requestBytes). Growing the workers weighs the first alone.
     std::size_t m_nUnconsumed = 0;
+    std::size_t m_nRequestBytes = 0;
     CDirBases m_bases;
     // The spent requests waiting to go back to their workers, and those of
     // workers that had left, for the walk to free. The requests themselves

@@ -72,6 +72,9 @@ struct ReadNode {
     // yet taken up), or null.
     ReadRequest* pRequest = nullptr;
     std::size_t bytes = 0; // counted as unconsumed until Release
+    // The request objects it holds, its own and its children's, counted
+    // beside the bytes until Release.
+    std::size_t requestBytes = 0;
     ReadRequest* pRead = nullptr;
     // The listing's, kept here for the descendants' EnteredByOwnName.
     DirIdentity identity;
