@@ -7,6 +7,7 @@
 #include "engine/read_ahead.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
 #include <span>
@@ -18,6 +19,9 @@
 #include "engine/walk_guard.h"
 
 namespace {
+
+// How long the walk waits for a completion before it sleeps.
+constexpr std::chrono::microseconds kCompletionSpin(100);
 
 // How many ancestors the walk compares a directory with, to tell as it takes
 // up the directory's listing that it is entered: beyond them the walk
@@ -156,9 +160,12 @@ DirListing& CReadAhead::Take(Node& node) {
                 if (request.state == ReadRequest::State::Queued) {
                     m_queue.Withdraw(request);
                     claimed = &request;
-                } else if (!StopAsked() && !m_queue.Empty()) {
+                } else if (!StopAsked() && !m_queue.Empty() && !m_bReadsWait) {
+                    // Not while reads wait on the file system: a read here
+                    // would hold up the completions, and with them every
+                    // read of their children, for as long as it waits.
                     claimed = m_queue.PopEarliest();
-                } else {
+                } else if (!AwaitCompletion(lock)) {
                     m_bWalkWaits = true;
                     m_cvCompleted.wait(lock, [this] { return m_completions.Any(); });
                     m_bWalkWaits = false;
@@ -181,6 +188,25 @@ DirListing& CReadAhead::Take(Node& node) {
             return node.pRead->listing;
         }
     }
+}
+
+bool CReadAhead::AwaitCompletion(std::unique_lock<std::mutex>& lock) {
+    // A read on a slow file system ends within a moment of the last more
+    // often than not, and a sleep and a wake cost the walk, which every
+    // read of the children waits for, more than that moment.
+    lock.unlock();
+    const auto until = std::chrono::steady_clock::now() + kCompletionSpin;
+    bool any = false;
+    for (unsigned i = 1; !(any = m_completions.Any()); ++i) {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+        if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) {
+            break;
+        }
+    }
+    lock.lock();
+    return any || m_completions.Any();
 }
 
 std::size_t CReadAhead::HandOver() {

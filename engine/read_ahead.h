@@ -212,6 +212,9 @@ private:
     // opens from, or waits for a worker's read to end; false when neither
     // can be.
     bool FreeADescriptor();
+    // Waits a moment, without the lock, for a completion; false when none
+    // came (then the walk sleeps for one, the lock held again).
+    bool AwaitCompletion(std::unique_lock<std::mutex>& lock);
     // With the lock held: queues what is ready (InsertPending; returns what
     // it returns), hands what is spent to the workers' return lists, and
     // notes the workers' counts.
@@ -336,6 +339,9 @@ private:
     std::size_t m_nNextWeighing;
     std::chrono::steady_clock::time_point m_tLastWeighing;
     bool m_bJustGrew = false;
+    // The last weighing found the reads waiting on the file system: the
+    // walk then waits for its directory rather than read another.
+    bool m_bReadsWait = false;
     unsigned m_nGrownFrom = 0;
     std::int64_t m_nRateBeforeGrowth = 0;
     unsigned m_nUnpaidGrowths = 0;

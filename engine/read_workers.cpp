@@ -133,6 +133,7 @@ void CReadAhead::AdjustWorkers() {
     m_tLastWeighing = now;
     const bool busy = kBusyShare * cpuOfAll >= elapsed * m_nProcessors;
     const bool waiting = !busy && wall >= kWaitingFactor * cpu;
+    m_bReadsWait = waiting;
     const bool computing = busy || wall < kComputingFactor * cpu;
     const std::int64_t rate = elapsed > 0 ? reads * 1'000'000'000 / elapsed : 0;
 
