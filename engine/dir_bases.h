@@ -87,6 +87,7 @@ private:
     static bool FarFromABase(const ReadNode& node);
     void Close(std::size_t at);
 
+    // Every place made; the lists below point into it.
     std::vector<std::unique_ptr<KeptBase>> m_arrMade;
     // Those of nodes and those lingering, in no order.
     std::vector<KeptBase*> m_arrKept;

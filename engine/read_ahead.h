@@ -160,10 +160,11 @@ public:
     void Free(Node& parent, std::size_t index);
 
 private:
-    // What one thread reads with: its search, and lists lent to each listing
+    // What one thread reads with: its search, lists lent to each listing
     // while it is read, so that their storage serves one directory after
-    // another; its thread's alone. A worker's thread and return list are
-    // the walk's to start and join, and under the lock.
+    // another, and the requests it makes for the children of what it reads;
+    // its thread's alone. A worker's thread and return list are the walk's
+    // to start and join, and under the lock.
     struct ReadThread {
         CDirSearch search;
         StringList scratchFiles;
@@ -231,9 +232,9 @@ private:
     // prepared ones aimed again), their bases pinned, ready to queue
     // (m_arrPending).
     void RequestChildren(Node& node);
-    // The count requests of the node's children, aimed at from: from
-    // pinned once for them all, the first promised places for their own
-    // bases while there is room, ready to queue.
+    // Readies count requests of the node's children, aimed at from, to
+    // queue: from pinned once for them all, and the first promised places
+    // for their own bases while there is room.
     void QueueChildren(Node& node, KeptBase* from, std::size_t count);
     // The requests of the node's children that are not queued, or of the
     // children prepared in request, back to the walk's pool (and with
