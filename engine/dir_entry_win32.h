@@ -3,13 +3,16 @@
 
 // How the Windows listing (engine/dir_search_win32.cpp) takes one entry of a
 // directory: a file, a directory, or a link that leads to a directory, which
-// links whose target fails to open it names as unreadable, and which file IDs
-// tell the walk nothing. Kept apart from the system calls, so that the cases
-// a test cannot make on the file system at hand (a dangling link, a loop of
-// links, a placeholder of a cloud file) are tested on their own.
+// links whose target fails to open it names as unreadable; and which file IDs
+// identify a directory and which tell the walk nothing. Kept apart from the
+// system calls, so that the cases a test cannot make on the file system at
+// hand (a dangling link, a loop of links, a placeholder of a cloud file, two
+// directories of one 64-bit ID) are tested on their own.
 #pragma once
 
 #include <cstdint>
+
+#include "engine/dir_search.h"
 
 // The system's documented values, so that this header needs no system header.
 inline constexpr std::uint32_t kAttributeDirectory = 0x10;     // FILE_ATTRIBUTE_DIRECTORY
@@ -104,4 +107,45 @@ EntryKind ClassifyEntry(std::uint32_t attributes, std::uint32_t reparseTag,
 //   NodeOfFileId(0xFFFFFFFFFFFFFFFF) == 0
 constexpr std::uint64_t NodeOfFileId(std::uint64_t fileId) {
     return fileId == ~std::uint64_t{0} ? 0 : fileId;
+}
+
+// What FileIdInfo (FILE_ID_INFO) reports of a file: its volume's serial
+// number, 64 bits wide, and its 128-bit file ID in two halves, the bytes of
+// the low one first.
+struct WideFileId {
+    std::uint64_t volume = 0;
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    // Whether the file system keeps 128-bit IDs: one that does not reports 0.
+    constexpr bool Kept() const { return low != 0 || high != 0; }
+};
+
+// A directory's identity from what the system reports of it: wide, the
+// answer of FileIdInfo, null where the system gave none (it has none before
+// Windows 8, and some file systems refuse it); narrow(DirIdentity&), the
+// identity by the 64-bit file ID (volume serial number, NodeOfFileId), asked
+// only where wide tells nothing, and false where that fails. The 128-bit ID is
+// the one that is unique on every file system: the 64-bit one is not on ReFS,
+// and there two directories that share it would be one to the walk, the one
+// below the other never entered. So:
+// - no answer, or a 128-bit ID of 0 (a file system without such IDs): narrow;
+// - all ones (no unique 128-bit ID for this file): no identity, node number 0;
+// - any other: that ID, with the volume's 64-bit serial number.
+// Every directory of one volume takes the same branch, so identities that are
+// compared are of one kind.
+//
+//   IdentityOfFileIds(&{0x5A, 0x2437, 0x1F}, id, narrow)   id == {0x5A, 0x2437, 0x1F}
+//   IdentityOfFileIds(nullptr, id, narrow)                 narrow(id)
+template <class Narrow>
+bool IdentityOfFileIds(const WideFileId* wide, DirIdentity& identity, Narrow&& narrow) {
+    if (wide == nullptr || !wide->Kept()) {
+        return narrow(identity);
+    }
+    constexpr std::uint64_t kAllOnes = ~std::uint64_t{0};
+    if (wide->low == kAllOnes && wide->high == kAllOnes) {
+        identity = {wide->volume};
+    } else {
+        identity = {wide->volume, wide->low, wide->high};
+    }
+    return true;
 }

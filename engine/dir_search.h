@@ -12,15 +12,36 @@
 #include <utility>
 
 // What tells two directories apart however they were reached: on POSIX the
-// device and inode numbers; on Windows the volume serial number and the file
-// ID, the pair GetFileInformationByHandle reports. A node number of 0 says
-// that the file system gave none that tells the directory apart (on Windows
-// also where it reported all ones: NodeOfFileId, engine/dir_entry_win32.h).
+// device and inode numbers; on Windows the volume serial number and the
+// 128-bit file ID of FILE_ID_INFO, as the 64-bit ID is not unique on every
+// file system (ReFS), or the 64-bit ID and its serial number where a volume
+// gives no 128-bit IDs. The build picks the width (ZENDREL_NODE_BITS), so
+// that POSIX keeps two words. A node number of 0 says that the file system
+// gave none that tells the directory apart (on Windows also where it
+// reported all ones: engine/dir_entry_win32.h).
+//
+//   {0x10301, 0xa72437}          device and inode
+//   {0x5A000000, 0x2437, 0x1F}   a volume and a 128-bit file ID (Windows)
 struct DirIdentity {
     std::uint64_t device = 0;
+    // The node number, or the low half of a 128-bit file ID.
     std::uint64_t node = 0;
+#if ZENDREL_NODE_BITS == 128
+    // The high half of a 128-bit file ID; 0 for a 64-bit one.
+    std::uint64_t nodeHigh = 0;
+#endif
     friend bool operator==(const DirIdentity&, const DirIdentity&) = default;
 };
+
+// The bits of identity's node number above the low 64: none (0) where the
+// build's node numbers have 64 bits.
+constexpr std::uint64_t NodeHigh([[maybe_unused]] const DirIdentity& identity) {
+#if ZENDREL_NODE_BITS == 128
+    return identity.nodeHigh;
+#else
+    return 0;
+#endif
+}
 
 // A directory kept open after its listing, so that the directories below it
 // open relative to it (CDirSearch::OpenFrom) rather than by their whole

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Zendrel developers
 // SPDX-License-Identifier: MIT
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,14 +24,26 @@
 // The listing is GetFileInformationByHandleEx(FileIdBothDirectoryInfo) on the
 // directory's own handle: names, attributes, reparse tags and file IDs, in
 // large batches. A directory is known by its volume's serial number and its
-// file ID, the pair GetFileInformationByHandle reports; a subdirectory's pair
-// comes from its parent's listing (same volume: a volume mounted in a folder
-// is a reparse point, reached like a link), so only the start directory and
-// the targets of links and junctions cost a call of their own. Nothing is
-// kept between walks: each starts from what the system says then.
+// 128-bit file ID, which FileIdInfo gives on the same handle, one call more
+// a directory; the 64-bit IDs of the listing are not unique on every file
+// system. Where a volume gives no 128-bit IDs (Windows 7, some file systems),
+// its directories are known by the pair GetFileInformationByHandle reports,
+// a subdirectory's taken from its parent's listing, and below such a
+// directory FileIdInfo is not asked again: a plain subdirectory is on its
+// parent's volume (a volume mounted in a folder is a reparse point, reached
+// like a link). Nothing is kept between walks: each starts from what the
+// system says then.
 namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// FileIdInfo and the layout of its FILE_ID_INFO, which the system's headers
+// declare only for programs that require Windows 8; Windows 7 refuses the
+// class.
+constexpr auto kFileIdInfo = static_cast<FILE_INFO_BY_HANDLE_CLASS>(18);
+struct FileIdInfoBuffer {
+    ULONGLONG volumeSerialNumber;
+    unsigned char fileId[16];
+};
 // What one listing call fills; the system's own batch for a large fetch.
 constexpr DWORD kBatchBytes = 64 * 1024;
 
@@ -225,8 +238,22 @@ DWORD LongFormOf(const std::wstring& path, std::wstring& longForm) {
     return 0;
 }
 
-// The identity of an open file or directory, as the system reports it.
-bool HandleIdentity(HANDLE handle, DirIdentity& identity, DWORD* attributes = nullptr) {
+// What FileIdInfo reports of an open file or directory; false where the
+// system does not answer.
+bool QueryWideFileId(HANDLE handle, WideFileId& wide) {
+    FileIdInfoBuffer info;
+    if (::GetFileInformationByHandleEx(handle, kFileIdInfo, &info, sizeof info) == FALSE) {
+        return false;
+    }
+    wide.volume = info.volumeSerialNumber;
+    std::memcpy(&wide.low, info.fileId, sizeof wide.low);
+    std::memcpy(&wide.high, info.fileId + sizeof wide.low, sizeof wide.high);
+    return true;
+}
+
+// The identity of an open file or directory by its 64-bit file ID, as
+// GetFileInformationByHandle reports it.
+bool NarrowIdentity(HANDLE handle, DirIdentity& identity, DWORD* attributes = nullptr) {
     BY_HANDLE_FILE_INFORMATION info;
     if (::GetFileInformationByHandle(handle, &info) == FALSE) {
         return false;
@@ -259,6 +286,9 @@ struct Win32Base {
     // The long form of the directory's path, ending in a separator.
     std::wstring longForm;
     std::vector<ListedDirectory> subdirectories;
+    // Whether the directory's volume gave it a 128-bit file ID, so that its
+    // plain subdirectories are asked for theirs (and otherwise not).
+    bool wideIds = false;
 
     const ListedDirectory* Find(std::wstring_view name) const {
         const auto found =
@@ -341,6 +371,8 @@ struct CDirSearch::Impl {
     std::shared_ptr<const CDirSearch::FaultHook> m_pHook;
     std::string m_strError;
     DirIdentity m_identity;
+    // The directory's volume gave it a 128-bit file ID.
+    bool m_bWideIds = false;
 
     // The batch being read: its bytes, where the next entry starts, and
     // whether the system has more.
@@ -392,8 +424,16 @@ struct CDirSearch::Impl {
         HANDLE target = ::CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         DWORD attributes = 0;
-        const bool known =
-            target != INVALID_HANDLE_VALUE && HandleIdentity(target, m_linkTarget, &attributes);
+        DirIdentity narrow;
+        WideFileId wide;
+        // The target may be on any volume, so its 128-bit ID is asked always.
+        const bool known = target != INVALID_HANDLE_VALUE &&
+                           NarrowIdentity(target, narrow, &attributes) &&
+                           IdentityOfFileIds(QueryWideFileId(target, wide) ? &wide : nullptr,
+                                             m_linkTarget, [&narrow](DirIdentity& identity) {
+                                                 identity = narrow;
+                                                 return true;
+                                             });
         const DWORD error = known ? 0 : ::GetLastError();
         if (target != INVALID_HANDLE_VALUE) {
             ::CloseHandle(target);
@@ -422,6 +462,7 @@ struct CDirSearch::Impl {
         auto kept = std::make_unique<Win32Base>();
         kept->longForm = m_strLongForm;
         kept->subdirectories = std::move(m_arrSubdirectories);
+        kept->wideIds = m_bWideIds;
         m_arrSubdirectories.clear();
         std::sort(
             kept->subdirectories.begin(), kept->subdirectories.end(),
@@ -526,15 +567,28 @@ DirOpen CDirSearch::Impl::OpenBelow(const Win32Base* parent, const std::u16strin
             return impl.Fail(error);
         }
     }
-    if (listed != nullptr) {
-        impl.m_identity = listed->identity;
-    } else if (!HandleIdentity(impl.m_hDir, impl.m_identity)) {
+    // A plain subdirectory listed in its parent is on the parent's volume,
+    // which answers FileIdInfo as it did for the parent; a longer path below
+    // a base may pass a junction onto another volume.
+    WideFileId fileId;
+    const bool answered =
+        (listed == nullptr || parent->wideIds) && QueryWideFileId(impl.m_hDir, fileId);
+    impl.m_bWideIds = answered && fileId.Kept();
+    const bool identified = IdentityOfFileIds(answered ? &fileId : nullptr, impl.m_identity,
+                                              [&](DirIdentity& identity) {
+                                                  if (listed != nullptr) {
+                                                      identity = listed->identity;
+                                                      return true;
+                                                  }
+                                                  return NarrowIdentity(impl.m_hDir, identity);
+                                              });
+    if (!identified) {
         const DWORD error = ::GetLastError();
         impl.CloseHandleOnly();
         return impl.Fail(error);
     }
     if (noIdentity) {
-        impl.m_identity.node = 0;
+        impl.m_identity = {impl.m_identity.device};
     }
     // The first batch now, so that a file or an unreadable directory fails
     // here rather than at its first entry.
@@ -596,7 +650,7 @@ bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
         isDirectory = kind.isDirectory;
         impl.m_bLink = kind.isLink;
         if (noIdentity && kind.isLink) {
-            impl.m_linkTarget.node = 0;
+            impl.m_linkTarget = {impl.m_linkTarget.device};
         }
         // Where the listing's file ID tells nothing, the opened directory is
         // asked instead.
@@ -640,6 +694,7 @@ void CDirSearch::Close() {
     impl.m_bOpened = false;
     impl.m_arrSubdirectories.clear();
     impl.m_identity = {};
+    impl.m_bWideIds = false;
 }
 
 bool CDirSearch::KeepAsBase(CDirBase& base) {

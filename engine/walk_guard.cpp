@@ -58,9 +58,11 @@ constexpr DirIdentity kEmpty{};
 constexpr std::size_t kFirstSlots = 1024;
 
 // Inode numbers are dense and devices few: mix both into every bit, so that
-// the low bits that pick a slot are spread.
+// the low bits that pick a slot are spread. The high half of a 128-bit file
+// ID is folded in first, so that IDs that differ only there spread too.
 std::size_t Mix(const DirIdentity& identity) {
-    std::uint64_t x = identity.node ^ (identity.device * 0x9E3779B97F4A7C15ULL);
+    std::uint64_t x = identity.node ^ (identity.device * 0x9E3779B97F4A7C15ULL) ^
+                      (NodeHigh(identity) * 0xC2B2AE3D27D4EB4FULL);
     x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
     x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
     return static_cast<std::size_t>(x ^ (x >> 31));

@@ -56,10 +56,12 @@ public:
     // decides by it too.
     static bool EntersByOwnName(const DirIdentity& identity, const std::vector<DirIdentity>& path);
     // Whether identity tells its directory from every other: not so for
-    // node number 0. A link refused for want of that, by MayEnterLink or
-    // Enter, is one the walk names, as it could not rule out a loop; any
-    // other refusal is the rule working.
-    static bool Known(const DirIdentity& identity) { return identity.node != 0; }
+    // node number 0 (every bit of it). A link refused for want of that, by
+    // MayEnterLink or Enter, is one the walk names, as it could not rule out
+    // a loop; any other refusal is the rule working.
+    static bool Known(const DirIdentity& identity) {
+        return identity.node != 0 || NodeHigh(identity) != 0;
+    }
 
 private:
     // A set of identities. Until the first question it is a plain list, so

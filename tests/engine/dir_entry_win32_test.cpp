@@ -6,7 +6,8 @@
 // (dangling links, loops of links, cloud placeholders): which are
 // directories, which lead elsewhere, and that only those open their target;
 // which failures to open a target name the link; and which file IDs give no
-// identity.
+// identity; and that directories are told apart by their 128-bit file IDs
+// where the system gives them.
 #include <gtest/gtest.h>
 #include <optional>
 #include <windows.h>
@@ -140,6 +141,93 @@ TEST(DirEntryWin32Test, AFileIdThatTellsNothingGivesNoIdentity) {
         EXPECT_TRUE(guard.Enter(identity, false));
         EXPECT_EQ(guard.Enter(identity, false), !row.known);
     }
+}
+
+// Two directories, b below a, as the system reports them: where it gives
+// 128-bit file IDs they decide, so that two directories of one 64-bit ID
+// (ReFS) are both entered and a bind mount of a is still not; where it gives
+// none, or 0, the 64-bit IDs do, and all ones leaves b without identity.
+TEST(DirEntryWin32Test, DirectoriesAreToldApartByTheir128BitIds) {
+    constexpr std::uint64_t kVolume = 0x1234ABCD;
+    constexpr std::uint64_t kAllOnes = ~std::uint64_t{0};
+    struct Reported {
+        std::optional<WideFileId> wide; // none: FileIdInfo is not answered
+        std::uint64_t fileId;           // the 64-bit one
+    };
+    struct Row {
+        const char* label;
+        Reported a, b;
+        bool bEntered;
+    };
+    const Row rows[] = {
+        {"one 64-bit ID, two 128-bit IDs (ReFS)",
+         {WideFileId{kVolume, 0x2437, 0x1F}, 0x2437},
+         {WideFileId{kVolume, 0x2437, 0x20}, 0x2437},
+         true},
+        {"one 128-bit ID: a bound onto itself",
+         {WideFileId{kVolume, 0x2437, 0x1F}, 0x2437},
+         {WideFileId{kVolume, 0x2437, 0x1F}, 0x2437},
+         false},
+        {"one 128-bit ID whose low half is 0",
+         {WideFileId{kVolume, 0, 0x1F}, 0x2437},
+         {WideFileId{kVolume, 0, 0x1F}, 0x2437},
+         false},
+        {"no FileIdInfo (Windows 7), two 64-bit IDs",
+         {std::nullopt, 0x2437},
+         {std::nullopt, 0x2438},
+         true},
+        {"no FileIdInfo, one 64-bit ID", {std::nullopt, 0x2437}, {std::nullopt, 0x2437}, false},
+        {"no 128-bit IDs kept (0), two 64-bit IDs",
+         {WideFileId{kVolume, 0, 0}, 0x2437},
+         {WideFileId{kVolume, 0, 0}, 0x2438},
+         true},
+        {"no unique 128-bit ID (all ones), one 64-bit ID",
+         {WideFileId{kVolume, kAllOnes, kAllOnes}, 0x2437},
+         {WideFileId{kVolume, kAllOnes, kAllOnes}, 0x2437},
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        const auto identityOf = [](const Reported& reported) {
+            int narrowAsked = 0;
+            DirIdentity identity;
+            EXPECT_TRUE(IdentityOfFileIds(reported.wide ? &*reported.wide : nullptr, identity,
+                                          [&](DirIdentity& narrow) {
+                                              ++narrowAsked;
+                                              narrow = {kVolume, NodeOfFileId(reported.fileId)};
+                                              return true;
+                                          }));
+            EXPECT_EQ(narrowAsked, reported.wide && reported.wide->Kept() ? 0 : 1)
+                << "the 64-bit ID is asked only where the 128-bit one tells nothing";
+            return identity;
+        };
+        const DirIdentity a = identityOf(row.a);
+        const DirIdentity b = identityOf(row.b);
+        CWalkGuard guard;
+        ASSERT_TRUE(guard.Enter({kVolume, 5}, false));
+        ASSERT_TRUE(guard.Enter(a, false));
+        EXPECT_EQ(guard.Enter(b, false), row.bEntered);
+    }
+}
+
+// The set of directories entered tells 128-bit IDs apart by their high halves
+// too: a link to a directory that shares only its 64-bit ID with one entered
+// is entered, a link to that one is not.
+TEST(DirEntryWin32Test, ALinkIsToldFromADirectoryOfThe64BitIdItShares) {
+    const WideFileId reportedEntered{7, 0x2437, 0x1F};
+    const WideFileId reportedTwin{7, 0x2437, 0x20};
+    const auto noNarrow = [](DirIdentity&) { return false; };
+    DirIdentity entered;
+    DirIdentity twin;
+    ASSERT_TRUE(IdentityOfFileIds(&reportedEntered, entered, noNarrow));
+    ASSERT_TRUE(IdentityOfFileIds(&reportedTwin, twin, noNarrow));
+    CWalkGuard guard;
+    ASSERT_TRUE(guard.Enter({7, 5}, false));
+    ASSERT_TRUE(guard.Enter(entered, false));
+    guard.Leave();
+    EXPECT_FALSE(guard.MayEnterLink(entered));
+    EXPECT_TRUE(guard.MayEnterLink(twin));
+    EXPECT_TRUE(guard.Enter(twin, true));
 }
 
 } // namespace
