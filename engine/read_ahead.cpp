@@ -123,13 +123,16 @@ DirListing& CReadAhead::Take(Node& node) {
         }
         return node.pRead->listing;
     }
-    if (m_nReadsFinished >= m_nNextWeighing) {
-        AdjustWorkers();
-    }
     for (;;) {
         // The completions are taken up as each directory is, read or not:
         // their children's reads are made only then.
         TakeUpAll(m_completions.TakeAll());
+        // Weighed as soon as they are counted, also while the walk waits
+        // here for a directory: growing the workers would otherwise wait
+        // for the slowest read.
+        if (m_nReadsFinished >= m_nNextWeighing) {
+            AdjustWorkers();
+        }
         std::size_t unqueued = 0;
         // A request the walk reads itself: the node's, which nobody reads
         // yet, or, rather than wait for a worker, the one a worker would
