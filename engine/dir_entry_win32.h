@@ -10,7 +10,9 @@
 // directories of one 64-bit ID) are tested on their own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "engine/dir_search.h"
 
@@ -109,6 +111,28 @@ constexpr std::uint64_t NodeOfFileId(std::uint64_t fileId) {
     return fileId == ~std::uint64_t{0} ? 0 : fileId;
 }
 
+// Whether a volume's file system, by the name GetVolumeInformation gives it,
+// may give two files one 64-bit ID, so that its directories are told apart by
+// their 128-bit IDs: ReFS (whose own IDs are 128 bits wide). Elsewhere the
+// 64-bit ID is unique, and comes with the listing at no cost; the 128-bit
+// one would be a query more for every directory, a round trip on a share.
+//
+//   FileIdsMayRepeat(L"ReFS") == true
+//   FileIdsMayRepeat(L"NTFS") == false
+constexpr bool FileIdsMayRepeat(std::wstring_view fileSystem) {
+    constexpr std::wstring_view kRepeating = L"refs";
+    if (fileSystem.size() != kRepeating.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < fileSystem.size(); ++i) {
+        const wchar_t ch = fileSystem[i];
+        if ((ch >= L'A' && ch <= L'Z' ? ch - L'A' + L'a' : ch) != kRepeating[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // What FileIdInfo (FILE_ID_INFO) reports of a file: its volume's serial
 // number, 64 bits wide, and its 128-bit file ID in two halves, the bytes of
 // the low one first.
@@ -121,8 +145,9 @@ struct WideFileId {
 };
 
 // A directory's identity from what the system reports of it: wide, the
-// answer of FileIdInfo, null where the system gave none (it has none before
-// Windows 8, and some file systems refuse it); narrow(DirIdentity&), the
+// answer of FileIdInfo, null where the system gave none or was not asked (it
+// has none before Windows 8, some file systems refuse it, and it is asked only
+// where FileIdsMayRepeat); narrow(DirIdentity&), the
 // identity by the 64-bit file ID (volume serial number, NodeOfFileId), asked
 // only where wide tells nothing, and false where that fails. The 128-bit ID is
 // the one that is unique on every file system: the 64-bit one is not on ReFS,

@@ -24,15 +24,15 @@
 // The listing is GetFileInformationByHandleEx(FileIdBothDirectoryInfo) on the
 // directory's own handle: names, attributes, reparse tags and file IDs, in
 // large batches. A directory is known by its volume's serial number and its
-// 128-bit file ID, which FileIdInfo gives on the same handle, one call more
-// a directory; the 64-bit IDs of the listing are not unique on every file
-// system. Where a volume gives no 128-bit IDs (Windows 7, some file systems),
-// its directories are known by the pair GetFileInformationByHandle reports,
-// a subdirectory's taken from its parent's listing, and below such a
-// directory FileIdInfo is not asked again: a plain subdirectory is on its
-// parent's volume (a volume mounted in a folder is a reparse point, reached
-// like a link). Nothing is kept between walks: each starts from what the
-// system says then.
+// file ID, the pair GetFileInformationByHandle reports; a subdirectory's pair
+// comes from its parent's listing (same volume: a volume mounted in a folder
+// is a reparse point, reached like a link), so only the start directory and
+// the targets of links and junctions cost a call of their own. On a volume
+// whose 64-bit IDs may repeat (FileIdsMayRepeat: ReFS) the 64-bit ID gives
+// way to the 128-bit one, which FileIdInfo gives on the directory's own
+// handle, one call more a directory there; the file system's name is asked
+// once for each volume a walk comes onto, where the serial number changes.
+// Nothing is kept between walks: each starts from what the system says then.
 namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -251,6 +251,15 @@ bool QueryWideFileId(HANDLE handle, WideFileId& wide) {
     return true;
 }
 
+// Whether the volume of an open file or directory may give two files one
+// 64-bit ID; false where the system does not say.
+bool MayRepeatFileIds(HANDLE handle) {
+    wchar_t fileSystem[MAX_PATH + 1];
+    return ::GetVolumeInformationByHandleW(handle, nullptr, 0, nullptr, nullptr, nullptr,
+                                           fileSystem, MAX_PATH + 1) != FALSE &&
+           FileIdsMayRepeat(fileSystem);
+}
+
 // The identity of an open file or directory by its 64-bit file ID, as
 // GetFileInformationByHandle reports it.
 bool NarrowIdentity(HANDLE handle, DirIdentity& identity, DWORD* attributes = nullptr) {
@@ -279,6 +288,20 @@ bool ByName(const ListedDirectory& entry, std::wstring_view name) {
     return entry.name < name;
 }
 
+// The identity of the open handle, whose 64-bit pair is narrow: by its
+// 128-bit ID where wideIds says its volume's 64-bit IDs may repeat and the
+// system gives one.
+DirIdentity IdentityOfOpen(HANDLE handle, const DirIdentity& narrow, bool wideIds) {
+    WideFileId wide;
+    DirIdentity identity;
+    IdentityOfFileIds(wideIds && QueryWideFileId(handle, wide) ? &wide : nullptr, identity,
+                      [&narrow](DirIdentity& taken) {
+                          taken = narrow;
+                          return true;
+                      });
+    return identity;
+}
+
 // What a base holds on Windows: the long form of the directory's path, and its
 // subdirectories sorted by name. Read-only once made, so that several
 // threads open from it at once.
@@ -286,8 +309,10 @@ struct Win32Base {
     // The long form of the directory's path, ending in a separator.
     std::wstring longForm;
     std::vector<ListedDirectory> subdirectories;
-    // Whether the directory's volume gave it a 128-bit file ID, so that its
-    // plain subdirectories are asked for theirs (and otherwise not).
+    // The directory's volume: its serial number, and whether its 64-bit IDs
+    // may repeat, so that its plain subdirectories (on the same volume) are
+    // asked for their 128-bit IDs.
+    DWORD volume = 0;
     bool wideIds = false;
 
     const ListedDirectory* Find(std::wstring_view name) const {
@@ -371,7 +396,9 @@ struct CDirSearch::Impl {
     std::shared_ptr<const CDirSearch::FaultHook> m_pHook;
     std::string m_strError;
     DirIdentity m_identity;
-    // The directory's volume gave it a 128-bit file ID.
+    // The directory's volume: its serial number, and whether its 64-bit IDs
+    // may repeat (then m_identity is by the 128-bit ID).
+    DWORD m_nVolume = 0;
     bool m_bWideIds = false;
 
     // The batch being read: its bytes, where the next entry starts, and
@@ -425,15 +452,14 @@ struct CDirSearch::Impl {
                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         DWORD attributes = 0;
         DirIdentity narrow;
-        WideFileId wide;
-        // The target may be on any volume, so its 128-bit ID is asked always.
-        const bool known = target != INVALID_HANDLE_VALUE &&
-                           NarrowIdentity(target, narrow, &attributes) &&
-                           IdentityOfFileIds(QueryWideFileId(target, wide) ? &wide : nullptr,
-                                             m_linkTarget, [&narrow](DirIdentity& identity) {
-                                                 identity = narrow;
-                                                 return true;
-                                             });
+        const bool known =
+            target != INVALID_HANDLE_VALUE && NarrowIdentity(target, narrow, &attributes);
+        if (known) {
+            // The target may be on any volume; on this directory's it is known
+            // as this directory is.
+            const bool wideIds = narrow.device == m_nVolume ? m_bWideIds : MayRepeatFileIds(target);
+            m_linkTarget = IdentityOfOpen(target, narrow, wideIds);
+        }
         const DWORD error = known ? 0 : ::GetLastError();
         if (target != INVALID_HANDLE_VALUE) {
             ::CloseHandle(target);
@@ -462,6 +488,7 @@ struct CDirSearch::Impl {
         auto kept = std::make_unique<Win32Base>();
         kept->longForm = m_strLongForm;
         kept->subdirectories = std::move(m_arrSubdirectories);
+        kept->volume = m_nVolume;
         kept->wideIds = m_bWideIds;
         m_arrSubdirectories.clear();
         std::sort(
@@ -567,26 +594,25 @@ DirOpen CDirSearch::Impl::OpenBelow(const Win32Base* parent, const std::u16strin
             return impl.Fail(error);
         }
     }
-    // A plain subdirectory listed in its parent is on the parent's volume,
-    // which answers FileIdInfo as it did for the parent; a longer path below
-    // a base may pass a junction onto another volume.
-    WideFileId fileId;
-    const bool answered =
-        (listed == nullptr || parent->wideIds) && QueryWideFileId(impl.m_hDir, fileId);
-    impl.m_bWideIds = answered && fileId.Kept();
-    const bool identified = IdentityOfFileIds(answered ? &fileId : nullptr, impl.m_identity,
-                                              [&](DirIdentity& identity) {
-                                                  if (listed != nullptr) {
-                                                      identity = listed->identity;
-                                                      return true;
-                                                  }
-                                                  return NarrowIdentity(impl.m_hDir, identity);
-                                              });
-    if (!identified) {
+    // A plain subdirectory listed in its parent is on the parent's volume; a
+    // longer path below a base may pass a junction onto another one, which
+    // its serial number tells.
+    DirIdentity narrow;
+    if (listed != nullptr) {
+        narrow = listed->identity;
+        impl.m_nVolume = parent->volume;
+        impl.m_bWideIds = parent->wideIds;
+    } else if (NarrowIdentity(impl.m_hDir, narrow)) {
+        impl.m_nVolume = static_cast<DWORD>(narrow.device);
+        impl.m_bWideIds = parent != nullptr && parent->volume == impl.m_nVolume
+                              ? parent->wideIds
+                              : MayRepeatFileIds(impl.m_hDir);
+    } else {
         const DWORD error = ::GetLastError();
         impl.CloseHandleOnly();
         return impl.Fail(error);
     }
+    impl.m_identity = IdentityOfOpen(impl.m_hDir, narrow, impl.m_bWideIds);
     if (noIdentity) {
         impl.m_identity = {impl.m_identity.device};
     }
@@ -656,8 +682,7 @@ bool CDirSearch::Next(std::u16string& name, bool& isDirectory) {
         // asked instead.
         const std::uint64_t node = NodeOfFileId(static_cast<std::uint64_t>(entry->FileId.QuadPart));
         if (isDirectory && !kind.isLink && node != 0) {
-            impl.m_arrSubdirectories.push_back(
-                {std::wstring(entryName), {impl.m_identity.device, node}});
+            impl.m_arrSubdirectories.push_back({std::wstring(entryName), {impl.m_nVolume, node}});
         }
         name.assign(entryName.begin(), entryName.end());
         return true;
@@ -694,6 +719,7 @@ void CDirSearch::Close() {
     impl.m_bOpened = false;
     impl.m_arrSubdirectories.clear();
     impl.m_identity = {};
+    impl.m_nVolume = 0;
     impl.m_bWideIds = false;
 }
 

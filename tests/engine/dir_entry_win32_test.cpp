@@ -210,6 +210,23 @@ TEST(DirEntryWin32Test, DirectoriesAreToldApartByTheir128BitIds) {
     }
 }
 
+// The 128-bit IDs are asked only on a file system whose 64-bit IDs may repeat,
+// by the name the system gives it: elsewhere each directory would pay a query
+// more (a round trip on a share) for an ID no better than the listing's.
+TEST(DirEntryWin32Test, OnlyAFileSystemWhose64BitIdsRepeatIsAskedForWideOnes) {
+    struct Row {
+        const wchar_t* fileSystem;
+        bool bAsked;
+    };
+    const Row rows[] = {
+        {L"ReFS", true},   {L"REFS", true},   {L"NTFS", false}, {L"FAT32", false},
+        {L"exFAT", false}, {L"ReFS2", false}, {L"", false},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(FileIdsMayRepeat(row.fileSystem), row.bAsked) << row.fileSystem;
+    }
+}
+
 // The set of directories entered tells 128-bit IDs apart by their high halves
 // too: a link to a directory that shares only its 64-bit ID with one entered
 // is entered, a link to that one is not.
