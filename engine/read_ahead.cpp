@@ -341,9 +341,13 @@ bool CReadAhead::FreeADescriptor() {
             if (m_nReading == 0 && !m_completions.Any()) {
                 return false;
             }
-            // The workers' descriptors come back as their reads end.
+            // The workers' descriptors come back as their reads end. A read
+            // counted here may already be on the completion list and taken
+            // up, so the walk waits for the count to fall, not only for a
+            // completion, which may never come.
+            const std::size_t reading = m_nReading;
             m_bWalkWaits = true;
-            m_cvCompleted.wait(lock, [this] { return m_completions.Any(); });
+            m_cvCompleted.wait(lock, [&] { return m_completions.Any() || m_nReading < reading; });
             m_bWalkWaits = false;
         }
     }

@@ -310,7 +310,7 @@ private:
     unsigned m_nWorkers = 0;    // workers started and not yet left
     unsigned m_nRetiring = 0;   // of those, how many are to retire
     bool m_bStop = false;
-    bool m_bWalkWaits = false; // for a completion
+    bool m_bWalkWaits = false; // for a completion, or a read to end
     // The walk came to a directory not read yet: workers read regardless of
     // the budget.
     bool m_bCaughtUp = false;

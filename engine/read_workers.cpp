@@ -271,7 +271,8 @@ void CReadAhead::ServeQueue(ReadThread& worker) {
             request = nullptr;
             --m_nReading;
             // The walk set this under the lock before it waited, and waits
-            // for anything on the completion list. (Every notification is
+            // for anything on the completion list, or, short of descriptors,
+            // for m_nReading to fall. (Every notification is
             // made with the lock given back: a wake is a system call, too
             // long to make the others wait for.)
             if (m_bWalkWaits) {
