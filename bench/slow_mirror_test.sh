@@ -4,7 +4,11 @@
 # On a slow file system (slow_mirror, every request 2 ms) the default walk
 # has more reads in flight than there are processors: the mirror's peak of
 # concurrent requests is well above them. It counts requests, not time. It
-# also lists the mirror as it lists the tree, opening each directory once.
+# also lists the mirror as it lists the tree, opening each directory once,
+# and mostly from its parent's descriptor (one lookup, of its own name):
+# the bases kept open grow with the reads in flight. (With a fixed 64 of
+# them, 256 reads opened half the directories from further up: two lookups
+# a directory.)
 # Skipped (77) without /dev/fuse.
 #   bench/slow_mirror_test.sh SLOW_MIRROR ZENDREL_SCAN GEN_TREE
 set -euo pipefail
@@ -21,6 +25,10 @@ opened=$(sed -n 's/^requests:.* OPENDIR \([0-9]*\).*/\1/p' "$work/log")
 directories=$(find "$work/src" -type d | wc -l)
 echo "directories $directories, opened $opened"
 [ "$opened" = "$directories" ] || { echo "not every directory opened once:"; cat "$work/log"; exit 1; }
+looked_up=$(sed -n 's/^requests:.* LOOKUP \([0-9]*\).*/\1/p' "$work/log")
+echo "lookups $looked_up"
+[ $((4 * looked_up)) -le $((7 * directories)) ] ||
+    { echo "more than 1.75 lookups a directory: opened from too far up"; cat "$work/log"; exit 1; }
 "$scan" -r "$work/src" >"$work/on-disk"
 cmp "$work/on-mirror" "$work/on-disk" || { echo "the mirror lists otherwise than the tree"; exit 1; }
 processors=$(nproc)

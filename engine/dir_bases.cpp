@@ -8,12 +8,17 @@
 namespace {
 
 // How many directories the walk keeps open as bases, at most, until the
-// system first runs short; and how far below the nearest base a directory
-// may be before it keeps one anyway, in place of the shallowest, so that a
-// deep tree's opens stay short. More bases would spare a network file
-// system lookups, but the bases are searched one by one, which more of them
-// made dearer for a local walk (bench/README.md).
+// system first runs short; how many more for each read in flight once there
+// are more of those, up to a ceiling that 256 reads in flight and their
+// bases leave well inside the usual 1,024 descriptors; and how far below the
+// nearest base a directory may be before it keeps one anyway, in place of
+// the shallowest, so that a deep tree's opens stay short. More bases spare a
+// network file system lookups, but the bases are searched one by one, which
+// more of them made dearer for a local walk (bench/README.md): so they grow
+// only with the reads in flight, which grow only where reads wait.
 constexpr std::size_t kMostBases = 64;
+constexpr std::size_t kBasesARead = 4;
+constexpr std::size_t kMostBasesGrown = 512;
 constexpr std::size_t kBaseDistance = 16;
 
 } // namespace
@@ -146,7 +151,15 @@ void CDirBases::Close(std::size_t at) {
     m_arrSpare.push_back(closing);
 }
 
+void CDirBases::KeepForReads(std::size_t reads) {
+    if (!m_bRanShort) {
+        m_nMostBases =
+            std::max({m_nMostBases, kMostBases, std::min(kMostBasesGrown, kBasesARead * reads)});
+    }
+}
+
 void CDirBases::KeepFewer() {
+    m_bRanShort = true;
     m_nMostBases = std::max<std::size_t>(1, m_arrKept.size() / 2);
 }
 

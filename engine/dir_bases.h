@@ -28,9 +28,10 @@ struct KeptBase {
 // A directory about to be read is promised a place for its own base, for its
 // children, while fewer than a bound are kept or promised; past the bound
 // only one far below any base keeps one, in place of the shallowest, so that
-// a deep tree's opens stay short. A shortage of descriptors halves the bound
-// for the rest of the walk, and closes the shallowest base that nothing
-// opens from.
+// a deep tree's opens stay short. The bound rises with the reads in flight
+// (KeepForReads), as the walk adds workers where reads wait on the file
+// system; a shortage of descriptors halves it for the rest of the walk, and
+// closes the shallowest base that nothing opens from.
 //
 // A worker opens from a base the walk pinned for its request, and keeps the
 // directory it read in the place reserved for it; only the walk reserves,
@@ -81,6 +82,9 @@ public:
     bool CloseShallowestUnpinned();
     // Short of descriptors: keep half as many from now on (one at least).
     void KeepFewer();
+    // There are now up to reads reads in flight: keep as many bases as they
+    // need, unless the system has run short of descriptors.
+    void KeepForReads(std::size_t reads);
 
 private:
     // Whether no ancestor near the node keeps a base.
@@ -94,4 +98,5 @@ private:
     std::vector<KeptBase*> m_arrSpare; // closed, to serve again
     std::size_t m_nPromised = 0;
     std::size_t m_nMostBases;
+    bool m_bRanShort = false;
 };

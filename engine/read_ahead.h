@@ -58,11 +58,12 @@
 //
 // Nothing is lost to a shortage. Each directory opens from the descriptor of
 // its nearest ancestor still open (engine/dir_bases.h); the walk keeps a
-// bounded number of those, fewer after the system ran short. A worker that
-// finds no descriptor free, or runs out of memory, fails its request and
-// stops; the walk reads that directory itself, closing bases nothing opens
-// from, or waiting for the workers' reads to give descriptors back, before
-// it calls a directory unreadable ("Too many open files"). A thread that
+// bounded number of those, more as it adds workers, fewer after the system
+// ran short. A worker that finds no descriptor free, or runs out of memory,
+// fails its request and stops; the walk reads that directory itself,
+// closing bases nothing opens from, or waiting for the workers' reads to
+// give descriptors back, before it calls a directory unreadable ("Too many
+// open files"). A thread that
 // cannot start only makes the walk slower.
 //
 // Bounded: the listings read and not yet released stay under a budget of

@@ -184,6 +184,7 @@ void CReadAhead::AdjustWorkers() {
     }
     if (start > 0) {
         StartWorkers(start);
+        m_bases.KeepForReads(m_nWorkersSeen);
         // The reads a second that the growth is judged by are counted from
         // when the new workers run: starting threads takes a while.
         m_nFinishedWeighed = m_nReadsFinished;
