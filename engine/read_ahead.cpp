@@ -180,8 +180,7 @@ DirListing& CReadAhead::Take(Node& node) {
         if (claimed != nullptr) {
             Node& other = *claimed->pNode;
             other.pRequest = nullptr;
-            m_bases.Unpin(claimed->pFrom);
-            m_bases.Settle(claimed->promised);
+            GiveBackPlaces(*claimed);
             Recycle(*claimed);
             ReadOnWalk(other);
         } else if (!node.read && node.pRequest == nullptr) {
@@ -288,9 +287,7 @@ void CReadAhead::ReadOnWalk(Node& node) {
         } catch (const std::bad_alloc&) {
             m_arrThreads.front()->search.Close();
             m_bases.Drop(request.pOwnBase);
-            m_bases.Unpin(request.pFrom);
-            m_bases.Settle(request.promised);
-            request.promised = false;
+            GiveBackPlaces(request);
             if (m_bAlone) {
                 Recycle(request);
                 throw;
@@ -301,9 +298,7 @@ void CReadAhead::ReadOnWalk(Node& node) {
         if (!request.shortage) {
             break;
         }
-        m_bases.Unpin(request.pFrom);
-        m_bases.Settle(request.promised);
-        request.promised = false;
+        GiveBackPlaces(request);
         m_bases.Drop(request.pOwnBase);
         if (!FreeADescriptor()) {
             // Nothing can end this shortage: the directory is unreadable.
@@ -354,8 +349,7 @@ bool CReadAhead::FreeADescriptor() {
     while (queued != nullptr) {
         ReadRequest& request = *std::exchange(queued, queued->pNext);
         request.pNode->pRequest = nullptr;
-        m_bases.Unpin(request.pFrom);
-        m_bases.Settle(request.promised);
+        GiveBackPlaces(request);
         Recycle(request);
     }
     TakeUpAll(m_completions.TakeAll());
@@ -490,9 +484,7 @@ void CReadAhead::TakeUp(ReadRequest& request) {
         // Orphaned: its node was freed while it was read. Short: the walk
         // reads the directory itself, and asks for no more workers than are
         // left (more would only run short too).
-        m_bases.Unpin(request.pFrom);
-        m_bases.Settle(request.promised);
-        request.promised = false;
+        GiveBackPlaces(request);
         m_bases.Drop(request.pOwnBase);
         DropChildren(request);
         if (pNode != nullptr) {
@@ -721,10 +713,15 @@ void CReadAhead::Withdraw(std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
         ReadRequest& request = *m_arrPending[i];
         request.pNode->pRequest = nullptr;
-        m_bases.Unpin(request.pFrom);
-        m_bases.Settle(request.promised);
+        GiveBackPlaces(request);
         Recycle(request);
     }
+}
+
+void CReadAhead::GiveBackPlaces(ReadRequest& request) {
+    m_bases.Unpin(request.pFrom);
+    m_bases.Settle(request.promised);
+    request.promised = false;
 }
 
 void CReadAhead::Recycle(ReadRequest& request) {
@@ -929,8 +926,7 @@ void CReadAhead::Cancel(Node& top) {
         }
     }
     for (ReadRequest* request : withdrawn) {
-        m_bases.Unpin(request->pFrom);
-        m_bases.Settle(request->promised);
+        GiveBackPlaces(*request);
         Recycle(*request);
     }
     // The top is Free's.

@@ -257,6 +257,9 @@ private:
     // A spare request of the walk's pool, and one given back spare.
     ReadRequest& Spare() { return m_arrThreads.front()->requests.Take(); }
     void Recycle(ReadRequest& request);
+    // The request no longer opens from its base, nor holds the place it was
+    // promised for its own: the pin and the promise go back to the bases.
+    void GiveBackPlaces(ReadRequest& request);
     // The blocks of a listing's entries go back to the thread that
     // allocated them, in a spare request.
     void Spend(DirListing& listing, ReturnList* filler);

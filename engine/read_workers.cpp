@@ -363,8 +363,7 @@ void CReadAhead::GoAlone() {
         if (request.pNode != nullptr) {
             request.pNode->pRequest = nullptr;
         }
-        m_bases.Unpin(request.pFrom);
-        m_bases.Settle(request.promised);
+        GiveBackPlaces(request);
         StripListing(request.listing, true);
         Recycle(request);
     }
