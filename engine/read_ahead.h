@@ -83,9 +83,7 @@
 // reads, then one in eight). While reads mostly wait (wall at least four
 // times the processor time, and the processors not half busy with them) and
 // requests are queued with no worker idle, it doubles the workers, up to
-// mostWorkers (quadruples them after a doubling that raised the reads
-// finished a second by half, while reads wait sixteen times their
-// processor time); while they mostly compute (wall under twice the processor
+// mostWorkers; while they mostly compute (wall under twice the processor
 // time, or the processors half busy with them) it retires half of those
 // above startWorkers. Workers added that finish no more reads a second
 // than before were waiting on something more threads do not shorten: they

@@ -34,15 +34,6 @@ constexpr std::uint64_t kTimedWeighed = 4;
 // time.
 constexpr std::int64_t kWaitingFactor = 4;
 constexpr std::int64_t kComputingFactor = 2;
-// Waiting reads double the workers. A doubling that raised the reads
-// finished a second by half or more, while the reads still wait this many
-// times their processor time, is followed by one that quadruples them:
-// reads that wait on a share a hundred times longer than they compute reach
-// the reads in flight it rewards in fewer steps, each of which waits for the
-// reads to be weighed, while a wait that more threads do not shorten (whose
-// growths pay an eighth at best) still grows by doubling.
-constexpr std::int64_t kFastGrowthWaiting = 16;
-constexpr unsigned kFastGrowth = 4;
 constexpr std::int64_t kBusyShare = 2; // a half
 // The reads weighed took at least this many grains of the processor clock.
 constexpr std::int64_t kGrainsWeighed = 16;
@@ -156,8 +147,8 @@ void CReadAhead::AdjustWorkers() {
         // whose threads' clocks do not see the work done for them, would
         // have the workers grow to mostWorkers, each costing memory, for
         // nothing. Growing must pay.
-        const bool grew = std::exchange(m_bJustGrew, false);
-        if (grew && kGrowthPays * rate < (kGrowthPays + 1) * m_nRateBeforeGrowth) {
+        if (std::exchange(m_bJustGrew, false) &&
+            kGrowthPays * rate < (kGrowthPays + 1) * m_nRateBeforeGrowth) {
             // Once may be the other programs' doing; twice, it is the
             // file system's.
             if (++m_nUnpaidGrowths >= kUnpaidGrowths) {
@@ -172,12 +163,9 @@ void CReadAhead::AdjustWorkers() {
             m_nRetiring = 0;
             m_bJustGrew = true;
             m_nGrownFrom = staying;
-            const bool fast =
-                grew && 2 * rate >= 3 * m_nRateBeforeGrowth && wall >= kFastGrowthWaiting * cpu;
             m_nRateBeforeGrowth = rate;
             start = std::min(
-                {m_nMostWorkers - m_nWorkers,
-                 std::max(1U, m_nWorkers) * ((fast ? kFastGrowth : 2) - 1),
+                {m_nMostWorkers - m_nWorkers, std::max(1U, m_nWorkers),
                  static_cast<unsigned>(std::min<std::size_t>(m_queue.Size(), m_nMostWorkers))});
         } else if (computing && staying > m_nStartWorkers) {
             m_nRetiring += (staying - m_nStartWorkers + 1) / 2;
