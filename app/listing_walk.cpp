@@ -68,10 +68,7 @@ bool CListingWalk::OnDirectory(DirListing& listing) {
         if (listing.fileViews.empty()) {
             return true;
         }
-        // The listing's own text block joins the batch: no file is copied
-        // on its way to the list.
-        m_lstWaiting.AppendViews(listing.fileViews);
-        m_lstWaiting.AdoptBlock(std::move(listing.fileText));
+        MoveEntries(listing, Listed::Files, m_lstWaiting);
         bWake = !m_bWakePosted && (!m_bFirstPosted || m_lstWaiting.Count() >= kWakeFiles);
         m_bWakePosted = m_bWakePosted || bWake;
         m_bFirstPosted = true;

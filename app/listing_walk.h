@@ -108,7 +108,8 @@ private:
     std::condition_variable m_taken;
     StringList m_lstWaiting;
     // The batch the dialog has shown, freed by the walk's thread: its blocks
-    // are the walk's workers', and the dialog's thread has rows to add.
+    // were allocated by the walk's threads, and the dialog's thread has rows
+    // to add.
     StringList m_lstShown;
     bool m_bStopAsked = false;
     bool m_bEnded = false;

@@ -349,8 +349,8 @@ int RunSelfTest(const std::string& path) {
 // or entered are named on stderr as they are met.
 class CScanSink final : public CWalkSink {
 public:
-    CScanSink(COutput& output, const Options& options, bool fullPath)
-        : m_output(output), m_bDirs(options.dirs), m_bCount(options.count), m_bFullPath(fullPath),
+    CScanSink(COutput& output, const Options& options)
+        : m_output(output), m_bDirs(options.dirs), m_bCount(options.count),
           m_bEscape(!options.null && IsTerminal(StdStream::Out)),
           m_chTerminator(options.null ? '\0' : '\n') {}
 
@@ -359,27 +359,26 @@ public:
             m_nFiles += listing.fileViews.size();
             return true;
         }
-        // Full paths all begin with the directory's path and a separator,
-        // which ends any surrogate pair: that part is encoded once, not once
-        // an entry (it was most of the encoding).
-        const std::size_t shared = m_bFullPath ? listing.prefix.size() : 0;
+        // Each entry is the directory's prefix (with full paths: its path
+        // and a separator, which ends any surrogate pair) and a name: the
+        // prefix is encoded once, not once an entry.
         m_strPrefixBytes.clear();
-        if (shared != 0) {
-            AppendFsBytes(m_strPrefixBytes, listing.prefix);
-        }
-        const std::vector<std::u16string_view>& entries =
+        AppendFsBytes(m_strPrefixBytes, listing.prefix);
+        const bool escapePrefix = m_bEscape && NeedsEscapes(listing.prefix);
+        const std::vector<std::u16string_view>& names =
             m_bDirs ? listing.dirViews : listing.fileViews;
-        AskForText(entries);
-        for (std::u16string_view entry : entries) {
-            if (m_bEscape && NeedsEscapes(entry)) {
-                // A person reads a terminal: a name that could steer it is
+        AskForText(names);
+        for (std::u16string_view name : names) {
+            if (m_bEscape && (escapePrefix || NeedsEscapes(name))) {
+                // A person reads a terminal: a path that could steer it is
                 // shown escaped, as in the messages.
                 m_strEscaped.clear();
-                AppendEscapedText(m_strEscaped, entry);
+                AppendEscapedText(m_strEscaped, listing.prefix);
+                AppendEscapedText(m_strEscaped, name);
                 m_strEscaped.push_back(m_chTerminator);
                 m_output.Append(m_strEscaped);
             } else {
-                m_output.AppendEntry(m_strPrefixBytes, entry.substr(shared), m_chTerminator);
+                m_output.AppendEntry(m_strPrefixBytes, name, m_chTerminator);
             }
         }
         return !m_output.Failed();
@@ -428,16 +427,15 @@ private:
     COutput& m_output;
     bool m_bDirs;
     bool m_bCount;
-    bool m_bFullPath;
     bool m_bEscape; // names escaped: a terminal, without -0
     char m_chTerminator;
-    std::string m_strPrefixBytes; // the directory's path as bytes, with full paths
+    std::string m_strPrefixBytes; // the listing's prefix as bytes (none with bare names)
     std::string m_strEscaped;     // an escaped entry on its way out
 };
 
 int RunScan(CFileScanner& scanner, const Options& options) {
     COutput output;
-    CScanSink sink(output, options, scanner.m_bFullPath);
+    CScanSink sink(output, options);
     if (options.dir.empty()) {
         // The walk takes an empty start for no walk at all; on the command
         // line it is a directory that cannot be read, as other tools say.

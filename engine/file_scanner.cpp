@@ -59,20 +59,13 @@ bool Passes(const std::u16string& excludeText, const StringList& exclude,
     return includeText.empty() || MatchAny(include, name, fold);
 }
 
-// The scanner's own result lists as a sink: the listings' text blocks move
-// into the lists, so nothing is copied.
+// The scanner's own result lists as a sink.
 class CListSink final : public CWalkSink {
 public:
     CListSink(StringList& files, StringList& dirs) : m_files(files), m_dirs(dirs) {}
     bool OnDirectory(DirListing& listing) override {
-        m_dirs.AppendViews(listing.dirViews);
-        if (listing.dirText) {
-            m_dirs.AdoptBlock(std::move(listing.dirText));
-        }
-        m_files.AppendViews(listing.fileViews);
-        if (listing.fileText) {
-            m_files.AdoptBlock(std::move(listing.fileText));
-        }
+        MoveEntries(listing, Listed::Dirs, m_dirs);
+        MoveEntries(listing, Listed::Files, m_files);
         return true;
     }
 
@@ -82,6 +75,22 @@ private:
 };
 
 } // namespace
+
+void MoveEntries(DirListing& listing, Listed which, StringList& out) {
+    const bool dirs = which == Listed::Dirs;
+    const std::vector<std::u16string_view>& names = dirs ? listing.dirViews : listing.fileViews;
+    std::unique_ptr<char16_t[]>& text = dirs ? listing.dirText : listing.fileText;
+    if (!listing.prefix.empty()) {
+        for (std::u16string_view name : names) {
+            out.Append(listing.prefix, name);
+        }
+        return;
+    }
+    out.AppendViews(names);
+    if (text) {
+        out.AdoptBlock(std::move(text));
+    }
+}
 
 void CWalkSink::OnUnreadable(std::u16string_view, const std::string&) {}
 
@@ -277,43 +286,31 @@ void CFileScanner::ReadListing(CDirSearch& search, DirListing& listing, StringLi
             listing.unreadableLinks.emplace_back(entry, reason);
         }
         if (!isDirectory) {
-            FilterFile(entry, listing.prefix, files);
-        } else if (FilterDirectory(entry, listing.prefix, dirs) && search.LinkTarget(target)) {
+            FilterFile(entry, files);
+        } else if (FilterDirectory(entry, dirs) && search.LinkTarget(target)) {
             links.emplace_back(dirs.At(dirs.Count() - 1).data(), target);
         }
     }
     listing.error = search.ErrorText();
     // Named in the order of the names, as the list is, not as they were read.
     std::sort(listing.unreadableLinks.begin(), listing.unreadableLinks.end());
-    const std::size_t shared = m_bFullPath ? listing.prefix.size() : 0;
-    dirs.SortOrdinal(0, shared);
-    files.SortOrdinal(0, shared);
+    dirs.SortOrdinal();
+    files.SortOrdinal();
     listing.links = IndexLinks(dirs, links);
 }
 
-void CFileScanner::FilterFile(const std::u16string& name, const std::u16string& prefix,
-                              StringList& out) const {
+void CFileScanner::FilterFile(const std::u16string& name, StringList& out) const {
     if (Passes(m_strExcludeFiles, m_lstExcludeFiles, m_strIncludeFiles, m_lstIncludeFiles, name,
                m_bNoCaseFiles ? m_pFold.get() : nullptr)) {
-        Store(name, prefix, out);
+        out.Append(name);
     }
 }
 
-bool CFileScanner::FilterDirectory(const std::u16string& name, const std::u16string& prefix,
-                                   StringList& out) const {
+bool CFileScanner::FilterDirectory(const std::u16string& name, StringList& out) const {
     if (!Passes(m_strExcludeDirs, m_lstExcludeDirs, m_strIncludeDirs, m_lstIncludeDirs, name,
                 m_bNoCaseDirs ? m_pFold.get() : nullptr)) {
         return false;
     }
-    Store(name, prefix, out);
+    out.Append(name);
     return true;
-}
-
-void CFileScanner::Store(const std::u16string& name, const std::u16string& prefix,
-                         StringList& out) const {
-    if (m_bFullPath) {
-        out.Append(prefix, name);
-    } else {
-        out.Append(name);
-    }
 }

@@ -21,9 +21,15 @@ class CDirSearch;
 class CWalkSink {
 public:
     // One directory's passing subdirectories (listing.dirViews) and files
-    // (listing.fileViews), sorted, as stored. The views stay valid until the
-    // call returns, or for as long as the sink keeps the block it may take
-    // (listing.dirText, listing.fileText). False ends the walk at once.
+    // (listing.fileViews), sorted, by their names alone: each entry as the
+    // walk lists it is listing.prefix and the name (MoveEntries), so that
+    // with full paths the directory's part is stored once, not once an
+    // entry. The views stay valid until the call returns, or for as long as
+    // the sink keeps the block it may take (listing.dirText,
+    // listing.fileText). False ends the walk at once.
+    //
+    //   walking /src with full paths, its directory lib:
+    //   listing.prefix u"/src/lib/", listing.fileViews {u"a.cpp", u"b.cpp"}
     virtual bool OnDirectory(DirListing& listing) = 0;
     // A directory that could not be read, or whose reading broke off: its
     // path (the start directory as it was given, any other as the walk
@@ -39,6 +45,19 @@ public:
 protected:
     ~CWalkSink() = default;
 };
+
+// Which of a listing's two lists.
+enum class Listed { Dirs, Files };
+
+// Appends one of the listing's lists to out, each entry as the walk lists
+// it: listing.prefix and the name. With bare names (no prefix) the list's
+// own block moves into out and nothing is copied; with full paths each
+// entry is copied once, prefix and name, into out's storage. Throws
+// std::bad_alloc.
+//
+//   bool OnDirectory(DirListing& listing) override {
+//       MoveEntries(listing, Listed::Files, m_files);   // "/src/lib/a.cpp", ...
+void MoveEntries(DirListing& listing, Listed which, StringList& out);
 
 // A scanner may run any number of enumerations, one after another: set the
 // public option fields, call Enumerate, read *m_pFiles and *m_pDirs; each run
@@ -157,13 +176,9 @@ private:
     // Reads, filters and sorts one open directory; on any thread.
     void ReadListing(CDirSearch& search, DirListing& listing, StringList& files,
                      StringList& dirs) const;
-    void FilterFile(const std::u16string& name, const std::u16string& prefix,
-                    StringList& out) const;
-    // True when the directory passed and was stored.
-    bool FilterDirectory(const std::u16string& name, const std::u16string& prefix,
-                         StringList& out) const;
-    // Appends the entry as it is stored: the bare name, or prefix and name.
-    void Store(const std::u16string& name, const std::u16string& prefix, StringList& out) const;
+    // Each stores the name when it passes; the directory's, true then.
+    void FilterFile(const std::u16string& name, StringList& out) const;
+    bool FilterDirectory(const std::u16string& name, StringList& out) const;
 
     StringList m_lstExcludeDirs;
     StringList m_lstExcludeFiles;

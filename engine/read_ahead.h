@@ -119,16 +119,17 @@ class CReadAhead {
 public:
     using Node = ReadNode;
     // Reads the open search to its end into files and dirs (empty when
-    // given), filtered and sorted as stored with listing.prefix, and sets
-    // listing's links, and its error when the reading broke off. Called on
-    // several threads at once; it leaves the search open.
+    // given), their names filtered and sorted, and sets listing's links, and
+    // its error when the reading broke off. Called on several threads at
+    // once; it leaves the search open.
     using Reader = std::function<void(CDirSearch& search, DirListing& listing, StringList& files,
                                       StringList& dirs)>;
 
     // Starts startWorkers threads (fewer when the system refuses more) for
     // a walk from the directory startPrefix (its path and a separator), and
     // may run up to mostWorkers of them while reads wait on the file system.
-    // fullPath says whether the entries of dirs are paths or bare names;
+    // fullPath says whether each listing holds its directory's path as its
+    // prefix (DirListing::prefix);
     // without descend no subdirectory is ever made. Once *pStopAsked (when
     // given) is true, neither a worker nor the walk, waiting in Take, takes
     // up another directory: the walk is ending.

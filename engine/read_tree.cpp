@@ -36,10 +36,9 @@ void AppendPath(const ReadNode& node, const ReadNode* base, const std::u16string
 
 void MakeChildBlock(const DirListing& listing, ReadNode* parent, std::uint32_t depth,
                     std::unique_ptr<ReadNode[]>& children, std::unique_ptr<char16_t[]>& names) {
-    const std::size_t shared = listing.prefix.size();
     std::size_t units = 0;
     for (std::u16string_view dir : listing.dirViews) {
-        units += dir.size() - shared;
+        units += dir.size();
     }
     const std::size_t count = listing.dirViews.size();
     names = std::make_unique_for_overwrite<char16_t[]>(units);
@@ -51,7 +50,7 @@ void MakeChildBlock(const DirListing& listing, ReadNode* parent, std::uint32_t d
         child.depth = depth;
         child.index = i;
         child.throughLink = listing.LinkTargetOf(i) != nullptr;
-        const std::u16string_view name = listing.dirViews[i].substr(shared);
+        const std::u16string_view name = listing.dirViews[i];
         std::copy(name.begin(), name.end(), at);
         child.name = std::u16string_view(at, name.size());
         at += name.size();

@@ -21,8 +21,9 @@ struct ReadRequest;
 
 // One directory as the walk takes it up: read to its end, filtered, sorted.
 struct DirListing {
-    // With full paths, the directory's path and one separator, which every
-    // entry begins with; empty with bare names.
+    // With full paths, the directory's path and one separator, held once
+    // for all its entries: each entry's path is prefix and name. Empty with
+    // bare names.
     std::u16string prefix;
     bool opened = false; // false: it could not be read, and the rest is empty
     // Why it could not be read, or why its reading broke off (then opened
@@ -34,9 +35,9 @@ struct DirListing {
     // The links whose end could not be examined, by name, and why; each is
     // also listed as a file, if it passes.
     std::vector<std::pair<std::u16string, std::string>> unreadableLinks;
-    // The passing subdirectories and files, sorted, as they are stored; the
-    // text of each list is one block, which a consumer may take over to keep
-    // the views (until Release the listing owns it).
+    // The names of the passing subdirectories and files, sorted; the text
+    // of each list is one block, which a consumer may take over to keep the
+    // views (until Release the listing owns it).
     std::vector<std::u16string_view> dirViews;
     std::vector<std::u16string_view> fileViews;
     std::unique_ptr<char16_t[]> dirText;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -85,15 +86,9 @@ void StringList::AppendAll(const StringList& other) {
 }
 
 void StringList::SortOrdinal() {
-    SortOrdinal(0, 0);
-}
-
-void StringList::SortOrdinal(std::size_t first, std::size_t sharedPrefix) {
     // char16_t is unsigned, so the views' own ordering is the ordinal one.
-    const auto less = [sharedPrefix](std::u16string_view left, std::u16string_view right) {
-        return left.substr(sharedPrefix) < right.substr(sharedPrefix);
-    };
-    const auto begin = m_arrEntries.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto less = std::less<std::u16string_view>();
+    const auto begin = m_arrEntries.begin();
     const auto end = m_arrEntries.end();
     // A directory's entries are usually few; an insertion sort is stable too
     // and spares stable_sort's merge buffer, which it allocates every time.

@@ -55,11 +55,6 @@ public:
     // Sorts stably by ordinal order: code units compared as unsigned 16-bit
     // values, a prefix before the longer string. Never folds case.
     void SortOrdinal();
-    // The same order for the entries from index first to the end, which all
-    // begin with the same sharedPrefix units (the caller vouches for it), so
-    // only what follows is compared. A scan sorts the full paths of one
-    // directory, just appended, this way.
-    void SortOrdinal(std::size_t first, std::size_t sharedPrefix);
     // Drops every entry and frees the storage.
     void RemoveAll();
     // Drops every entry but keeps the largest block of storage, for a list

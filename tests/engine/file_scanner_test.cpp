@@ -97,10 +97,14 @@ class CKeepingSink final : public CWalkSink {
 public:
     explicit CKeepingSink(std::string root) : m_strRoot(std::move(root)) {}
     bool OnDirectory(DirListing& listing) override {
-        for (std::u16string_view file : listing.fileViews) {
+        StringList files;
+        StringList dirs;
+        MoveEntries(listing, Listed::Files, files);
+        MoveEntries(listing, Listed::Dirs, dirs);
+        for (std::u16string_view file : files) {
             m_listing.files.push_back(FsBytesFromUtf16(file));
         }
-        for (std::u16string_view dir : listing.dirViews) {
+        for (std::u16string_view dir : dirs) {
             m_listing.dirs.push_back(FsBytesFromUtf16(dir));
         }
         return true;

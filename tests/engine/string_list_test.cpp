@@ -41,15 +41,6 @@ TEST(StringList, SortIsStable) {
     }
 }
 
-TEST(StringList, SortsATailPastASharedPrefix) {
-    StringList list;
-    for (const char16_t* text : {u"z", u"d/b", u"d/a", u"d/B"}) {
-        list.Append(text);
-    }
-    list.SortOrdinal(1, 2);
-    EXPECT_EQ(Entries(list), (std::vector<std::u16string>{u"z", u"d/B", u"d/a", u"d/b"}));
-}
-
 TEST(StringList, StoredTextNeverMovesAndStaysTerminated) {
     StringList list;
     list.Append(u"first");

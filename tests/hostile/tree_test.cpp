@@ -359,7 +359,9 @@ TEST(HostileTree, NoDescriptorLeftIsReportedAndOneIsEnough) {
     class CSink final : public CWalkSink {
     public:
         bool OnDirectory(DirListing& listing) override {
-            for (std::u16string_view file : listing.fileViews) {
+            StringList files;
+            MoveEntries(listing, Listed::Files, files);
+            for (std::u16string_view file : files) {
                 m_arrFiles.push_back(FsBytesFromUtf16(file));
             }
             return true;
