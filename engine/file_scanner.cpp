@@ -275,7 +275,10 @@ std::u16string CFileScanner::SinkPathOf(CReadAhead& ahead, CReadAhead::Node& nod
 void CFileScanner::ReadListing(CDirSearch& search, DirListing& listing, StringList& files,
                                StringList& dirs) const {
     LinkAddresses links;
-    std::u16string entry;
+    // Kept by each reading thread from one directory to the next: made
+    // afresh, it would be allocated again for each directory's first name
+    // longer than a string holds in place.
+    thread_local std::u16string entry;
     bool isDirectory = false;
     DirIdentity target;
     std::string reason;
