@@ -548,7 +548,7 @@ void CReadAhead::TakeUp(ReadRequest& request) {
     } else if (readAhead && node.expanded) {
         RequestChildren(node);
     } else if (prepared != 0) {
-        DropRequests(node);
+        DropRequests(node.Children());
     }
     m_bases.Unpin(request.pFrom);
 }
@@ -563,7 +563,7 @@ void CReadAhead::RequestChildren(Node& node) {
     node.requested = true;
     if (m_bAlone || m_nWorkersSeen == 0 || StopAsked()) {
         // The walk takes every directory up itself.
-        DropRequests(node);
+        DropRequests(node.Children());
         return;
     }
     KeptBase* const from = CDirBases::Nearest(node);
@@ -588,7 +588,7 @@ void CReadAhead::RequestChildren(Node& node) {
         }
     } catch (const std::bad_alloc&) {
         // The walk reads them as it comes to them.
-        DropRequests(node);
+        DropRequests(node.Children());
         return;
     }
     QueueChildren(node, from, count);
@@ -601,7 +601,7 @@ void CReadAhead::QueueChildren(Node& node, KeptBase* from, std::size_t count) {
         m_arrPending.reserve(first + count);
         m_arrPendingEnds.reserve(m_arrPendingEnds.size() + 1);
     } catch (const std::bad_alloc&) {
-        DropRequests(node);
+        DropRequests(node.Children());
         return;
     }
     for (Node& child : node.Children()) {
@@ -632,8 +632,8 @@ void CReadAhead::QueueChildren(Node& node, KeptBase* from, std::size_t count) {
     }
 }
 
-void CReadAhead::DropRequests(Node& node) {
-    for (Node& child : node.Children()) {
+void CReadAhead::DropRequests(std::span<Node> children) {
+    for (Node& child : children) {
         if (child.pRequest != nullptr) {
             Recycle(*std::exchange(child.pRequest, nullptr));
         }
@@ -646,11 +646,7 @@ void CReadAhead::DropChildren(ReadRequest& request) {
         return;
     }
     // The nodes go with the block; none was ever the walk's.
-    for (std::size_t i = 0; i < request.childCount; ++i) {
-        if (ReadRequest* child = request.children[i].pRequest) {
-            Recycle(*child);
-        }
-    }
+    DropRequests({request.children.get(), request.childCount});
     request.children.reset();
     request.childNames.reset();
     request.childCount = 0;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -238,10 +239,10 @@ private:
     // queue: from pinned once for them all, and the first promised places
     // for their own bases while there is room.
     void QueueChildren(Node& node, KeptBase* from, std::size_t count);
-    // The requests of the node's children that are not queued, or of the
-    // children prepared in request, back to the walk's pool (and with
-    // those, the nodes).
-    void DropRequests(Node& node);
+    // The requests of children that are not queued, or of the children
+    // prepared in request, back to the walk's pool (and with those, the
+    // nodes).
+    void DropRequests(std::span<Node> children);
     void DropChildren(ReadRequest& request);
     // Queues what is ready and wakes a worker for it. From Expand, the
     // first is the walk's next, which it reads itself unless a worker is
